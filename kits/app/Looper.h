@@ -1,0 +1,101 @@
+#ifndef _LOOPER_H
+#define _LOOPER_H
+
+#include <Handler.h>
+#include <OS.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class BMessage;
+
+class BLooper : public BHandler {
+public:
+							BLooper(const char* name = NULL,
+								int32 priority = B_NORMAL_PRIORITY,
+								int32 portCapacity = 200);
+	virtual					~BLooper();
+
+			status_t		PostMessage(uint32 command);
+			status_t		PostMessage(BMessage* message);
+			status_t		PostMessage(uint32 command, BHandler* handler,
+								BHandler* replyTo = NULL);
+			status_t		PostMessage(BMessage* message, BHandler* handler,
+								BHandler* replyTo = NULL);
+
+	virtual	void			DispatchMessage(BMessage* message, BHandler* handler);
+	virtual	void			MessageReceived(BMessage* message);
+			BMessage*		CurrentMessage() const;
+			BMessage*		DetachCurrentMessage();
+
+			void			AddHandler(BHandler* handler);
+			bool			RemoveHandler(BHandler* handler);
+			int32			CountHandlers() const;
+			BHandler*		HandlerAt(int32 index) const;
+			int32			IndexOf(BHandler* handler) const;
+			BHandler*		PreferredHandler() const;
+			void			SetPreferredHandler(BHandler* handler);
+
+	virtual	thread_id		Run();
+	// From the looper's thread: ends the loop and deletes the looper. From
+	// another thread holding the lock: hands the lock to the looper's thread
+	// and returns once the looper has been deleted.
+	virtual	void			Quit();
+	virtual	bool			QuitRequested();
+
+	// A lock that one thread may take again and again; it is released when
+	// unlocked as often as it was locked.
+			bool			Lock();
+			void			Unlock();
+			bool			IsLocked() const;
+			status_t		LockWithTimeout(bigtime_t timeout);
+			thread_id		Thread() const;
+			thread_id		LockingThread() const;
+			int32			CountLocks() const;
+
+	// Layer's own.
+	// Waits until every message posted before this call has been handled.
+	// Fails when the looper is gone or is not running; never call it from
+	// the looper's own thread or while holding its lock.
+			status_t		_Sync();
+	// Called on the looper's thread when its queue runs empty.
+	virtual	void			_QueueEmptied();
+	// Removes a looper from the table messengers look up, so that nothing
+	// new reaches it; the destructor does this anyway.
+			void			_Unregister();
+
+private:
+	struct LockState;
+			void			_Loop();
+			bool			_Lock(bigtime_t timeout);
+			void			_Detach();
+
+			std::vector<BHandler*> fHandlers;
+			BHandler*		fPreferred;
+			BMessage*		fCurrentMessage;
+
+			mutable std::mutex fQueueMutex;
+			std::condition_variable fQueueCond;
+			std::deque<BMessage*> fQueue;
+			uint64			fPosted;
+			uint64			fHandled;
+			std::condition_variable fHandledCond;
+			bool			fRunning;
+			bool			fQuitting;
+
+			mutable std::mutex fLockMutex;
+			std::condition_variable fLockCond;
+			thread_id		fOwner;
+			int32			fLockCount;
+
+			std::thread		fThread;
+			thread_id		fThreadId;
+			std::mutex*		fQuitMutex;
+			std::condition_variable* fQuitCond;
+			bool*			fQuitDone;
+};
+
+#endif

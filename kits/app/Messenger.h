@@ -1,0 +1,40 @@
+#ifndef _MESSENGER_H
+#define _MESSENGER_H
+
+#include <OS.h>
+
+class BHandler;
+class BLooper;
+class BMessage;
+
+// Addresses its target by token: once the target is gone, sends and locks
+// fail with B_BAD_HANDLER instead of touching it.
+class BMessenger {
+public:
+							BMessenger();
+							BMessenger(const BHandler* handler,
+								const BLooper* looper = NULL,
+								status_t* result = NULL);
+							BMessenger(const BMessenger& other);
+							~BMessenger();
+
+			BMessenger&		operator=(const BMessenger& other);
+			bool			operator==(const BMessenger& other) const;
+
+			bool			IsValid() const;
+			bool			IsTargetLocal() const { return true; }
+			BHandler*		Target(BLooper** looper) const;
+
+			bool			LockTarget() const;
+			status_t		LockTargetWithTimeout(bigtime_t timeout) const;
+
+			status_t		SendMessage(uint32 command, BHandler* replyTo = NULL) const;
+			status_t		SendMessage(BMessage* message, BHandler* replyTo = NULL,
+								bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+
+private:
+			int32			fHandlerToken;
+			int32			fLooperToken;
+};
+
+#endif

@@ -1,0 +1,82 @@
+#ifndef _KITS_DISPLAY_H
+#define _KITS_DISPLAY_H
+
+#include <Rect.h>
+#include <SupportDefs.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class BWindow;
+
+namespace BPrivate {
+
+class DisplayBackend;
+
+// The screen: every window's frame and order (floating feels above normal
+// windows), the pointer and its buttons, and the composed picture.
+class Display {
+public:
+	static	Display&		Default();
+
+	// Headless (the virtual screen) unless a backend is installed.
+			void			SetBackend(std::unique_ptr<DisplayBackend> backend);
+			DisplayBackend*	Backend() const;
+			void			SetScreenSize(int32 width, int32 height);
+			BRect			ScreenFrame() const;
+
+	// Windows, in creation order; and their stacking, back to front.
+			int32			CountWindows() const;
+			BWindow*		WindowAt(int32 index) const;
+			std::vector<BWindow*> WindowsBackToFront() const;
+
+	// The pointer. Moves and button changes go as mouse messages to the
+	// window under the pointer (to the one that had the press while a
+	// button is held).
+			BPoint			PointerPosition() const;
+			uint32			PointerButtons() const;
+			void			MovePointer(BPoint where);
+			void			PressButtons(uint32 buttons);
+			void			ReleaseButtons(uint32 buttons);
+			void			Click(BPoint where);
+	// Waits until every window has handled what was sent to it, including
+	// windows that opened meanwhile.
+			void			WaitIdle();
+
+	// The composed screen, 0xAARRGGBB, ScreenFrame's size.
+			void			Compose(std::vector<uint32>& pixels, int32* width,
+								int32* height) const;
+			status_t		WriteScreenshot(const char* path) const;
+
+	// Called by the windows.
+			void			_AddWindow(BWindow* window);
+			void			_RemoveWindow(BWindow* window);
+			void			_WindowChanged(BWindow* window);
+			void			_WindowFlushed(BWindow* window, const uint32* bits,
+								int32 width, int32 height);
+
+private:
+							Display();
+	struct Surface;
+	struct Impl;
+			std::unique_ptr<Impl> fImpl;
+};
+
+// Where the display shows its windows. The headless backend keeps nothing
+// of its own; a desktop backend mirrors each window on the real screen.
+class DisplayBackend {
+public:
+	virtual					~DisplayBackend();
+	virtual	void			WindowAdded(BWindow* window) = 0;
+	virtual	void			WindowRemoved(BWindow* window) = 0;
+	virtual	void			WindowChanged(BWindow* window) = 0;
+	virtual	void			WindowFlushed(BWindow* window, const uint32* bits,
+								int32 width, int32 height) = 0;
+	// Reads the desktop pointer; false leaves the display's own.
+	virtual	bool			QueryPointer(BPoint* where, uint32* buttons) = 0;
+};
+
+}	// namespace BPrivate
+
+#endif

@@ -1,0 +1,45 @@
+#ifndef _FONT_H
+#define _FONT_H
+
+#include <SupportDefs.h>
+
+struct font_height {
+	float		ascent;
+	float		descent;
+	float		leading;
+};
+
+enum {
+	B_FONT_FAMILY_AND_STYLE = 0x00000001,
+	B_FONT_SIZE = 0x00000002,
+	B_FONT_ALL = 0x000001FF
+};
+
+// The face is the one fontconfig finds for the pattern in KITS_PLAIN_FONT
+// (a family name or a font file), "DejaVu Sans" by default.
+class BFont {
+public:
+							BFont();
+							BFont(const BFont& font);
+							BFont(const BFont* font);
+
+			BFont&			operator=(const BFont& font);
+			bool			operator==(const BFont& font) const;
+			bool			operator!=(const BFont& font) const;
+
+			void			SetSize(float size);
+			float			Size() const;
+
+			float			StringWidth(const char* string) const;
+			float			StringWidth(const char* string, int32 length) const;
+			void			GetHeight(font_height* height) const;
+
+private:
+			float			fSize;
+};
+
+extern const BFont* be_plain_font;
+extern const BFont* be_bold_font;
+extern const BFont* be_fixed_font;
+
+#endif

@@ -1,0 +1,95 @@
+#ifndef _MENU_H
+#define _MENU_H
+
+#include <InterfaceDefs.h>
+#include <View.h>
+
+#include <vector>
+
+class BMenuItem;
+class BMenuBar;
+class BMessenger;
+class BWindow;
+
+// A menu lays its items out in a column (or a row, for a menu bar). A
+// submenu is shown in a window of its own only while it is open; while
+// closed it has no window, so locking its looper fails.
+class BMenu : public BView {
+public:
+							BMenu(const char* name,
+								menu_layout layout = B_ITEMS_IN_COLUMN);
+	virtual					~BMenu();
+
+	virtual	void			AttachedToWindow();
+	virtual	void			DetachedFromWindow();
+	virtual	void			Draw(BRect updateRect);
+	virtual	void			MouseDown(BPoint where);
+	virtual	void			MouseUp(BPoint where);
+	virtual	void			MouseMoved(BPoint where, uint32 transit,
+								const BMessage* dragMessage);
+	virtual	void			MessageReceived(BMessage* message);
+
+			bool			AddItem(BMenuItem* item);
+			bool			AddItem(BMenuItem* item, int32 index);
+			bool			AddItem(BMenu* menu);
+			bool			AddItem(BMenu* menu, int32 index);
+			bool			AddSeparatorItem();
+			bool			RemoveItem(BMenuItem* item);
+			BMenuItem*		RemoveItem(int32 index);
+			bool			RemoveItems(int32 index, int32 count,
+								bool deleteItems = false);
+
+			BMenuItem*		ItemAt(int32 index) const;
+			BMenu*			SubmenuAt(int32 index) const;
+			int32			CountItems() const;
+			int32			IndexOf(BMenuItem* item) const;
+			BMenuItem*		FindItem(uint32 command) const;
+			BMenuItem*		FindItem(const char* name) const;
+			BMenuItem*		FindMarked();
+
+	virtual	status_t		SetTargetForItems(BHandler* target);
+	virtual	status_t		SetTargetForItems(BMessenger messenger);
+	virtual	void			SetEnabled(bool enable);
+	virtual	void			SetRadioMode(bool on);
+	virtual	void			SetLabelFromMarked(bool on);
+			bool			IsLabelFromMarked();
+			bool			IsEnabled() const;
+			bool			IsRadioMode() const;
+
+			BMenuItem*		Superitem() const;
+			BMenu*			Supermenu() const;
+			menu_layout		Layout() const;
+
+protected:
+							BMenu(BRect frame, const char* name,
+								uint32 resizingMode, uint32 flags,
+								menu_layout layout, bool resizeToFit);
+
+	// Layer's own, for the menu system.
+			void			_Layout();
+			void			_ItemMarked(BMenuItem* item);
+			BMenuItem*		_ItemAt(BPoint where) const;
+			void			_Select(BMenuItem* item);
+			void			_Invoke(BMenuItem* item);
+			void			_Open(BMenuItem* item);
+			void			_CloseSubmenu();
+			BMenuBar*		_Bar() const;
+
+private:
+	friend class BMenuItem;
+	friend class BMenuBar;
+	friend class BMenuField;
+
+			std::vector<BMenuItem*> fItems;
+			menu_layout		fLayout;
+			bool			fResizeToFit;
+			bool			fRadioMode;
+			bool			fLabelFromMarked;
+			bool			fEnabled;
+			BMenuItem*		fSuperitem;
+			BMenuItem*		fSelected;
+			BWindow*		fSubmenuWindow;
+			float			fPad;
+};
+
+#endif

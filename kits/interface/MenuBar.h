@@ -1,0 +1,25 @@
+#ifndef _MENU_BAR_H
+#define _MENU_BAR_H
+
+#include <Menu.h>
+
+// Items in a row. A click opens an item's submenu in a window of its own
+// below the item; choosing, or a click elsewhere, closes the menus, and the
+// bar calls Highlight(false) on the item it had highlighted.
+class BMenuBar : public BMenu {
+public:
+							BMenuBar(BRect frame, const char* title,
+								uint32 resizingMode = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+								menu_layout layout = B_ITEMS_IN_ROW,
+								bool resizeToFit = true);
+	virtual					~BMenuBar();
+
+	virtual	void			AttachedToWindow();
+	virtual	void			Draw(BRect updateRect);
+	virtual	void			MouseDown(BPoint where);
+
+	// Layer's own: closes every open menu of this bar.
+			void			_CloseMenus();
+};
+
+#endif

@@ -1,0 +1,180 @@
+#ifndef _VIEW_H
+#define _VIEW_H
+
+#include <Font.h>
+#include <Handler.h>
+#include <InterfaceDefs.h>
+#include <Rect.h>
+
+#include <vector>
+
+class BMessage;
+class BWindow;
+
+struct escapement_delta {
+	float		nonspace;
+	float		space;
+};
+
+enum {
+	B_ENTERED_VIEW = 0,
+	B_INSIDE_VIEW,
+	B_EXITED_VIEW,
+	B_OUTSIDE_VIEW
+};
+
+// Draws into its window's 32-bit buffer, clipped to the part of the view
+// that the window shows (and during Draw to the update area).
+class BView : public BHandler {
+public:
+							BView(BRect frame, const char* name,
+								uint32 resizingMode, uint32 flags);
+	virtual					~BView();
+
+	virtual	void			AttachedToWindow();
+	virtual	void			AllAttached();
+	virtual	void			DetachedFromWindow();
+	virtual	void			AllDetached();
+
+	virtual	void			MessageReceived(BMessage* message);
+
+	virtual	void			Draw(BRect updateRect);
+	virtual	void			MouseDown(BPoint where);
+	virtual	void			MouseUp(BPoint where);
+	virtual	void			MouseMoved(BPoint where, uint32 transit,
+								const BMessage* dragMessage);
+	virtual	void			FrameMoved(BPoint newPosition);
+	virtual	void			FrameResized(float newWidth, float newHeight);
+	virtual	void			Pulse();
+
+			BWindow*		Window() const;
+			BView*			Parent() const;
+
+			void			AddChild(BView* child, BView* before = NULL);
+			bool			RemoveChild(BView* child);
+			bool			RemoveSelf();
+			int32			CountChildren() const;
+			BView*			ChildAt(int32 index) const;
+			BView*			FindView(const char* name) const;
+
+			BRect			Bounds() const;
+			BRect			Frame() const;
+			void			MoveTo(BPoint where);
+			void			MoveTo(float x, float y);
+			void			MoveBy(float dx, float dy);
+			void			ResizeTo(float width, float height);
+			void			ResizeBy(float dx, float dy);
+
+			void			ConvertToScreen(BPoint* point) const;
+			BPoint			ConvertToScreen(BPoint point) const;
+			void			ConvertToScreen(BRect* rect) const;
+			BRect			ConvertToScreen(BRect rect) const;
+			void			ConvertFromScreen(BPoint* point) const;
+			BPoint			ConvertFromScreen(BPoint point) const;
+			void			ConvertToParent(BPoint* point) const;
+			BPoint			ConvertToParent(BPoint point) const;
+			void			ConvertFromParent(BPoint* point) const;
+			BPoint			ConvertFromParent(BPoint point) const;
+
+			uint32			Flags() const;
+			void			SetFlags(uint32 flags);
+			uint32			ResizingMode() const;
+			void			SetResizingMode(uint32 mode);
+			void			Hide();
+			void			Show();
+			bool			IsHidden() const;
+
+			void			GetMouse(BPoint* location, uint32* buttons,
+								bool checkMessageQueue = true);
+
+	virtual	void			SetViewColor(rgb_color color);
+			void			SetViewColor(uchar r, uchar g, uchar b, uchar a = 255);
+			rgb_color		ViewColor() const;
+
+	virtual	void			SetHighColor(rgb_color color);
+			void			SetHighColor(uchar r, uchar g, uchar b, uchar a = 255);
+			rgb_color		HighColor() const;
+	virtual	void			SetLowColor(rgb_color color);
+			void			SetLowColor(uchar r, uchar g, uchar b, uchar a = 255);
+			rgb_color		LowColor() const;
+	virtual	void			SetDrawingMode(drawing_mode mode);
+			drawing_mode	DrawingMode() const;
+
+	virtual	void			SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
+			void			GetFont(BFont* font) const;
+			void			SetFontSize(float size);
+			void			GetFontHeight(font_height* height) const;
+			float			StringWidth(const char* string) const;
+			float			StringWidth(const char* string, int32 length) const;
+
+			void			MovePenTo(BPoint point);
+			void			MovePenTo(float x, float y);
+			void			MovePenBy(float x, float y);
+			BPoint			PenLocation() const;
+
+			void			StrokeRect(BRect rect, pattern p = B_SOLID_HIGH);
+			void			FillRect(BRect rect, pattern p = B_SOLID_HIGH);
+			void			StrokeLine(BPoint toPoint, pattern p = B_SOLID_HIGH);
+			void			StrokeLine(BPoint start, BPoint end,
+								pattern p = B_SOLID_HIGH);
+
+			void			BeginLineArray(int32 count);
+			void			AddLine(BPoint start, BPoint end, rgb_color color);
+			void			EndLineArray();
+
+			void			DrawString(const char* string,
+								escapement_delta* delta = NULL);
+			void			DrawString(const char* string, BPoint location,
+								escapement_delta* delta = NULL);
+			void			DrawString(const char* string, int32 length,
+								escapement_delta* delta = NULL);
+			void			DrawString(const char* string, int32 length,
+								BPoint location, escapement_delta* delta = 0L);
+
+			void			Invalidate(BRect invalRect);
+			void			Invalidate();
+			void			Flush() const;
+			void			Sync() const;
+
+private:
+	friend class BWindow;
+
+	struct LineItem {
+		BPoint				start;
+		BPoint				end;
+		rgb_color			color;
+	};
+
+			void			_Attach(BWindow* window);
+			void			_Detach();
+			// Window coordinates of this view's origin.
+			BPoint			_WindowOrigin() const;
+			// Where drawing may go now, in window coordinates.
+			BRect			_ClipRect() const;
+			void			_FillPixels(BRect windowRect, rgb_color color);
+			void			_StrokeLinePixels(BPoint a, BPoint b, rgb_color color);
+			rgb_color		_PatternColor(const pattern& p) const;
+
+			BRect			fFrame;
+			uint32			fResizingMode;
+			uint32			fFlags;
+			BWindow*		fWindow;
+			BView*			fParent;
+			std::vector<BView*> fChildren;
+			bool			fHidden;
+
+			rgb_color		fViewColor;
+			rgb_color		fHighColor;
+			rgb_color		fLowColor;
+			drawing_mode	fDrawingMode;
+			BFont			fFont;
+			BPoint			fPenLocation;
+
+			std::vector<LineItem> fLineArray;
+			bool			fInLineArray;
+			// During Draw: the update area in window coordinates.
+			BRect			fUpdateClip;
+			bool			fInUpdate;
+};
+
+#endif
