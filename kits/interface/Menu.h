@@ -2,6 +2,7 @@
 #define _MENU_H
 
 #include <InterfaceDefs.h>
+#include <Messenger.h>
 #include <View.h>
 
 #include <vector>
@@ -10,6 +11,10 @@ class BMenuItem;
 class BMenuBar;
 class BMessenger;
 class BWindow;
+
+namespace BPrivate {
+class MenuWindow;
+}
 
 // A menu lays its items out in a column (or a row, for a menu bar). A
 // submenu is shown in a window of its own only while it is open; while
@@ -74,11 +79,21 @@ protected:
 			void			_Open(BMenuItem* item);
 			void			_CloseSubmenu();
 			BMenuBar*		_Bar() const;
+			// Where an item without a target sends its message: the window
+			// of the menu bar the menu was opened from.
+			BMessenger		_DefaultTarget() const;
+			bool			_IsSelectable(BMenuItem* item) const;
+			void			_UpdateLabelFromMarked();
+			void			_ClearSelection();
+			// The submenu's side of tracking that the bar forwards.
+			void			_TrackRelease(BPoint screenWhere);
+			void			_TrackMove(BPoint screenWhere);
 
 private:
 	friend class BMenuItem;
 	friend class BMenuBar;
 	friend class BMenuField;
+	friend class BPrivate::MenuWindow;
 
 			std::vector<BMenuItem*> fItems;
 			menu_layout		fLayout;
@@ -90,6 +105,12 @@ private:
 			BMenuItem*		fSelected;
 			BWindow*		fSubmenuWindow;
 			float			fPad;
+			// The open submenu, addressed by messages only: it runs on the
+			// thread of its own window.
+			BMessenger		fSubmenuMessenger;
+			// Set while this menu is open in a window of its own.
+			BMessenger		fBarMessenger;
+			BMessenger		fRootWindow;
 };
 
 #endif

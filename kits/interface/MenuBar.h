@@ -16,10 +16,28 @@ public:
 
 	virtual	void			AttachedToWindow();
 	virtual	void			Draw(BRect updateRect);
+	virtual	void			DetachedFromWindow();
+	virtual	void			MessageReceived(BMessage* message);
 	virtual	void			MouseDown(BPoint where);
+	virtual	void			MouseUp(BPoint where);
+	virtual	void			MouseMoved(BPoint where, uint32 transit,
+								const BMessage* dragMessage);
 
 	// Layer's own: closes every open menu of this bar.
 			void			_CloseMenus();
+
+private:
+	friend class BMenu;
+	friend class BMenuField;
+
+			void			_OpenMenu(BMenuItem* item);
+			void			_SwitchTo(BMenuItem* item);
+
+			BMenuItem*		fPressedItem;
+			bool			fButtonHeld;
+			// A menu field's bar draws as a pop-up button and does not
+			// become its window's key menu bar.
+			bool			fFieldBar;
 };
 
 #endif

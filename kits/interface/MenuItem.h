@@ -49,12 +49,14 @@ private:
 	friend class BMenuBar;
 
 			void			_SetMenu(BMenu* menu);
-			void			_SetFrame(BRect frame);
+			void			_SetFrame(BRect frame, BPoint contentLocation);
+			void			_Invalidate();
 
 			char*			fLabel;
 			BMenu*			fSubmenu;
 			BMenu*			fSuper;
 			BRect			fBounds;
+			BPoint			fContentLocation;
 			uint32			fModifiers;
 			char			fShortcutChar;
 			char			fTrigger;

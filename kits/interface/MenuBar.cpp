@@ -1,0 +1,183 @@
+#include <MenuBar.h>
+
+#include <MenuItem.h>
+#include <Message.h>
+#include <Window.h>
+
+#include "MenuPrivate.h"
+
+#include <math.h>
+
+
+BMenuBar::BMenuBar(BRect frame, const char* title, uint32 resizingMode,
+	menu_layout layout, bool resizeToFit)
+	:
+	BMenu(frame, title, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout,
+		resizeToFit),
+	fPressedItem(NULL),
+	fButtonHeld(false),
+	fFieldBar(false)
+{
+}
+
+
+BMenuBar::~BMenuBar()
+{
+	_CloseMenus();
+}
+
+
+void
+BMenuBar::AttachedToWindow()
+{
+	BMenu::AttachedToWindow();
+	if (!fFieldBar)
+		Window()->SetKeyMenuBar(this);
+}
+
+
+void
+BMenuBar::DetachedFromWindow()
+{
+	_CloseMenus();
+	if (Window() != NULL && Window()->KeyMenuBar() == this)
+		Window()->SetKeyMenuBar(NULL);
+	BMenu::DetachedFromWindow();
+}
+
+
+void
+BMenuBar::Draw(BRect updateRect)
+{
+	BMenu::Draw(updateRect);
+
+	BRect bounds = Bounds();
+	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
+	rgb_color shadow = make_color(background.red * 5 / 8,
+		background.green * 5 / 8, background.blue * 5 / 8);
+	SetHighColor(shadow);
+	if (fFieldBar) {
+		// A pop-up button: a frame and a small arrow at the right.
+		StrokeRect(bounds);
+		float x = bounds.right - 10;
+		float y = floorf((bounds.top + bounds.bottom) / 2) - 1;
+		SetHighColor(ui_color(B_MENU_ITEM_TEXT_COLOR));
+		for (int32 i = 0; i < 3; i++)
+			StrokeLine(BPoint(x + i, y + i), BPoint(x + 4 - i, y + i));
+	} else {
+		StrokeLine(BPoint(bounds.left, bounds.bottom),
+			BPoint(bounds.right, bounds.bottom));
+	}
+}
+
+
+void
+BMenuBar::MessageReceived(BMessage* message)
+{
+	if (message->what != BPrivate::kMsgCloseMenus) {
+		BMenu::MessageReceived(message);
+		return;
+	}
+	// A request from a menu that has since been closed is stale.
+	void* menu = NULL;
+	if (message->FindPointer("menu", &menu) == B_OK
+		&& (fSelected == NULL || fSelected->Submenu() != menu))
+		return;
+	_CloseMenus();
+}
+
+
+void
+BMenuBar::MouseDown(BPoint where)
+{
+	fButtonHeld = true;
+	BMenuItem* item = _ItemAt(where);
+
+	if (fSelected != NULL) {
+		BMenuItem* open = fSelected;
+		_CloseMenus();
+		// A click on the open item only closes it.
+		if (item == open)
+			return;
+	}
+	if (!_IsSelectable(item))
+		return;
+
+	_Select(item);
+	if (item->Submenu() != NULL)
+		_Open(item);
+	else
+		fPressedItem = item;
+}
+
+
+void
+BMenuBar::MouseUp(BPoint where)
+{
+	if (!fButtonHeld)
+		return;
+	fButtonHeld = false;
+
+	if (fPressedItem != NULL) {
+		BMenuItem* item = fPressedItem;
+		fPressedItem = NULL;
+		if (_ItemAt(where) == item)
+			_Invoke(item);
+		_CloseMenus();
+		return;
+	}
+	if (fSubmenuWindow == NULL || Bounds().Contains(where))
+		return;
+
+	// Released over the open menu (or outside everything): the menu decides
+	// on its own thread.
+	BMessage release(BPrivate::kMsgTrackRelease);
+	release.AddPoint("screen_where", ConvertToScreen(where));
+	fSubmenuMessenger.SendMessage(&release);
+}
+
+
+void
+BMenuBar::MouseMoved(BPoint where, uint32 transit,
+	const BMessage* dragMessage)
+{
+	if (fSubmenuWindow == NULL)
+		return;
+	if (Bounds().Contains(where)) {
+		BMenuItem* item = _ItemAt(where);
+		if (item != NULL && item != fSelected && item->Submenu() != NULL
+			&& _IsSelectable(item))
+			_SwitchTo(item);
+		return;
+	}
+	if (fButtonHeld) {
+		BMessage move(BPrivate::kMsgTrackMove);
+		move.AddPoint("screen_where", ConvertToScreen(where));
+		fSubmenuMessenger.SendMessage(&move);
+	}
+}
+
+
+void
+BMenuBar::_CloseMenus()
+{
+	_CloseSubmenu();
+	fPressedItem = NULL;
+	_Select(NULL);
+}
+
+
+void
+BMenuBar::_OpenMenu(BMenuItem* item)
+{
+	_Select(item);
+	_Open(item);
+}
+
+
+void
+BMenuBar::_SwitchTo(BMenuItem* item)
+{
+	_CloseSubmenu();
+	_OpenMenu(item);
+}

@@ -1,0 +1,34 @@
+#ifndef _MENU_PRIVATE_H
+#define _MENU_PRIVATE_H
+
+#include <SupportDefs.h>
+
+namespace BPrivate {
+
+// Messages between a menu bar and the submenu it opened; they cross
+// threads, so neither side ever takes the other's lock out of order.
+enum {
+	// To the bar: close the menus.
+	kMsgCloseMenus = '_MCL',
+	// To the open submenu: a button released or the pointer moved while
+	// the press that opened it is held ("screen_where").
+	kMsgTrackRelease = '_MTR',
+	kMsgTrackMove = '_MTM'
+};
+
+// Space around an item's content, by the layout of its menu.
+struct MenuPadding {
+	float	left;
+	float	top;
+	float	right;
+	float	bottom;
+};
+
+const MenuPadding kRowPadding = {6, 2, 6, 2};
+const MenuPadding kColumnPadding = {20, 2, 12, 2};
+// A column menu keeps a one-pixel border around its items.
+const float kColumnBorder = 1;
+
+}	// namespace BPrivate
+
+#endif

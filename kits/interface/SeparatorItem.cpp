@@ -1,0 +1,57 @@
+#include <SeparatorItem.h>
+
+#include <Menu.h>
+
+#include <math.h>
+
+
+BSeparatorItem::BSeparatorItem()
+	:
+	BMenuItem((const char*)NULL, NULL)
+{
+	BMenuItem::SetEnabled(false);
+}
+
+
+BSeparatorItem::~BSeparatorItem()
+{
+}
+
+
+void
+BSeparatorItem::SetEnabled(bool enable)
+{
+	// A separator is never chosen.
+}
+
+
+void
+BSeparatorItem::GetContentSize(float* width, float* height)
+{
+	if (width != NULL)
+		*width = 0;
+	if (height != NULL)
+		*height = 4;
+}
+
+
+void
+BSeparatorItem::Draw()
+{
+	BMenu* menu = Menu();
+	if (menu == NULL)
+		return;
+	BRect frame = Frame();
+	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
+	menu->SetHighColor(background);
+	menu->FillRect(frame);
+
+	float y = floorf((frame.top + frame.bottom) / 2);
+	menu->BeginLineArray(2);
+	menu->AddLine(BPoint(frame.left + 4, y), BPoint(frame.right - 4, y),
+		make_color(background.red * 5 / 8, background.green * 5 / 8,
+			background.blue * 5 / 8));
+	menu->AddLine(BPoint(frame.left + 4, y + 1), BPoint(frame.right - 4, y + 1),
+		make_color(255, 255, 255));
+	menu->EndLineArray();
+}
