@@ -6,6 +6,7 @@
 #include <memory>
 
 class BLooper;
+class BMessage;
 
 namespace BPrivate {
 
@@ -28,6 +29,8 @@ public:
 	// Called by the windows.
 			void			_Register(BLooper* target, bigtime_t rate);
 			void			_Unregister(BLooper* target);
+	// A window reports each B_PULSE from the clock once it has handled it.
+			void			_PulseHandled(const BMessage* pulse);
 
 private:
 							Clock();

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+class BMessage;
 class BWindow;
 
 namespace BPrivate {
@@ -55,6 +56,10 @@ public:
 			void			_WindowChanged(BWindow* window);
 			void			_WindowFlushed(BWindow* window, const uint32* bits,
 								int32 width, int32 height);
+	// A window reports every message it has handled (WaitIdle counts them
+	// and sends its own).
+			void			_MessageHandled(BWindow* window,
+								const BMessage* message);
 
 private:
 							Display();

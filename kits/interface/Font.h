@@ -35,7 +35,10 @@ public:
 			void			GetHeight(font_height* height) const;
 
 private:
+	friend class BView;
 			float			fSize;
+			// Which of the layer's faces (BPrivate::FontEngine::Face).
+			uint8			fFace;
 };
 
 extern const BFont* be_plain_font;

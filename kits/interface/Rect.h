@@ -40,6 +40,10 @@ public:
 
 			BRect			InsetByCopy(float dx, float dy) const;
 			BRect			OffsetByCopy(float dx, float dy) const;
+			BRect			OffsetByCopy(BPoint delta) const
+								{ return OffsetByCopy(delta.x, delta.y); }
+			BRect			InsetByCopy(BPoint delta) const
+								{ return InsetByCopy(delta.x, delta.y); }
 			BRect			OffsetToCopy(float x, float y) const;
 			BRect			OffsetToCopy(BPoint point) const
 								{ return OffsetToCopy(point.x, point.y); }

@@ -1,0 +1,299 @@
+#include <Clock.h>
+
+#include <AppDefs.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace BPrivate {
+
+static const char* const kEntryField = "_clock:entry";
+
+namespace {
+
+struct Entry {
+	BLooper*		target;
+	BMessenger		messenger;
+	int64			id;
+	bigtime_t		rate;
+	bigtime_t		next;
+	uint64			posted;
+	uint64			handled;
+	bool			alive;
+};
+
+typedef std::shared_ptr<Entry> EntryRef;
+
+}
+
+struct Clock::Impl {
+	mutable std::mutex		lock;
+	std::condition_variable	changed;
+	// Only one Advance walks time at once.
+	std::mutex				advanceLock;
+
+	Mode					mode = kReal;
+	std::chrono::steady_clock::time_point start
+		= std::chrono::steady_clock::now();
+	// Clock time = elapsed real time + realOffset in real mode.
+	bigtime_t				realOffset = 0;
+	bigtime_t				virtualNow = 0;
+
+	std::vector<EntryRef>	entries;
+	int64					nextId = 1;
+
+	std::thread				realThread;
+	bool					realRunning = false;
+
+	bigtime_t				Elapsed() const
+	{
+		return std::chrono::duration_cast<std::chrono::microseconds>(
+			std::chrono::steady_clock::now() - start).count();
+	}
+
+	bigtime_t				NowLocked() const
+	{
+		return mode == kVirtual ? virtualNow : Elapsed() + realOffset;
+	}
+
+	EntryRef				Find(BLooper* target) const
+	{
+		for (const EntryRef& entry : entries) {
+			if (entry->target == target)
+				return entry;
+		}
+		return EntryRef();
+	}
+
+	void					RealLoop();
+	void					StartRealThread(std::unique_lock<std::mutex>& held);
+};
+
+static void
+post_pulse(const EntryRef& entry, BMessenger& messenger)
+{
+	BMessage pulse(B_PULSE);
+	pulse.AddInt64(kEntryField, entry->id);
+	if (messenger.SendMessage(&pulse) != B_OK) {
+		// Gone or not running: nobody will answer this one.
+		Clock& clock = Clock::Default();
+		clock._PulseHandled(&pulse);
+	}
+}
+
+void
+Clock::Impl::StartRealThread(std::unique_lock<std::mutex>& held)
+{
+	if (realRunning || mode != kReal || entries.empty())
+		return;
+	if (realThread.joinable()) {
+		// The previous thread has left its loop; it only needs joining.
+		std::thread old = std::move(realThread);
+		held.unlock();
+		old.join();
+		held.lock();
+		if (realRunning || mode != kReal || entries.empty())
+			return;
+	}
+	realRunning = true;
+	realThread = std::thread(&Impl::RealLoop, this);
+}
+
+void
+Clock::Impl::RealLoop()
+{
+	std::unique_lock<std::mutex> held(lock);
+	while (mode == kReal && !entries.empty()) {
+		bigtime_t now = NowLocked();
+		bigtime_t earliest = entries.front()->next;
+		for (const EntryRef& entry : entries) {
+			if (entry->next < earliest)
+				earliest = entry->next;
+		}
+		if (earliest > now) {
+			changed.wait_for(held, std::chrono::microseconds(earliest - now));
+			continue;
+		}
+		std::vector<std::pair<EntryRef, BMessenger>> due;
+		for (const EntryRef& entry : entries) {
+			if (entry->next > now)
+				continue;
+			// A window still busy with its last pulse skips this one, as
+			// pulses never pile up in a queue.
+			if (entry->handled >= entry->posted) {
+				entry->posted++;
+				due.emplace_back(entry, entry->messenger);
+			}
+			entry->next += entry->rate;
+			if (entry->next <= now)
+				entry->next = now + entry->rate;
+		}
+		held.unlock();
+		for (auto& item : due)
+			post_pulse(item.first, item.second);
+		held.lock();
+	}
+	realRunning = false;
+}
+
+Clock&
+Clock::Default()
+{
+	// Never destroyed: windows may unregister during static destruction.
+	static Clock* clock = new Clock;
+	return *clock;
+}
+
+Clock::Clock()
+	:
+	fImpl(new Impl)
+{
+}
+
+void
+Clock::SetMode(Mode mode)
+{
+	std::unique_lock<std::mutex> held(fImpl->lock);
+	if (fImpl->mode == mode)
+		return;
+	bigtime_t now = fImpl->NowLocked();
+	fImpl->mode = mode;
+	// Time goes on from where it stood, whichever clock drives it.
+	if (mode == kVirtual)
+		fImpl->virtualNow = now;
+	else
+		fImpl->realOffset = now - fImpl->Elapsed();
+	fImpl->changed.notify_all();
+	if (mode == kReal)
+		fImpl->StartRealThread(held);
+}
+
+Clock::Mode
+Clock::GetMode() const
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	return fImpl->mode;
+}
+
+bigtime_t
+Clock::Now() const
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	return fImpl->NowLocked();
+}
+
+void
+Clock::Advance(bigtime_t delta)
+{
+	if (delta <= 0)
+		return;
+	std::lock_guard<std::mutex> advancing(fImpl->advanceLock);
+	std::unique_lock<std::mutex> held(fImpl->lock);
+	if (fImpl->mode != kVirtual)
+		return;
+	const bigtime_t end = fImpl->virtualNow + delta;
+	while (true) {
+		bigtime_t dueTime = end + 1;
+		for (const EntryRef& entry : fImpl->entries) {
+			if (entry->next < dueTime)
+				dueTime = entry->next;
+		}
+		if (dueTime > end) {
+			fImpl->virtualNow = end;
+			break;
+		}
+		if (dueTime > fImpl->virtualNow)
+			fImpl->virtualNow = dueTime;
+
+		std::vector<std::pair<EntryRef, uint64>> waits;
+		std::vector<std::pair<EntryRef, BMessenger>> due;
+		for (const EntryRef& entry : fImpl->entries) {
+			if (entry->next > dueTime)
+				continue;
+			entry->next += entry->rate;
+			entry->posted++;
+			waits.emplace_back(entry, entry->posted);
+			due.emplace_back(entry, entry->messenger);
+		}
+		held.unlock();
+		for (auto& item : due)
+			post_pulse(item.first, item.second);
+		held.lock();
+		fImpl->changed.wait(held, [&waits] {
+			for (auto& wait : waits) {
+				if (wait.first->alive && wait.first->handled < wait.second)
+					return false;
+			}
+			return true;
+		});
+		if (fImpl->mode != kVirtual)
+			break;
+	}
+}
+
+void
+Clock::_Register(BLooper* target, bigtime_t rate)
+{
+	if (target == NULL)
+		return;
+	if (rate <= 0) {
+		_Unregister(target);
+		return;
+	}
+	BMessenger messenger(target, target);
+	std::unique_lock<std::mutex> held(fImpl->lock);
+	EntryRef entry = fImpl->Find(target);
+	if (!entry) {
+		entry = std::make_shared<Entry>();
+		entry->target = target;
+		entry->id = fImpl->nextId++;
+		entry->posted = entry->handled = 0;
+		entry->alive = true;
+		fImpl->entries.push_back(entry);
+	}
+	entry->messenger = messenger;
+	entry->rate = rate;
+	entry->next = fImpl->NowLocked() + rate;
+	fImpl->changed.notify_all();
+	fImpl->StartRealThread(held);
+}
+
+void
+Clock::_Unregister(BLooper* target)
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	auto& entries = fImpl->entries;
+	for (auto it = entries.begin(); it != entries.end(); ++it) {
+		if ((*it)->target == target) {
+			(*it)->alive = false;
+			entries.erase(it);
+			break;
+		}
+	}
+	fImpl->changed.notify_all();
+}
+
+void
+Clock::_PulseHandled(const BMessage* pulse)
+{
+	int64 id;
+	if (pulse == NULL || pulse->FindInt64(kEntryField, &id) != B_OK)
+		return;
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	for (const EntryRef& entry : fImpl->entries) {
+		if (entry->id == id) {
+			entry->handled++;
+			break;
+		}
+	}
+	fImpl->changed.notify_all();
+}
+
+}	// namespace BPrivate

@@ -1,0 +1,35 @@
+#include "HeadlessBackend.h"
+
+namespace BPrivate {
+
+DisplayBackend::~DisplayBackend()
+{
+}
+
+void
+HeadlessBackend::WindowAdded(BWindow*)
+{
+}
+
+void
+HeadlessBackend::WindowRemoved(BWindow*)
+{
+}
+
+void
+HeadlessBackend::WindowChanged(BWindow*)
+{
+}
+
+void
+HeadlessBackend::WindowFlushed(BWindow*, const uint32*, int32, int32)
+{
+}
+
+bool
+HeadlessBackend::QueryPointer(BPoint*, uint32*)
+{
+	return false;
+}
+
+}	// namespace BPrivate

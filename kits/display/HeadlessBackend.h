@@ -1,0 +1,22 @@
+#ifndef _KITS_HEADLESS_BACKEND_H
+#define _KITS_HEADLESS_BACKEND_H
+
+#include <Display.h>
+
+namespace BPrivate {
+
+// The virtual screen: the display's own composition is all there is, so
+// this backend keeps nothing and leaves the pointer to the host.
+class HeadlessBackend : public DisplayBackend {
+public:
+	virtual	void			WindowAdded(BWindow* window);
+	virtual	void			WindowRemoved(BWindow* window);
+	virtual	void			WindowChanged(BWindow* window);
+	virtual	void			WindowFlushed(BWindow* window, const uint32* bits,
+								int32 width, int32 height);
+	virtual	bool			QueryPointer(BPoint* where, uint32* buttons);
+};
+
+}	// namespace BPrivate
+
+#endif

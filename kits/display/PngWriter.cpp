@@ -1,0 +1,61 @@
+#include "PngWriter.h"
+
+#include <png.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <vector>
+
+namespace BPrivate {
+
+status_t
+PngWriter::Write(const char* path, const uint32* pixels, int32 width,
+	int32 height)
+{
+	if (path == NULL || pixels == NULL || width < 1 || height < 1)
+		return B_BAD_VALUE;
+	FILE* file = fopen(path, "wb");
+	if (file == NULL)
+		return errno == EACCES ? B_PERMISSION_DENIED : B_IO_ERROR;
+
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL,
+		NULL, NULL);
+	png_infop info = png ? png_create_info_struct(png) : NULL;
+	if (png == NULL || info == NULL) {
+		png_destroy_write_struct(&png, NULL);
+		fclose(file);
+		return B_NO_MEMORY;
+	}
+
+	// Declared before setjmp so that a longjmp leaves it intact.
+	std::vector<png_byte> row((size_t)width * 3);
+	if (setjmp(png_jmpbuf(png))) {
+		png_destroy_write_struct(&png, &info);
+		fclose(file);
+		remove(path);
+		return B_IO_ERROR;
+	}
+	png_init_io(png, file);
+	png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB,
+		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+		PNG_FILTER_TYPE_DEFAULT);
+	png_write_info(png, info);
+	for (int32 y = 0; y < height; y++) {
+		const uint32* source = pixels + (size_t)y * width;
+		for (int32 x = 0; x < width; x++) {
+			row[x * 3] = (source[x] >> 16) & 0xff;
+			row[x * 3 + 1] = (source[x] >> 8) & 0xff;
+			row[x * 3 + 2] = source[x] & 0xff;
+		}
+		png_write_row(png, row.data());
+	}
+	png_write_end(png, NULL);
+	png_destroy_write_struct(&png, &info);
+	if (fclose(file) != 0) {
+		remove(path);
+		return B_IO_ERROR;
+	}
+	return B_OK;
+}
+
+}	// namespace BPrivate

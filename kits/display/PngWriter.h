@@ -1,0 +1,17 @@
+#ifndef _KITS_PNG_WRITER_H
+#define _KITS_PNG_WRITER_H
+
+#include <SupportDefs.h>
+
+namespace BPrivate {
+
+// Writes 0xAARRGGBB pixels as an 8-bit RGB PNG file.
+class PngWriter {
+public:
+	static	status_t		Write(const char* path, const uint32* pixels,
+								int32 width, int32 height);
+};
+
+}	// namespace BPrivate
+
+#endif

@@ -1,0 +1,215 @@
+#include "FontEngine.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace BPrivate {
+
+struct FontEngine::FaceData {
+	FT_Face		face = nullptr;
+	bool		tried = false;
+	float		size = 0;
+};
+
+static const char* const kFacePatterns[FontEngine::kFaceCount] = {
+	"DejaVu Sans", "DejaVu Sans:bold", "DejaVu Sans Mono"
+};
+
+FontEngine&
+FontEngine::Default()
+{
+	// Never destroyed: views may still measure text while statics go away.
+	static FontEngine* engine = new FontEngine;
+	return *engine;
+}
+
+FontEngine::FontEngine()
+	:
+	fLibrary(nullptr)
+{
+	FT_Library library;
+	if (FT_Init_FreeType(&library) == 0)
+		fLibrary = library;
+}
+
+FontEngine::~FontEngine()
+{
+	for (auto& data : fFaces) {
+		if (data && data->face)
+			FT_Done_Face(data->face);
+	}
+	if (fLibrary)
+		FT_Done_FreeType((FT_Library)fLibrary);
+}
+
+static std::string
+find_font_file(const char* pattern)
+{
+	FcConfig* config = FcInitLoadConfigAndFonts();
+	if (config == nullptr)
+		return std::string();
+	std::string result;
+	FcPattern* query = FcNameParse((const FcChar8*)pattern);
+	if (query != nullptr) {
+		FcConfigSubstitute(config, query, FcMatchPattern);
+		FcDefaultSubstitute(query);
+		FcResult matchResult;
+		FcPattern* match = FcFontMatch(config, query, &matchResult);
+		if (match != nullptr) {
+			FcChar8* file = nullptr;
+			if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+				result = (const char*)file;
+			FcPatternDestroy(match);
+		}
+		FcPatternDestroy(query);
+	}
+	FcConfigDestroy(config);
+	return result;
+}
+
+FontEngine::FaceData*
+FontEngine::_Face(uint8 face)
+{
+	if (face >= kFaceCount)
+		face = kPlain;
+	if (!fFaces[face])
+		fFaces[face].reset(new FaceData);
+	FaceData* data = fFaces[face].get();
+	if (data->tried || fLibrary == nullptr)
+		return data->face ? data : nullptr;
+	data->tried = true;
+
+	std::string file;
+	const char* setting = getenv("KITS_PLAIN_FONT");
+	if (face == kPlain && setting != nullptr && setting[0] != '\0') {
+		struct stat st;
+		if (stat(setting, &st) == 0 && S_ISREG(st.st_mode))
+			file = setting;
+		else
+			file = find_font_file(setting);
+	}
+	if (file.empty())
+		file = find_font_file(kFacePatterns[face]);
+	if (!file.empty()
+		&& FT_New_Face((FT_Library)fLibrary, file.c_str(), 0, &data->face) != 0)
+		data->face = nullptr;
+	return data->face ? data : nullptr;
+}
+
+bool
+FontEngine::_SetSize(FaceData* data, float size)
+{
+	if (data->size == size)
+		return true;
+	if (FT_Set_Char_Size(data->face, 0, (FT_F26Dot6)std::lround(size * 64), 72,
+			72) != 0)
+		return false;
+	data->size = size;
+	return true;
+}
+
+std::shared_ptr<const Glyph>
+FontEngine::GlyphFor(uint8 face, float size, uint32 codePoint)
+{
+	if (!(size > 0) || size > 10000)
+		size = 12;
+	uint32 sizeKey = (uint32)std::lround(size * 64);
+	uint64 key = ((uint64)face << 56) | ((uint64)sizeKey << 24)
+		| (codePoint & 0xffffff);
+
+	std::lock_guard<std::mutex> guard(fLock);
+	auto found = fGlyphs.find(key);
+	if (found != fGlyphs.end())
+		return found->second;
+
+	auto glyph = std::make_shared<Glyph>();
+	glyph->advance = 0;
+	glyph->left = glyph->top = glyph->width = glyph->height = 0;
+	FaceData* data = _Face(face);
+	if (data != nullptr && _SetSize(data, size)) {
+		FT_UInt index = FT_Get_Char_Index(data->face, codePoint);
+		if (FT_Load_Glyph(data->face, index, FT_LOAD_DEFAULT) == 0
+			&& FT_Render_Glyph(data->face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+			FT_GlyphSlot slot = data->face->glyph;
+			glyph->advance = slot->advance.x / 64.0f;
+			glyph->left = slot->bitmap_left;
+			glyph->top = slot->bitmap_top;
+			const FT_Bitmap& bitmap = slot->bitmap;
+			if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+				glyph->width = bitmap.width;
+				glyph->height = bitmap.rows;
+				glyph->coverage.resize((size_t)bitmap.width * bitmap.rows);
+				for (unsigned row = 0; row < bitmap.rows; row++) {
+					memcpy(&glyph->coverage[(size_t)row * bitmap.width],
+						bitmap.buffer + (ptrdiff_t)row * bitmap.pitch,
+						bitmap.width);
+				}
+			}
+		}
+	}
+	fGlyphs[key] = glyph;
+	return glyph;
+}
+
+void
+FontEngine::GetMetrics(uint8 face, float size, float* ascent, float* descent,
+	float* leading)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	*ascent = *descent = *leading = 0;
+	FaceData* data = _Face(face);
+	if (data == nullptr || !_SetSize(data, size))
+		return;
+	const FT_Size_Metrics& metrics = data->face->size->metrics;
+	*ascent = metrics.ascender / 64.0f;
+	*descent = -metrics.descender / 64.0f;
+	float lineGap = metrics.height / 64.0f - *ascent - *descent;
+	*leading = lineGap > 0 ? lineGap : 0;
+}
+
+int32
+FontEngine::DecodeUTF8(const char* text, int32 available, uint32* codePoint)
+{
+	const uint8* bytes = (const uint8*)text;
+	if (available < 1)
+		return 0;
+	uint8 first = bytes[0];
+	int32 length;
+	uint32 value;
+	if (first < 0x80) {
+		*codePoint = first;
+		return 1;
+	} else if ((first & 0xe0) == 0xc0 && first >= 0xc2) {
+		length = 2;
+		value = first & 0x1f;
+	} else if ((first & 0xf0) == 0xe0) {
+		length = 3;
+		value = first & 0x0f;
+	} else if ((first & 0xf8) == 0xf0 && first <= 0xf4) {
+		length = 4;
+		value = first & 0x07;
+	} else {
+		*codePoint = 0xfffd;
+		return 1;
+	}
+	for (int32 i = 1; i < length; i++) {
+		if (i >= available)
+			return 0;
+		if ((bytes[i] & 0xc0) != 0x80) {
+			*codePoint = 0xfffd;
+			return 1;
+		}
+		value = (value << 6) | (bytes[i] & 0x3f);
+	}
+	*codePoint = value;
+	return length;
+}
+
+}	// namespace BPrivate
