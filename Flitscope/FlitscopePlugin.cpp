@@ -21,7 +21,6 @@ static const char* kPreferenceName = "Flitscope";
 static const char* kPaletteField = "FLS:Palette";
 static const char* kToolTipField = "FLS:ToolTip";
 static const char* kDefaultPaletteName = "Default";
-static const int kDefaultColorCount = 8;
 
 static const int32 kTitleByteLimit = 290;
 static const float kMaxTitleWidth = 290.0f;

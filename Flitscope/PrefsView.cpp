@@ -20,7 +20,6 @@
 #include "PaletteMenuItem.h"
 
 
-static const int kDefaultColorCount = 8;
 static const uint32 kChildResizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 static const uint32 kChildFlags = B_WILL_DRAW | B_NAVIGABLE;
 
