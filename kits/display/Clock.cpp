@@ -247,7 +247,7 @@ Clock::_Register(BLooper* target, bigtime_t rate)
 		_Unregister(target);
 		return;
 	}
-	BMessenger messenger(target, target);
+	BMessenger messenger(NULL, target);
 	std::unique_lock<std::mutex> held(fImpl->lock);
 	EntryRef entry = fImpl->Find(target);
 	if (!entry) {

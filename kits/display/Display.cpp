@@ -489,7 +489,7 @@ Display::_WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 	fImpl->backend->WindowFlushed(window, bits, width, height);
 }
 
-void
+bool
 Display::_MessageHandled(BWindow* window, const BMessage* message)
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
@@ -500,9 +500,10 @@ Display::_MessageHandled(BWindow* window, const BMessage* message)
 		if (surface != nullptr && (uint64)sequence > surface->syncHandled)
 			surface->syncHandled = (uint64)sequence;
 		fImpl->changed.notify_all();
-		return;
+		return true;
 	}
 	fImpl->activity++;
+	return false;
 }
 
 }	// namespace BPrivate

@@ -56,9 +56,10 @@ public:
 			void			_WindowChanged(BWindow* window);
 			void			_WindowFlushed(BWindow* window, const uint32* bits,
 								int32 width, int32 height);
-	// A window reports every message it has handled (WaitIdle counts them
-	// and sends its own).
-			void			_MessageHandled(BWindow* window,
+	// A window reports every message it dispatches (WaitIdle counts them
+	// and sends its own); true for the display's own, which needs nothing
+	// more.
+			bool			_MessageHandled(BWindow* window,
 								const BMessage* message);
 
 private:

@@ -144,6 +144,13 @@ private:
 		BPoint				end;
 		rgb_color			color;
 	};
+	// Where drawing may go, in whole pixels of the window's buffer.
+	struct PixelClip {
+		int32				left;
+		int32				top;
+		int32				right;
+		int32				bottom;
+	};
 
 			void			_Attach(BWindow* window);
 			void			_Detach();
@@ -154,6 +161,23 @@ private:
 			void			_FillPixels(BRect windowRect, rgb_color color);
 			void			_StrokeLinePixels(BPoint a, BPoint b, rgb_color color);
 			rgb_color		_PatternColor(const pattern& p) const;
+			// The visible part of the view in window coordinates, without
+			// the update area.
+			BRect			_VisibleRect() const;
+			bool			_PixelClip(PixelClip* clip) const;
+			void			_Plot(const PixelClip& clip, int32 x, int32 y,
+								const pattern& p);
+			void			_FillPattern(BRect windowRect, const pattern& p);
+			void			_StrokePattern(BPoint a, BPoint b, const pattern& p);
+			void			_DrawLine(const PixelClip& clip, BPoint a, BPoint b,
+								const pattern* p, rgb_color color);
+			void			_DrawGlyphs(const char* string, int32 length,
+								escapement_delta* delta);
+			void			_AllAttached();
+			void			_InvalidateWindowRect(BRect windowRect);
+			void			_ParentResized(float dx, float dy);
+			BView*			_ViewAt(BPoint windowPoint);
+			bool			_NeedsPulse() const;
 
 			BRect			fFrame;
 			uint32			fResizingMode;

@@ -93,7 +93,17 @@ private:
 								window_look look, window_feel feel,
 								uint32 flags, uint32 workspace);
 			void			_Update(BRect windowRect, bool fullResizeUpdate);
+			void			_UpdateView(BView* view, BRect windowRect,
+								bool fullResizeUpdate);
 			void			_ResizeBits(int32 width, int32 height);
+			void			_PostUpdate(BRect windowRect, bool fullResizeUpdate);
+			void			_PulseView(BView* view);
+			void			_MouseMessage(BMessage* message);
+			void			_UpdatePulse();
+			void			_ViewDetached(BView* view);
+			// Leaves the clock and the display; safe to call again.
+			void			_LeaveDisplay();
+			static	void	_DeleteTree(BView* view);
 
 			BString			fTitle;
 			BRect			fFrame;
@@ -110,6 +120,16 @@ private:
 			std::vector<uint32> fBits;
 			int32			fBitsWidth;
 			int32			fBitsHeight;
+			// Something drew since the last flush.
+			bool			fDirty;
+			bool			fPulseRegistered;
+			// Gone from the clock and the display: nothing registers again.
+			bool			fLeft;
+			bigtime_t		fRegisteredRate;
+			// The view that got the press while a button is held, and the
+			// view last under the pointer.
+			BView*			fMouseView;
+			BView*			fLastMouseView;
 };
 
 #endif

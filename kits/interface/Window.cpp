@@ -1,0 +1,668 @@
+#include <Window.h>
+
+#include <AppDefs.h>
+#include <Clock.h>
+#include <Display.h>
+#include <MenuBar.h>
+#include <Message.h>
+#include <View.h>
+
+#include <algorithm>
+#include <cmath>
+
+using BPrivate::Clock;
+using BPrivate::Display;
+
+static const uint32 kUpdateWhat = '_UPD';
+
+static int32
+pixel_count(float extent)
+{
+	int32 count = (int32)std::floor(extent + 0.5f) + 1;
+	return count > 0 ? count : 0;
+}
+
+static void
+look_and_feel_of(window_type type, window_look* look, window_feel* feel)
+{
+	*feel = B_NORMAL_WINDOW_FEEL;
+	switch (type) {
+		case B_MODAL_WINDOW:
+			*look = B_MODAL_WINDOW_LOOK;
+			*feel = B_MODAL_APP_WINDOW_FEEL;
+			break;
+		case B_DOCUMENT_WINDOW:
+			*look = B_DOCUMENT_WINDOW_LOOK;
+			break;
+		case B_BORDERED_WINDOW:
+			*look = B_BORDERED_WINDOW_LOOK;
+			break;
+		case B_FLOATING_WINDOW:
+			*look = B_FLOATING_WINDOW_LOOK;
+			*feel = B_FLOATING_APP_WINDOW_FEEL;
+			break;
+		default:
+			*look = B_TITLED_WINDOW_LOOK;
+			break;
+	}
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_type type,
+	uint32 flags, uint32 workspace)
+	:
+	BLooper(title, B_DISPLAY_PRIORITY)
+{
+	window_look look;
+	window_feel feel;
+	look_and_feel_of(type, &look, &feel);
+	_Init(frame, title, look, feel, flags, workspace);
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_look look,
+	window_feel feel, uint32 flags, uint32 workspace)
+	:
+	BLooper(title, B_DISPLAY_PRIORITY)
+{
+	_Init(frame, title, look, feel, flags, workspace);
+}
+
+void
+BWindow::_Init(BRect frame, const char* title, window_look look,
+	window_feel feel, uint32 flags, uint32 workspace)
+{
+	fTitle = title != NULL ? title : "";
+	if (frame.right < frame.left)
+		frame.right = frame.left;
+	if (frame.bottom < frame.top)
+		frame.bottom = frame.top;
+	fFrame = frame;
+	fLook = look;
+	fFeel = feel;
+	fFlags = flags;
+	fWorkspaces = workspace == B_CURRENT_WORKSPACE ? 1 : workspace;
+	fPulseRate = 500000;
+	fHidden = false;
+	fShown = false;
+	fKeyMenuBar = NULL;
+	fBitsWidth = 0;
+	fBitsHeight = 0;
+	fDirty = false;
+	fPulseRegistered = false;
+	fRegisteredRate = 0;
+	fLeft = false;
+	fMouseView = NULL;
+	fLastMouseView = NULL;
+
+	_ResizeBits(pixel_count(frame.Width()), pixel_count(frame.Height()));
+	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
+	fTopView->_Attach(this);
+	Display::Default()._AddWindow(this);
+}
+
+BWindow::~BWindow()
+{
+	_LeaveDisplay();
+	if (fTopView != NULL) {
+		fTopView->_Detach();
+		_DeleteTree(fTopView);
+		fTopView = NULL;
+	}
+}
+
+void
+BWindow::_DeleteTree(BView* view)
+{
+	// Children go before their parents, each already detached.
+	while (!view->fChildren.empty()) {
+		BView* child = view->fChildren.back();
+		view->fChildren.pop_back();
+		child->fParent = NULL;
+		_DeleteTree(child);
+	}
+	delete view;
+}
+
+void
+BWindow::_LeaveDisplay()
+{
+	if (fLeft)
+		return;
+	fLeft = true;
+	Clock::Default()._Unregister(this);
+	fPulseRegistered = false;
+	Display::Default()._RemoveWindow(this);
+}
+
+void
+BWindow::Quit()
+{
+	// Nothing may reach the views from the clock or the pointer once the
+	// window is on its way out.
+	_LeaveDisplay();
+	BLooper::Quit();
+}
+
+bool
+BWindow::QuitRequested()
+{
+	return true;
+}
+
+void
+BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (Display::Default()._MessageHandled(this, message))
+		return;
+	switch (message->what) {
+		case B_PULSE:
+			if (fTopView != NULL)
+				_PulseView(fTopView);
+			if (fDirty)
+				_Flush();
+			Clock::Default()._PulseHandled(message);
+			break;
+		case kUpdateWhat:
+		{
+			BRect rect;
+			bool full = false;
+			message->FindBool("full", &full);
+			if (message->FindRect("rect", &rect) != B_OK)
+				rect = BRect();
+			_Update(rect, full);
+			if (message->FindRect("rect2", &rect) == B_OK)
+				_Update(rect, false);
+			break;
+		}
+		case B_MOUSE_DOWN:
+		case B_MOUSE_UP:
+		case B_MOUSE_MOVED:
+			_MouseMessage(message);
+			break;
+		case B_WINDOW_MOVED:
+		{
+			BPoint where;
+			if (message->FindPoint("where", &where) == B_OK)
+				FrameMoved(where);
+			break;
+		}
+		case B_WINDOW_RESIZED:
+		{
+			float width;
+			float height;
+			if (message->FindFloat("width", &width) == B_OK
+				&& message->FindFloat("height", &height) == B_OK)
+				FrameResized(width, height);
+			break;
+		}
+		default:
+			BLooper::DispatchMessage(message, handler);
+			break;
+	}
+}
+
+void
+BWindow::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
+void
+BWindow::FrameMoved(BPoint newPosition)
+{
+}
+
+void
+BWindow::FrameResized(float newWidth, float newHeight)
+{
+}
+
+void
+BWindow::Show()
+{
+	if (!Lock())
+		return;
+	if (!fShown) {
+		fShown = true;
+		fHidden = false;
+		Display::Default()._WindowChanged(this);
+		Run();
+		_UpdatePulse();
+		_PostUpdate(Bounds(), false);
+	} else if (fHidden) {
+		fHidden = false;
+		Display::Default()._WindowChanged(this);
+		_PostUpdate(Bounds(), false);
+	}
+	Unlock();
+}
+
+void
+BWindow::Hide()
+{
+	if (!Lock())
+		return;
+	if (!fHidden) {
+		fHidden = true;
+		Display::Default()._WindowChanged(this);
+	}
+	Unlock();
+}
+
+bool
+BWindow::IsHidden() const
+{
+	return fHidden || !fShown;
+}
+
+void
+BWindow::AddChild(BView* child, BView* before)
+{
+	if (child == NULL || fTopView == NULL)
+		return;
+	fTopView->AddChild(child, before);
+	if (fKeyMenuBar == NULL && child->fWindow == this) {
+		if (BMenuBar* bar = dynamic_cast<BMenuBar*>(child))
+			fKeyMenuBar = bar;
+	}
+}
+
+bool
+BWindow::RemoveChild(BView* child)
+{
+	return fTopView != NULL && fTopView->RemoveChild(child);
+}
+
+int32
+BWindow::CountChildren() const
+{
+	return fTopView != NULL ? fTopView->CountChildren() : 0;
+}
+
+BView*
+BWindow::ChildAt(int32 index) const
+{
+	return fTopView != NULL ? fTopView->ChildAt(index) : NULL;
+}
+
+BView*
+BWindow::FindView(const char* name) const
+{
+	return fTopView != NULL ? fTopView->FindView(name) : NULL;
+}
+
+BMenuBar*
+BWindow::KeyMenuBar() const
+{
+	return fKeyMenuBar;
+}
+
+void
+BWindow::SetKeyMenuBar(BMenuBar* bar)
+{
+	fKeyMenuBar = bar;
+}
+
+void
+BWindow::SetPulseRate(bigtime_t rate)
+{
+	if (rate < 0)
+		rate = 0;
+	if (!Lock())
+		return;
+	fPulseRate = rate;
+	_UpdatePulse();
+	Unlock();
+}
+
+bigtime_t
+BWindow::PulseRate() const
+{
+	return fPulseRate;
+}
+
+void
+BWindow::_UpdatePulse()
+{
+	bool wanted = fShown && !fLeft && fPulseRate > 0 && fTopView != NULL
+		&& fTopView->_NeedsPulse();
+	if (wanted && (!fPulseRegistered || fRegisteredRate != fPulseRate)) {
+		Clock::Default()._Register(this, fPulseRate);
+		fPulseRegistered = true;
+		fRegisteredRate = fPulseRate;
+	} else if (!wanted && fPulseRegistered) {
+		Clock::Default()._Unregister(this);
+		fPulseRegistered = false;
+	}
+}
+
+void
+BWindow::MoveTo(BPoint point)
+{
+	MoveTo(point.x, point.y);
+}
+
+void
+BWindow::MoveTo(float x, float y)
+{
+	if (!Lock())
+		return;
+	if (x != fFrame.left || y != fFrame.top) {
+		fFrame.OffsetTo(x, y);
+		Display::Default()._WindowChanged(this);
+		if (fShown) {
+			BMessage moved(B_WINDOW_MOVED);
+			moved.AddPoint("where", fFrame.LeftTop());
+			PostMessage(&moved);
+		}
+	}
+	Unlock();
+}
+
+void
+BWindow::MoveBy(float dx, float dy)
+{
+	if (!Lock())
+		return;
+	MoveTo(fFrame.left + dx, fFrame.top + dy);
+	Unlock();
+}
+
+void
+BWindow::ResizeTo(float width, float height)
+{
+	if (!(width >= 0))
+		width = 0;
+	if (!(height >= 0))
+		height = 0;
+	if (!Lock())
+		return;
+	BRect before = Bounds();
+	if (width == before.Width() && height == before.Height()) {
+		Unlock();
+		return;
+	}
+	fFrame.right = fFrame.left + width;
+	fFrame.bottom = fFrame.top + height;
+	_ResizeBits(pixel_count(width), pixel_count(height));
+	if (fTopView != NULL)
+		fTopView->_ParentResized(width - before.Width(), height - before.Height());
+	Display::Default()._WindowChanged(this);
+
+	if (fShown) {
+		BRect after = Bounds();
+		BMessage update(kUpdateWhat);
+		update.AddBool("full", true);
+		// The newly exposed strips: on the right, and below the old area.
+		if (after.right > before.right)
+			update.AddRect("rect", BRect(before.right + 1, 0, after.right, after.bottom));
+		if (after.bottom > before.bottom) {
+			update.AddRect(after.right > before.right ? "rect2" : "rect",
+				BRect(0, before.bottom + 1, std::min(before.right, after.right),
+					after.bottom));
+		}
+		PostMessage(&update);
+
+		BMessage resized(B_WINDOW_RESIZED);
+		resized.AddFloat("width", width);
+		resized.AddFloat("height", height);
+		PostMessage(&resized);
+	}
+	Unlock();
+}
+
+void
+BWindow::ResizeBy(float dx, float dy)
+{
+	if (!Lock())
+		return;
+	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+	Unlock();
+}
+
+BRect
+BWindow::Frame() const
+{
+	return fFrame;
+}
+
+BRect
+BWindow::Bounds() const
+{
+	return BRect(0, 0, fFrame.Width(), fFrame.Height());
+}
+
+const char*
+BWindow::Title() const
+{
+	return fTitle.String();
+}
+
+void
+BWindow::SetTitle(const char* title)
+{
+	fTitle = title != NULL ? title : "";
+}
+
+window_look
+BWindow::Look() const
+{
+	return fLook;
+}
+
+window_feel
+BWindow::Feel() const
+{
+	return fFeel;
+}
+
+uint32
+BWindow::Flags() const
+{
+	return fFlags;
+}
+
+uint32
+BWindow::Workspaces() const
+{
+	return fWorkspaces;
+}
+
+void
+BWindow::SetWorkspaces(uint32 workspaces)
+{
+	fWorkspaces = workspaces == B_CURRENT_WORKSPACE ? 1 : workspaces;
+}
+
+void
+BWindow::ConvertToScreen(BPoint* point) const
+{
+	if (point != NULL)
+		*point += fFrame.LeftTop();
+}
+
+BPoint
+BWindow::ConvertToScreen(BPoint point) const
+{
+	ConvertToScreen(&point);
+	return point;
+}
+
+void
+BWindow::ConvertFromScreen(BPoint* point) const
+{
+	if (point != NULL)
+		*point -= fFrame.LeftTop();
+}
+
+BPoint
+BWindow::ConvertFromScreen(BPoint point) const
+{
+	ConvertFromScreen(&point);
+	return point;
+}
+
+void
+BWindow::UpdateIfNeeded()
+{
+	// Updates are messages handled in order on the window's thread; there
+	// is no separate backlog to hurry.
+}
+
+bool
+BWindow::IsActive() const
+{
+	std::vector<BWindow*> order = Display::Default().WindowsBackToFront();
+	return fShown && !fHidden && !order.empty() && order.back() == this;
+}
+
+void
+BWindow::_Flush()
+{
+	Display::Default()._WindowFlushed(this, fBits.data(), fBitsWidth,
+		fBitsHeight);
+	fDirty = false;
+}
+
+void
+BWindow::_ResizeBits(int32 width, int32 height)
+{
+	if (width == fBitsWidth && height == fBitsHeight)
+		return;
+	std::vector<uint32> bits((size_t)width * height, 0xffffffffu);
+	int32 keepWidth = std::min(width, fBitsWidth);
+	int32 keepHeight = std::min(height, fBitsHeight);
+	for (int32 y = 0; y < keepHeight; y++) {
+		std::copy(fBits.begin() + (size_t)y * fBitsWidth,
+			fBits.begin() + (size_t)y * fBitsWidth + keepWidth,
+			bits.begin() + (size_t)y * width);
+	}
+	fBits.swap(bits);
+	fBitsWidth = width;
+	fBitsHeight = height;
+}
+
+void
+BWindow::_PostUpdate(BRect windowRect, bool fullResizeUpdate)
+{
+	if (!fShown || fLeft)
+		return;
+	BMessage update(kUpdateWhat);
+	update.AddRect("rect", windowRect);
+	update.AddBool("full", fullResizeUpdate);
+	PostMessage(&update);
+}
+
+void
+BWindow::_Update(BRect windowRect, bool fullResizeUpdate)
+{
+	if (fTopView == NULL)
+		return;
+	BRect area = windowRect & Bounds();
+	if (!area.IsValid() && !fullResizeUpdate)
+		return;
+	_UpdateView(fTopView, area, fullResizeUpdate);
+	_Flush();
+}
+
+void
+BWindow::_UpdateView(BView* view, BRect windowRect, bool fullResizeUpdate)
+{
+	if (view->fHidden)
+		return;
+	BRect visible = view->_VisibleRect();
+	if (!visible.IsValid())
+		return;
+	bool whole = fullResizeUpdate
+		&& (view->fFlags & B_FULL_UPDATE_ON_RESIZE) != 0;
+	BRect area = whole ? visible : (visible & windowRect);
+	BRect childArea = windowRect;
+	if (area.IsValid()) {
+		view->fUpdateClip = area;
+		view->fInUpdate = true;
+		if (view->fViewColor != B_TRANSPARENT_COLOR)
+			view->_FillPixels(area, view->fViewColor);
+		if ((view->fFlags & B_WILL_DRAW) != 0) {
+			BPoint origin = view->_WindowOrigin();
+			view->Draw(area.OffsetByCopy(-origin.x, -origin.y));
+		}
+		view->fInUpdate = false;
+		// What this view painted over, its children must paint again.
+		if (whole)
+			childArea = windowRect | area;
+	}
+	for (size_t i = 0; i < view->fChildren.size(); i++)
+		_UpdateView(view->fChildren[i], childArea, fullResizeUpdate);
+}
+
+void
+BWindow::_PulseView(BView* view)
+{
+	if (view->fHidden)
+		return;
+	if ((view->fFlags & B_PULSE_NEEDED) != 0)
+		view->Pulse();
+	for (size_t i = 0; i < view->fChildren.size(); i++)
+		_PulseView(view->fChildren[i]);
+}
+
+void
+BWindow::_MouseMessage(BMessage* message)
+{
+	BPoint where;
+	if (fTopView == NULL || message->FindPoint("where", &where) != B_OK)
+		return;
+	int32 buttons = 0;
+	message->FindInt32("buttons", &buttons);
+
+	switch (message->what) {
+		case B_MOUSE_DOWN:
+		{
+			BView* view = fMouseView != NULL ? fMouseView : fTopView->_ViewAt(where);
+			if (fMouseView == NULL)
+				fMouseView = view;
+			if (view != NULL)
+				view->MouseDown(where - view->_WindowOrigin());
+			break;
+		}
+		case B_MOUSE_UP:
+		{
+			BView* view = fMouseView != NULL ? fMouseView : fTopView->_ViewAt(where);
+			if (buttons == 0)
+				fMouseView = NULL;
+			if (view != NULL)
+				view->MouseUp(where - view->_WindowOrigin());
+			break;
+		}
+		case B_MOUSE_MOVED:
+		{
+			if (fMouseView != NULL) {
+				BView* view = fMouseView;
+				BView* under = fTopView->_ViewAt(where);
+				view->MouseMoved(where - view->_WindowOrigin(),
+					under == view ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, NULL);
+				break;
+			}
+			BView* view = fTopView->_ViewAt(where);
+			BView* last = fLastMouseView;
+			fLastMouseView = view;
+			if (last != view && last != NULL)
+				last->MouseMoved(where - last->_WindowOrigin(), B_EXITED_VIEW, NULL);
+			if (view != NULL && fLastMouseView == view) {
+				view->MouseMoved(where - view->_WindowOrigin(),
+					last != view ? B_ENTERED_VIEW : B_INSIDE_VIEW, NULL);
+			}
+			break;
+		}
+	}
+}
+
+void
+BWindow::_ViewDetached(BView* view)
+{
+	if (fMouseView == view)
+		fMouseView = NULL;
+	if (fLastMouseView == view)
+		fLastMouseView = NULL;
+	if (fKeyMenuBar != NULL && static_cast<BView*>(fKeyMenuBar) == view)
+		fKeyMenuBar = NULL;
+}
