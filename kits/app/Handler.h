@@ -30,6 +30,7 @@ public:
 
 private:
 	friend class BLooper;
+	friend class BMessenger;
 			void			_SetLooper(BLooper* looper);
 
 			char*			fName;

@@ -4,8 +4,10 @@
 #include <Handler.h>
 #include <OS.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -68,34 +70,30 @@ public:
 			void			_Unregister();
 
 private:
+	friend class BHandler;
+	friend class BMessenger;
 	struct LockState;
+
+	static	status_t		_LockState(LockState* state, bigtime_t timeout);
+	static	void			_UnlockState(LockState* state);
+	// Locks the looper known by looperToken, provided it is alive and, when
+	// handlerToken is not 0, still holds that handler.
+	static	status_t		_LockByToken(int32 looperToken, int32 handlerToken,
+								bigtime_t timeout);
+			status_t		_PostCopy(const BMessage* message, int32 target);
+			BHandler*		_ResolveTarget(int32 token);
 			void			_Loop();
-			bool			_Lock(bigtime_t timeout);
-			void			_Detach();
 
 			std::vector<BHandler*> fHandlers;
 			BHandler*		fPreferred;
 			BMessage*		fCurrentMessage;
 
-			mutable std::mutex fQueueMutex;
-			std::condition_variable fQueueCond;
-			std::deque<BMessage*> fQueue;
-			uint64			fPosted;
-			uint64			fHandled;
-			std::condition_variable fHandledCond;
-			bool			fRunning;
-			bool			fQuitting;
-
-			mutable std::mutex fLockMutex;
-			std::condition_variable fLockCond;
-			thread_id		fOwner;
-			int32			fLockCount;
-
+	// Shared with whoever waits on this looper, so that waiting never
+	// touches the looper once it has been deleted.
+			std::shared_ptr<LockState> fState;
 			std::thread		fThread;
-			thread_id		fThreadId;
-			std::mutex*		fQuitMutex;
-			std::condition_variable* fQuitCond;
-			bool*			fQuitDone;
+			std::atomic<thread_id> fThreadId;
+			std::atomic<bool> fRunning;
 };
 
 #endif

@@ -104,6 +104,8 @@ private:
 								const void** data, ssize_t* size) const;
 			status_t		_Replace(const char* name, type_code type,
 								const void* data, size_t size);
+			status_t		_Unflatten(const char* flatBuffer, size_t size,
+								int depth);
 
 			std::vector<Field> fFields;
 			int32			fTarget;

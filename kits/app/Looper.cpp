@@ -1,0 +1,608 @@
+#include <Looper.h>
+
+#include <AppDefs.h>
+#include <Message.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "HandlerRegistry.h"
+
+using BPrivate::HandlerRegistry;
+
+
+namespace {
+
+thread_id
+CurrentThread()
+{
+	static thread_local thread_id sId = (thread_id)gettid();
+	return sId;
+}
+
+}	// namespace
+
+
+struct BLooper::LockState {
+	std::mutex				lockMutex;
+	std::condition_variable	lockCond;
+	thread_id				owner = 0;
+	int32					count = 0;
+	// While a foreign Quit() hands the lock over, only this thread may take it.
+	thread_id				handoffTo = 0;
+	bool					dead = false;
+
+	std::mutex				queueMutex;
+	std::condition_variable	queueCond;
+	std::condition_variable	handledCond;
+	std::deque<BMessage*>	queue;
+	uint64					posted = 0;
+	uint64					handled = 0;
+	bool					quitRequested = false;
+	// Set when the looper was deleted from outside while its thread ran:
+	// the thread must leave without touching it.
+	bool					abandoned = false;
+	bool					deleted = false;
+};
+
+
+BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
+	:
+	BHandler(name),
+	fPreferred(NULL),
+	fCurrentMessage(NULL),
+	fState(std::make_shared<LockState>()),
+	fThreadId(0),
+	fRunning(false)
+{
+	HandlerRegistry::Default().SetLooper(_Token(), this);
+	fHandlers.push_back(this);
+	_SetLooper(this);
+}
+
+
+BLooper::~BLooper()
+{
+	std::shared_ptr<LockState> state = fState;
+	_Unregister();
+
+	if (fThread.joinable()) {
+		if (fThread.get_id() == std::this_thread::get_id()) {
+			fThread.detach();
+		} else {
+			// Deleted from outside while running: stop the loop and make
+			// sure it never comes back to this object.
+			{
+				std::lock_guard<std::mutex> lock(state->queueMutex);
+				state->quitRequested = true;
+				state->abandoned = true;
+				state->queueCond.notify_all();
+			}
+			{
+				std::lock_guard<std::mutex> lock(state->lockMutex);
+				state->dead = true;
+				state->lockCond.notify_all();
+			}
+			fThread.join();
+		}
+	}
+
+	{
+		std::lock_guard<std::mutex> lock(state->lockMutex);
+		state->dead = true;
+		state->owner = 0;
+		state->count = 0;
+		state->lockCond.notify_all();
+	}
+
+	std::deque<BMessage*> pending;
+	{
+		std::lock_guard<std::mutex> lock(state->queueMutex);
+		pending.swap(state->queue);
+		state->quitRequested = true;
+	}
+	for (BMessage* message : pending)
+		delete message;
+	delete fCurrentMessage;
+	fCurrentMessage = NULL;
+
+	for (BHandler* handler : fHandlers) {
+		if (handler != this)
+			handler->_SetLooper(NULL);
+	}
+	fHandlers.clear();
+	_SetLooper(NULL);
+
+	// Last: a foreign Quit() returns once this is seen.
+	{
+		std::lock_guard<std::mutex> lock(state->queueMutex);
+		state->deleted = true;
+		state->handledCond.notify_all();
+	}
+}
+
+
+status_t
+BLooper::PostMessage(uint32 command)
+{
+	BMessage message(command);
+	return PostMessage(&message);
+}
+
+
+status_t
+BLooper::PostMessage(BMessage* message)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	return _PostCopy(message, _Token());
+}
+
+
+status_t
+BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo)
+{
+	BMessage message(command);
+	return PostMessage(&message, handler, replyTo);
+}
+
+
+status_t
+BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	if (handler == NULL)
+		return _PostCopy(message, 0);
+	if (handler->Looper() != this)
+		return B_MISMATCHED_VALUES;
+	return _PostCopy(message, handler->_Token());
+}
+
+
+void
+BLooper::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (message->what == B_QUIT_REQUESTED && handler == this) {
+		if (QuitRequested())
+			Quit();
+		return;
+	}
+	handler->MessageReceived(message);
+}
+
+
+void
+BLooper::MessageReceived(BMessage* message)
+{
+	BHandler::MessageReceived(message);
+}
+
+
+BMessage*
+BLooper::CurrentMessage() const
+{
+	return fCurrentMessage;
+}
+
+
+BMessage*
+BLooper::DetachCurrentMessage()
+{
+	BMessage* message = fCurrentMessage;
+	fCurrentMessage = NULL;
+	return message;
+}
+
+
+void
+BLooper::AddHandler(BHandler* handler)
+{
+	if (handler == NULL)
+		return;
+	BLooper* current = handler->Looper();
+	if (current == this || current != NULL)
+		return;
+	fHandlers.push_back(handler);
+	handler->_SetLooper(this);
+}
+
+
+bool
+BLooper::RemoveHandler(BHandler* handler)
+{
+	if (handler == NULL || handler == this)
+		return false;
+	auto it = std::find(fHandlers.begin(), fHandlers.end(), handler);
+	if (it == fHandlers.end())
+		return false;
+	fHandlers.erase(it);
+	handler->_SetLooper(NULL);
+	if (fPreferred == handler)
+		fPreferred = NULL;
+	return true;
+}
+
+
+int32
+BLooper::CountHandlers() const
+{
+	return (int32)fHandlers.size();
+}
+
+
+BHandler*
+BLooper::HandlerAt(int32 index) const
+{
+	if (index < 0 || index >= (int32)fHandlers.size())
+		return NULL;
+	return fHandlers[index];
+}
+
+
+int32
+BLooper::IndexOf(BHandler* handler) const
+{
+	auto it = std::find(fHandlers.begin(), fHandlers.end(), handler);
+	return it == fHandlers.end() ? -1 : (int32)(it - fHandlers.begin());
+}
+
+
+BHandler*
+BLooper::PreferredHandler() const
+{
+	return fPreferred;
+}
+
+
+void
+BLooper::SetPreferredHandler(BHandler* handler)
+{
+	fPreferred = handler != NULL && IndexOf(handler) >= 0 ? handler : NULL;
+}
+
+
+thread_id
+BLooper::Run()
+{
+	if (fRunning)
+		return B_ALREADY_RUNNING;
+	std::shared_ptr<LockState> state = fState;
+	std::unique_lock<std::mutex> lock(state->queueMutex);
+	// The new thread starts by taking queueMutex, so it sees fThread set
+	// before it can get anywhere near deleting this looper.
+	fThread = std::thread(&BLooper::_Loop, this);
+	fRunning = true;
+	state->queueCond.wait(lock, [this] { return fThreadId != 0; });
+	return fThreadId;
+}
+
+
+void
+BLooper::Quit()
+{
+	if (!fRunning) {
+		delete this;
+		return;
+	}
+
+	std::shared_ptr<LockState> state = fState;
+	thread_id loopThread = fThreadId;
+	if (CurrentThread() == loopThread) {
+		// The loop ends after the current message and deletes us there.
+		{
+			std::lock_guard<std::mutex> lock(state->queueMutex);
+			state->quitRequested = true;
+			state->queueCond.notify_all();
+		}
+		return;
+	}
+
+	if (_LockState(state.get(), B_INFINITE_TIMEOUT) != B_OK)
+		return;
+	// Give the whole lock, however often we hold it, to the loop thread and
+	// to nobody else; from here on this object may go at any moment.
+	{
+		std::lock_guard<std::mutex> lock(state->lockMutex);
+		state->owner = 0;
+		state->count = 0;
+		state->handoffTo = loopThread;
+		state->lockCond.notify_all();
+	}
+
+	std::unique_lock<std::mutex> lock(state->queueMutex);
+	state->quitRequested = true;
+	state->queueCond.notify_all();
+	state->handledCond.wait(lock, [&state] { return state->deleted; });
+}
+
+
+bool
+BLooper::QuitRequested()
+{
+	return true;
+}
+
+
+bool
+BLooper::Lock()
+{
+	return _LockState(fState.get(), B_INFINITE_TIMEOUT) == B_OK;
+}
+
+
+void
+BLooper::Unlock()
+{
+	_UnlockState(fState.get());
+}
+
+
+bool
+BLooper::IsLocked() const
+{
+	std::lock_guard<std::mutex> lock(fState->lockMutex);
+	return fState->count > 0 && fState->owner == CurrentThread();
+}
+
+
+status_t
+BLooper::LockWithTimeout(bigtime_t timeout)
+{
+	return _LockState(fState.get(), timeout);
+}
+
+
+thread_id
+BLooper::Thread() const
+{
+	return fThreadId;
+}
+
+
+thread_id
+BLooper::LockingThread() const
+{
+	std::lock_guard<std::mutex> lock(fState->lockMutex);
+	return fState->count > 0 ? fState->owner : -1;
+}
+
+
+int32
+BLooper::CountLocks() const
+{
+	std::lock_guard<std::mutex> lock(fState->lockMutex);
+	return fState->count;
+}
+
+
+status_t
+BLooper::_Sync()
+{
+	if (!fRunning)
+		return B_NO_INIT;
+	std::shared_ptr<LockState> state = fState;
+	if (CurrentThread() == fThreadId)
+		return B_WOULD_BLOCK;
+
+	std::unique_lock<std::mutex> lock(state->queueMutex);
+	if (state->deleted || state->quitRequested)
+		return B_BAD_HANDLER;
+	uint64 target = state->posted;
+	state->handledCond.wait(lock, [&state, target] {
+		return state->handled >= target || state->deleted;
+	});
+	return state->handled >= target ? (status_t)B_OK : (status_t)B_BAD_HANDLER;
+}
+
+
+void
+BLooper::_QueueEmptied()
+{
+}
+
+
+void
+BLooper::_Unregister()
+{
+	HandlerRegistry::Default().SetLooper(_Token(), NULL);
+}
+
+
+status_t
+BLooper::_LockState(LockState* state, bigtime_t timeout)
+{
+	thread_id me = CurrentThread();
+	std::unique_lock<std::mutex> lock(state->lockMutex);
+	if (state->dead)
+		return B_BAD_HANDLER;
+	if (state->count > 0 && state->owner == me) {
+		state->count++;
+		return B_OK;
+	}
+
+	auto ready = [state, me] {
+		return state->dead || (state->count == 0
+			&& (state->handoffTo == 0 || state->handoffTo == me));
+	};
+	if (timeout == B_INFINITE_TIMEOUT) {
+		state->lockCond.wait(lock, ready);
+	} else {
+		auto deadline = std::chrono::steady_clock::now()
+			+ std::chrono::microseconds(std::max<bigtime_t>(timeout, 0));
+		if (!state->lockCond.wait_until(lock, deadline, ready))
+			return B_TIMED_OUT;
+	}
+	if (state->dead)
+		return B_BAD_HANDLER;
+	state->owner = me;
+	state->count = 1;
+	return B_OK;
+}
+
+
+void
+BLooper::_UnlockState(LockState* state)
+{
+	{
+		std::lock_guard<std::mutex> lock(state->lockMutex);
+		if (state->count == 0 || state->owner != CurrentThread())
+			return;
+		if (--state->count > 0)
+			return;
+		state->owner = 0;
+		state->lockCond.notify_all();
+	}
+}
+
+
+status_t
+BLooper::_LockByToken(int32 looperToken, int32 handlerToken,
+	bigtime_t timeout)
+{
+	HandlerRegistry& registry = HandlerRegistry::Default();
+	auto resolve = [&registry, looperToken, handlerToken]() -> BLooper* {
+		BLooper* looper = registry._LooperLocked(looperToken);
+		if (looper == NULL)
+			return NULL;
+		if (handlerToken != 0 && handlerToken != looperToken) {
+			BHandler* handler = registry._HandlerLocked(handlerToken);
+			if (handler == NULL || handler->fLooper != looper)
+				return NULL;
+		}
+		return looper;
+	};
+
+	std::shared_ptr<LockState> state;
+	{
+		std::lock_guard<std::mutex> lock(registry.Mutex());
+		BLooper* looper = resolve();
+		if (looper == NULL)
+			return B_BAD_HANDLER;
+		state = looper->fState;
+	}
+
+	// Waiting on the shared state is safe even if the looper goes meanwhile.
+	status_t status = _LockState(state.get(), timeout);
+	if (status != B_OK)
+		return status;
+
+	bool stillThere;
+	{
+		std::lock_guard<std::mutex> lock(registry.Mutex());
+		BLooper* looper = resolve();
+		stillThere = looper != NULL && looper->fState == state;
+	}
+	if (!stillThere) {
+		_UnlockState(state.get());
+		return B_BAD_HANDLER;
+	}
+	return B_OK;
+}
+
+
+status_t
+BLooper::_PostCopy(const BMessage* message, int32 target)
+{
+	BMessage* copy = new BMessage(*message);
+	copy->_SetTarget(target);
+	LockState* state = fState.get();
+	{
+		std::lock_guard<std::mutex> lock(state->queueMutex);
+		if (state->quitRequested) {
+			delete copy;
+			return B_BAD_HANDLER;
+		}
+		state->queue.push_back(copy);
+		state->posted++;
+		state->queueCond.notify_all();
+	}
+	return B_OK;
+}
+
+
+BHandler*
+BLooper::_ResolveTarget(int32 token)
+{
+	if (token == 0)
+		return fPreferred != NULL ? fPreferred : this;
+	if (token == _Token())
+		return this;
+	HandlerRegistry& registry = HandlerRegistry::Default();
+	std::lock_guard<std::mutex> lock(registry.Mutex());
+	BHandler* handler = registry._HandlerLocked(token);
+	return handler != NULL && handler->fLooper == this ? handler : NULL;
+}
+
+
+void
+BLooper::_Loop()
+{
+	std::shared_ptr<LockState> state = fState;
+	{
+		std::lock_guard<std::mutex> lock(state->queueMutex);
+		fThreadId = CurrentThread();
+		state->queueCond.notify_all();
+	}
+
+	for (;;) {
+		BMessage* message;
+		{
+			std::unique_lock<std::mutex> lock(state->queueMutex);
+			state->queueCond.wait(lock, [&state] {
+				return state->quitRequested || !state->queue.empty();
+			});
+			if (state->quitRequested)
+				break;
+			message = state->queue.front();
+			state->queue.pop_front();
+		}
+
+		if (_LockState(state.get(), B_INFINITE_TIMEOUT) != B_OK) {
+			// Only an outside delete makes the lock fail here.
+			delete message;
+			return;
+		}
+		fCurrentMessage = message;
+		BHandler* handler = _ResolveTarget(message->_Target());
+		if (handler != NULL)
+			DispatchMessage(message, handler);
+		delete fCurrentMessage;
+		fCurrentMessage = NULL;
+
+		bool idle;
+		{
+			std::lock_guard<std::mutex> lock(state->queueMutex);
+			idle = state->queue.empty() && !state->quitRequested;
+		}
+		if (idle)
+			_QueueEmptied();
+
+		bool quit;
+		{
+			std::lock_guard<std::mutex> lock(state->queueMutex);
+			state->handled++;
+			quit = state->quitRequested;
+			state->handledCond.notify_all();
+		}
+		if (quit)
+			break;
+		_UnlockState(state.get());
+	}
+
+	{
+		std::lock_guard<std::mutex> lock(state->queueMutex);
+		if (state->abandoned)
+			return;
+	}
+	bool holding;
+	{
+		std::lock_guard<std::mutex> lock(state->lockMutex);
+		holding = state->count > 0 && state->owner == CurrentThread();
+	}
+	if (!holding && _LockState(state.get(), B_INFINITE_TIMEOUT) != B_OK)
+		return;
+	delete this;
+}

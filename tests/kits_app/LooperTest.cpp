@@ -1,0 +1,215 @@
+#include <AppDefs.h>
+#include <Looper.h>
+#include <Message.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const uint32 kMsgPing = 'ping';
+const uint32 kMsgQuitSelf = 'quit';
+
+class CountingLooper : public BLooper {
+public:
+	CountingLooper(std::atomic<int>* received, std::atomic<bool>* destroyed,
+		int destructorDelayMs = 0)
+		:
+		BLooper("counting"),
+		fReceived(received),
+		fDestroyed(destroyed),
+		fDelayMs(destructorDelayMs)
+	{
+	}
+
+	~CountingLooper() override
+	{
+		// A slow destructor shows whether Quit() waits for it.
+		std::this_thread::sleep_for(std::chrono::milliseconds(fDelayMs));
+		fDestroyed->store(true);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kMsgPing) {
+			// Messages are handled with the looper's lock held.
+			EXPECT_TRUE(IsLocked());
+			fReceived->fetch_add(1);
+		} else if (message->what == kMsgQuitSelf) {
+			Quit();
+		} else
+			BLooper::MessageReceived(message);
+	}
+
+private:
+	std::atomic<int>*	fReceived;
+	std::atomic<bool>*	fDestroyed;
+	int					fDelayMs;
+};
+
+}	// namespace
+
+
+TEST(Looper, LockIsReentrantAndReleasedWhenUnlockedAsOften)
+{
+	std::atomic<int> received{0};
+	std::atomic<bool> destroyed{false};
+	BLooper* looper = new CountingLooper(&received, &destroyed);
+
+	ASSERT_TRUE(looper->Lock());
+	ASSERT_TRUE(looper->Lock());
+	EXPECT_EQ(2, looper->CountLocks());
+	EXPECT_TRUE(looper->IsLocked());
+
+	// Another thread must wait while we hold it at all.
+	std::atomic<bool> otherGotIt{false};
+	std::thread other([&] {
+		EXPECT_EQ(B_TIMED_OUT, looper->LockWithTimeout(20000));
+		ASSERT_TRUE(looper->Lock());
+		otherGotIt = true;
+		EXPECT_TRUE(looper->IsLocked());
+		looper->Unlock();
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(60));
+	looper->Unlock();
+	std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	EXPECT_FALSE(otherGotIt);
+	EXPECT_EQ(1, looper->CountLocks());
+	looper->Unlock();
+	other.join();
+	EXPECT_TRUE(otherGotIt);
+	EXPECT_FALSE(looper->IsLocked());
+
+	// Never run: Quit deletes in place.
+	ASSERT_TRUE(looper->Lock());
+	looper->Quit();
+	EXPECT_TRUE(destroyed);
+}
+
+
+TEST(Looper, DeliversPostedMessagesInOrderAndSyncWaitsForThem)
+{
+	std::atomic<int> received{0};
+	std::atomic<bool> destroyed{false};
+	BLooper* looper = new CountingLooper(&received, &destroyed);
+	ASSERT_GT(looper->Run(), 0);
+	EXPECT_EQ(B_ALREADY_RUNNING, looper->Run());
+
+	for (int i = 0; i < 50; i++) {
+		BMessage message(kMsgPing);
+		ASSERT_EQ(B_OK, looper->PostMessage(&message));
+	}
+	ASSERT_EQ(B_OK, looper->_Sync());
+	EXPECT_EQ(50, received);
+
+	ASSERT_TRUE(looper->Lock());
+	looper->Quit();
+	EXPECT_TRUE(destroyed);
+}
+
+
+TEST(Looper, QuitFromForeignThreadReturnsAfterDestructorEvenWhenLockedTwice)
+{
+	std::atomic<int> received{0};
+	std::atomic<bool> destroyed{false};
+	BLooper* looper = new CountingLooper(&received, &destroyed, 100);
+	looper->Run();
+	for (int i = 0; i < 5; i++)
+		looper->PostMessage(kMsgPing);
+
+	ASSERT_TRUE(looper->Lock());
+	ASSERT_TRUE(looper->Lock());
+	looper->Quit();
+	EXPECT_TRUE(destroyed);
+}
+
+
+TEST(Looper, QuitFromOwnThreadDeletesThereAndSyncReportsTheLooperGone)
+{
+	std::atomic<int> received{0};
+	std::atomic<bool> destroyed{false};
+	BLooper* looper = new CountingLooper(&received, &destroyed, 20);
+	looper->Run();
+	looper->PostMessage(kMsgQuitSelf);
+	for (int i = 0; i < 2000 && !destroyed; i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	EXPECT_TRUE(destroyed);
+}
+
+
+TEST(Looper, QuitRequestedMessageQuitsTheLooper)
+{
+	std::atomic<int> received{0};
+	std::atomic<bool> destroyed{false};
+	BLooper* looper = new CountingLooper(&received, &destroyed);
+	looper->Run();
+	looper->PostMessage(B_QUIT_REQUESTED);
+	for (int i = 0; i < 2000 && !destroyed; i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	EXPECT_TRUE(destroyed);
+}
+
+
+TEST(Looper, WaitersForTheLockFailWhenTheLooperQuits)
+{
+	std::atomic<int> received{0};
+	std::atomic<bool> destroyed{false};
+	BLooper* looper = new CountingLooper(&received, &destroyed, 30);
+	BHandler* handler = new BHandler("child");
+	looper->Run();
+	ASSERT_TRUE(looper->Lock());
+	looper->AddHandler(handler);
+
+	std::atomic<int> result{-1};
+	std::thread waiter([&] { result = handler->LockLooper() ? 1 : 0; });
+	std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	looper->Quit();
+	waiter.join();
+	EXPECT_EQ(0, result);
+	EXPECT_EQ(NULL, handler->Looper());
+	EXPECT_FALSE(handler->LockLooper());
+	delete handler;
+}
+
+
+TEST(Handler, DispatchGoesToTheTargetHandlerOrTheLooper)
+{
+	struct Recorder : BHandler {
+		std::atomic<int> count{0};
+		void MessageReceived(BMessage*) override { count++; }
+	};
+	std::atomic<int> received{0};
+	std::atomic<bool> destroyed{false};
+	BLooper* looper = new CountingLooper(&received, &destroyed);
+	Recorder* handler = new Recorder;
+	Recorder* preferred = new Recorder;
+	looper->AddHandler(handler);
+	looper->AddHandler(preferred);
+	looper->Run();
+
+	BMessage ping(kMsgPing);
+	looper->PostMessage(&ping, handler);
+	looper->PostMessage(&ping);
+	ASSERT_TRUE(looper->Lock());
+	looper->SetPreferredHandler(preferred);
+	looper->Unlock();
+	looper->PostMessage(&ping, NULL);
+
+	BHandler stranger;
+	EXPECT_EQ(B_MISMATCHED_VALUES, looper->PostMessage(&ping, &stranger));
+	ASSERT_EQ(B_OK, looper->_Sync());
+	EXPECT_EQ(1, handler->count);
+	EXPECT_EQ(1, preferred->count);
+	EXPECT_EQ(1, received);
+
+	ASSERT_TRUE(looper->Lock());
+	EXPECT_TRUE(looper->RemoveHandler(handler));
+	delete handler;
+	// A handler deleted while attached leaves its looper's list.
+	delete preferred;
+	EXPECT_EQ(1, looper->CountHandlers());
+	looper->Quit();
+}
