@@ -1,0 +1,105 @@
+#include "PixelFixture.h"
+
+#include <Font.h>
+
+#include <string.h>
+
+TEST(FontTest, PlainFontMeasuresWithAByteLimit)
+{
+	BFont font(be_plain_font);
+	EXPECT_FLOAT_EQ(12, font.Size());
+	float hello = font.StringWidth("Hello");
+	EXPECT_GT(hello, 20);
+	EXPECT_LT(hello, 40);
+	EXPECT_FLOAT_EQ(font.StringWidth("Hel"), font.StringWidth("Hello", 3));
+	EXPECT_FLOAT_EQ(hello, font.StringWidth("Hello", 500));
+	EXPECT_FLOAT_EQ(0, font.StringWidth("Hello", 0));
+	EXPECT_FLOAT_EQ(0, font.StringWidth("Hello", -4));
+	EXPECT_FLOAT_EQ(0, font.StringWidth(NULL, 4));
+	// "\xc3\xa9" is one character of two bytes: cut after its first byte it
+	// is not counted at all.
+	EXPECT_FLOAT_EQ(font.StringWidth("a"), font.StringWidth("a\xc3\xa9", 2));
+	EXPECT_GT(font.StringWidth("a\xc3\xa9", 3), font.StringWidth("a"));
+	EXPECT_FLOAT_EQ(font.StringWidth("ab"), font.StringWidth("ab\0cd", 5));
+
+	BFont big(font);
+	big.SetSize(24);
+	EXPECT_GT(big.StringWidth("Hello"), hello * 1.5f);
+	EXPECT_NE(big, font);
+}
+
+TEST(FontTest, HeightComesFromTheFace)
+{
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	EXPECT_GT(height.ascent, 8);
+	EXPECT_LT(height.ascent, 14);
+	EXPECT_GT(height.descent, 1);
+	EXPECT_LT(height.descent, 6);
+	EXPECT_GE(height.leading, 0);
+	EXPECT_LT(height.ascent + height.descent + height.leading, 18);
+}
+
+class TextTest : public PixelTest {
+protected:
+	// Draws and returns what changed, starting from a white window.
+	std::vector<std::string> Draw(const char* text, int32 limit, BPoint where)
+	{
+		Clear();
+		fView->DrawString(text, limit, where);
+		return Changed();
+	}
+};
+
+TEST_F(TextTest, DrawsAntiAliasedInTheHighColourFromTheBaseline)
+{
+	fView->SetHighColor(0, 0, 0);
+	fView->DrawString("H", BPoint(5, 20));
+	BRect box = ChangedBox();
+	ASSERT_TRUE(box.IsValid());
+	// Ink sits on the baseline: the H ends in the row just above it.
+	EXPECT_EQ(19, box.bottom);
+	EXPECT_GE(box.left, 5);
+	EXPECT_LT(box.top, 13);
+	bool solid = false;
+	bool partial = false;
+	for (int32 y = 0; y < fWindow->_BitsHeight(); y++) {
+		for (int32 x = 0; x < fWindow->_BitsWidth(); x++) {
+			uint32 value = Pixel(x, y);
+			solid |= value == 0xff000000u;
+			partial |= value != 0xff000000u && value != kWhite;
+		}
+	}
+	EXPECT_TRUE(solid);
+	EXPECT_TRUE(partial) << "edges are blended";
+	EXPECT_FLOAT_EQ(5 + fView->StringWidth("H"), fView->PenLocation().x);
+}
+
+TEST_F(TextTest, ByteLimitNulAndCutCharacters)
+{
+	BPoint where(2, 20);
+	std::vector<std::string> ab = Draw("ab", 2, where);
+	ASSERT_FALSE(ab.empty());
+	EXPECT_EQ(ab, Draw("abcd", 2, where));
+	EXPECT_EQ(ab, Draw("ab\0cd", 5, where)) << "stops at NUL";
+	EXPECT_TRUE(Draw("ab", 0, where).empty());
+	EXPECT_TRUE(Draw("ab", -3, where).empty());
+	EXPECT_TRUE(Draw(NULL, 3, where).empty());
+	std::vector<std::string> a = Draw("a", 1, where);
+	EXPECT_EQ(a, Draw("a\xc3\xa9", 2, where)) << "a cut character is not drawn";
+	EXPECT_NE(a, Draw("a\xc3\xa9", 3, where));
+}
+
+TEST_F(TextTest, TextIsClippedToTheView)
+{
+	BView* narrow = new BView(BRect(10, 5, 19, 25), "narrow", B_FOLLOW_NONE, 0);
+	fWindow->AddChild(narrow);
+	Clear();
+	narrow->SetHighColor(0, 0, 0);
+	narrow->DrawString("WWWWWWWW", BPoint(-5, 15));
+	BRect box = ChangedBox();
+	ASSERT_TRUE(box.IsValid());
+	EXPECT_EQ(10, box.left);
+	EXPECT_EQ(19, box.right);
+	EXPECT_GT(narrow->PenLocation().x, 40) << "the pen moves on past the clip";
+}
