@@ -1,0 +1,152 @@
+#include "StoragePaths.h"
+
+#include <StorageDefs.h>
+
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace BPrivate {
+
+namespace {
+
+status_t
+RealPath(const std::string& path, std::string* out)
+{
+	char* resolved = realpath(path.c_str(), NULL);
+	if (resolved == NULL)
+		return ErrnoToStatus(errno);
+	out->assign(resolved);
+	free(resolved);
+	return B_OK;
+}
+
+}	// namespace
+
+
+status_t
+ErrnoToStatus(int error)
+{
+	switch (error) {
+		case 0:
+			return B_OK;
+		case ENOENT:
+			return B_ENTRY_NOT_FOUND;
+		case EACCES:
+		case EPERM:
+			return B_PERMISSION_DENIED;
+		case ENOTDIR:
+			return B_NOT_A_DIRECTORY;
+		case EISDIR:
+			return B_IS_A_DIRECTORY;
+		case ELOOP:
+			return B_LINK_LIMIT;
+		case ENAMETOOLONG:
+			return B_NAME_TOO_LONG;
+		case ENOMEM:
+			return B_NO_MEMORY;
+		case EMFILE:
+		case ENFILE:
+			return B_NO_MORE_FDS;
+		case EEXIST:
+			return B_FILE_EXISTS;
+		case EROFS:
+			return B_READ_ONLY_DEVICE;
+		case ENOSPC:
+			return B_DEVICE_FULL;
+		case EINVAL:
+			return B_BAD_VALUE;
+		default:
+			return B_IO_ERROR;
+	}
+}
+
+
+void
+SplitPath(const std::string& path, std::string* folder, std::string* leaf)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos) {
+		folder->clear();
+		leaf->assign(path);
+		return;
+	}
+	folder->assign(slash == 0 ? std::string("/") : path.substr(0, slash));
+	leaf->assign(path.substr(slash + 1));
+}
+
+
+std::string
+JoinPath(const std::string& folder, const char* name)
+{
+	if (name[0] == '/' || folder.empty())
+		return name;
+	if (folder.back() == '/')
+		return folder + name;
+	return folder + "/" + name;
+}
+
+
+status_t
+ResolveEntryPath(const char* path, bool traverse, std::string* out)
+{
+	if (path == NULL || path[0] == '\0')
+		return B_BAD_VALUE;
+
+	std::string absolute;
+	if (path[0] == '/')
+		absolute = path;
+	else {
+		char* cwd = getcwd(NULL, 0);
+		if (cwd == NULL)
+			return ErrnoToStatus(errno);
+		absolute = JoinPath(cwd, path);
+		free(cwd);
+	}
+	while (absolute.size() > 1 && absolute.back() == '/')
+		absolute.pop_back();
+
+	std::string folder, leaf;
+	SplitPath(absolute, &folder, &leaf);
+	if (leaf == "." || leaf == "..") {
+		// Such a name stands for a folder; find out which.
+		status_t status = RealPath(absolute, &absolute);
+		if (status != B_OK)
+			return status;
+		SplitPath(absolute, &folder, &leaf);
+	}
+	if (leaf.empty()) {
+		out->assign("/");
+		return B_OK;
+	}
+	if (leaf.size() >= B_FILE_NAME_LENGTH)
+		return B_NAME_TOO_LONG;
+
+	std::string realFolder;
+	status_t status = RealPath(folder, &realFolder);
+	if (status != B_OK)
+		return status;
+	struct stat folderStat;
+	if (stat(realFolder.c_str(), &folderStat) != 0)
+		return ErrnoToStatus(errno);
+	if (!S_ISDIR(folderStat.st_mode))
+		return B_NOT_A_DIRECTORY;
+
+	std::string full = JoinPath(realFolder, leaf.c_str());
+	if (traverse) {
+		struct stat leafStat;
+		if (lstat(full.c_str(), &leafStat) == 0 && S_ISLNK(leafStat.st_mode)) {
+			status = RealPath(full, &full);
+			if (status != B_OK)
+				return status;
+		}
+	}
+	if (full.size() >= B_PATH_NAME_LENGTH)
+		return B_NAME_TOO_LONG;
+	out->swap(full);
+	return B_OK;
+}
+
+}	// namespace BPrivate

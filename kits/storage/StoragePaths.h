@@ -1,0 +1,25 @@
+#ifndef _KITS_STORAGE_PATHS_H
+#define _KITS_STORAGE_PATHS_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+namespace BPrivate {
+
+status_t ErrnoToStatus(int error);
+
+// An absolute path for an entry: its folder with every link and dot
+// resolved, then its leaf, resolved too when traverse is set and the leaf
+// is a link. The leaf itself need not exist; its folder must.
+status_t ResolveEntryPath(const char* path, bool traverse, std::string* out);
+
+// Folder part and leaf of an absolute path; "/" has the leaf "".
+void SplitPath(const std::string& path, std::string* folder, std::string* leaf);
+
+// The path of name inside the folder path, or name itself when absolute.
+std::string JoinPath(const std::string& folder, const char* name);
+
+}	// namespace BPrivate
+
+#endif
