@@ -1,0 +1,161 @@
+#include "RecordingView.h"
+
+#include <AppDefs.h>
+#include <Clock.h>
+#include <Display.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using BPrivate::Display;
+
+namespace {
+
+BWindow*
+make_window(BRect frame, window_feel feel = B_NORMAL_WINDOW_FEEL)
+{
+	return new BWindow(frame, "test", B_NO_BORDER_WINDOW_LOOK, feel, 0);
+}
+
+// Takes the records under the window's lock and clears them.
+std::vector<BRect>
+take_draws(BWindow* window, RecordingView* view)
+{
+	EXPECT_TRUE(window->Lock());
+	std::vector<BRect> rects;
+	rects.swap(view->fDrawRects);
+	window->Unlock();
+	return rects;
+}
+
+}
+
+TEST(WindowTest, ShowFillsWithTheViewColourAndUpdatesTheVisibleArea)
+{
+	BWindow* window = make_window(BRect(10, 10, 43, 25));
+	// Wider than the window, as a view that a window clips most of the time.
+	RecordingView* view = new RecordingView(BRect(0, 0, 333, 15),
+		B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE);
+	view->SetViewColor(1, 2, 3);
+	window->AddChild(view);
+	window->Show();
+	Display::Default().WaitIdle();
+
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(std::vector<BRect>{BRect(0, 0, 33, 15)}, view->fDrawRects);
+	ASSERT_EQ(1u, view->fBackgrounds.size());
+	EXPECT_EQ(0xff010203u, view->fBackgrounds[0]);
+	EXPECT_EQ(0xff010203u, window->_Bits()[15 * 34 + 33]);
+	window->Quit();
+}
+
+TEST(WindowTest, ResizeUpdatesExposedAreaAndFlaggedViewsWhole)
+{
+	BWindow* window = make_window(BRect(0, 0, 59, 19));
+	RecordingView* full = new RecordingView(BRect(0, 0, 29, 19),
+		B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE);
+	RecordingView* plain = new RecordingView(BRect(30, 0, 200, 19), B_WILL_DRAW);
+	window->AddChild(full);
+	window->AddChild(plain);
+	window->Show();
+	Display::Default().WaitIdle();
+	take_draws(window, full);
+	take_draws(window, plain);
+
+	ASSERT_TRUE(window->Lock());
+	window->ResizeTo(89, 19);
+	// The frame changes at once, before the window's thread has done anything.
+	EXPECT_EQ(BRect(0, 0, 89, 19), window->Frame());
+	EXPECT_EQ(90, window->_BitsWidth());
+	window->Unlock();
+	Display::Default().WaitIdle();
+	EXPECT_EQ(std::vector<BRect>{BRect(0, 0, 29, 19)}, take_draws(window, full));
+	EXPECT_EQ(std::vector<BRect>{BRect(30, 0, 59, 19)}, take_draws(window, plain))
+		<< "only the strip that came into view, in the view's coordinates";
+
+	// Shrinking exposes nothing; the flagged view still repaints whole.
+	ASSERT_TRUE(window->Lock());
+	window->ResizeTo(49, 19);
+	window->Unlock();
+	Display::Default().WaitIdle();
+	EXPECT_EQ(std::vector<BRect>{BRect(0, 0, 29, 19)}, take_draws(window, full));
+	EXPECT_TRUE(take_draws(window, plain).empty());
+
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
+}
+
+TEST(WindowTest, QuitFromAnotherThreadReturnsAfterTheViewsAreGone)
+{
+	std::atomic<bool> deleted(false);
+	BWindow* window = make_window(BRect(0, 0, 20, 20));
+	RecordingView* view = new RecordingView(BRect(0, 0, 20, 20), B_WILL_DRAW,
+		&deleted);
+	window->AddChild(view);
+	window->Show();
+	int32 before = Display::Default().CountWindows();
+
+	// Locked twice, as a host callback inside another would hold it.
+	ASSERT_TRUE(view->LockLooper());
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
+	EXPECT_TRUE(deleted.load());
+	EXPECT_EQ(before - 1, Display::Default().CountWindows());
+	// The display must not wait on a window that is gone.
+	Display::Default().WaitIdle();
+}
+
+TEST(WindowTest, MouseGoesToTheDeepestViewInViewCoordinates)
+{
+	BWindow* window = make_window(BRect(100, 100, 199, 149));
+	RecordingView* outer = new RecordingView(BRect(10, 10, 89, 39), 0);
+	RecordingView* inner = new RecordingView(BRect(10, 10, 29, 19), 0);
+	window->AddChild(outer);
+	outer->AddChild(inner);
+	window->Show();
+	Display& display = Display::Default();
+	display.WaitIdle();
+
+	display.Click(BPoint(125.5f, 121));
+	display.Click(BPoint(150, 135));
+	// Pressed inside, released outside: the release still goes to the view
+	// that had the press.
+	display.MovePointer(BPoint(122, 122));
+	display.PressButtons(B_PRIMARY_MOUSE_BUTTON);
+	display.MovePointer(BPoint(180, 145));
+	display.ReleaseButtons(B_PRIMARY_MOUSE_BUTTON);
+	display.WaitIdle();
+
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ((std::vector<BPoint>{BPoint(5.5f, 1), BPoint(2, 2)}), inner->fDowns);
+	EXPECT_EQ((std::vector<BPoint>{BPoint(5.5f, 1), BPoint(60, 25)}), inner->fUps);
+	EXPECT_EQ(std::vector<BPoint>{BPoint(40, 25)}, outer->fDowns);
+	BPoint where;
+	uint32 buttons = 99;
+	inner->GetMouse(&where, &buttons);
+	EXPECT_EQ(BPoint(60, 25), where);
+	EXPECT_EQ(0u, buttons);
+	window->Quit();
+}
+
+TEST(WindowTest, MoveFromAnotherThreadChangesTheFrameAtOnce)
+{
+	BWindow* window = make_window(BRect(0, 0, 33, 15),
+		B_FLOATING_ALL_WINDOW_FEEL);
+	window->Show();
+	std::thread mover([window] {
+		ASSERT_TRUE(window->Lock());
+		window->MoveTo(BPoint(14, 23));
+		EXPECT_EQ(BRect(14, 23, 47, 38), window->Frame());
+		window->ResizeTo(63, 15);
+		EXPECT_EQ(63, window->Frame().Width());
+		EXPECT_EQ(BRect(0, 0, 63, 15), window->Bounds());
+		window->Unlock();
+	});
+	mover.join();
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(B_FLOATING_ALL_WINDOW_FEEL, window->Feel());
+	EXPECT_EQ(B_NO_BORDER_WINDOW_LOOK, window->Look());
+	window->Quit();
+}
