@@ -5,6 +5,7 @@
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
+#include <MenuTracker.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <Window.h>
@@ -265,11 +266,16 @@ void
 Display::PressButtons(uint32 buttons)
 {
 	std::vector<Delivery> deliveries;
+	// Open menus hear of a first press, to close when it is not theirs.
+	bool firstPress;
+	BWindow* pressedWindow = nullptr;
+	BPoint pressedWhere;
 	{
 		std::lock_guard<std::mutex> held(fImpl->lock);
 		uint32 added = buttons & ~fImpl->buttons;
 		if (added == 0)
 			return;
+		firstPress = fImpl->buttons == 0;
 		fImpl->buttons |= added;
 		Surface* target = fImpl->pressed ? fImpl->Find(fImpl->pressed)
 			: fImpl->WindowAtPoint(fImpl->pointer);
@@ -278,8 +284,12 @@ Display::PressButtons(uint32 buttons)
 		if (target != nullptr) {
 			Impl::AddMouse(deliveries, target, B_MOUSE_DOWN, fImpl->pointer,
 				fImpl->buttons);
+			pressedWindow = target->window;
 		}
+		pressedWhere = fImpl->pointer;
 	}
+	if (firstPress)
+		BPrivate::MenuTracker::NoticePress(pressedWindow, pressedWhere);
 	deliver(deliveries);
 }
 

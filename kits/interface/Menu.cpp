@@ -9,6 +9,7 @@
 #include <Display.h>
 
 #include "MenuPrivate.h"
+#include "MenuTracker.h"
 #include "MenuWindow.h"
 
 #include <math.h>
@@ -621,6 +622,7 @@ BMenu::_Open(BMenuItem* item)
 		menu);
 	fSubmenuMessenger = BMessenger(menu, window);
 	fSubmenuWindow = window;
+	BPrivate::MenuTracker::Watch(this);
 	window->Show();
 }
 
@@ -635,6 +637,7 @@ BMenu::_CloseSubmenu()
 	BMessenger messenger = fSubmenuMessenger;
 	fSubmenuWindow = NULL;
 	fSubmenuMessenger = BMessenger();
+	BPrivate::MenuTracker::Unwatch(this);
 
 	// The lock is taken through the messenger: the window may have gone
 	// on its own, and then nothing of it is touched.

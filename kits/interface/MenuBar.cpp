@@ -74,6 +74,22 @@ BMenuBar::Draw(BRect updateRect)
 void
 BMenuBar::MessageReceived(BMessage* message)
 {
+	if (message->what == BPrivate::kMsgPressNotice) {
+		// A press on the bar itself or in the open menu is theirs to
+		// handle; any other closes the menus.
+		void* window = NULL;
+		BPoint where;
+		if (fSubmenuWindow == NULL
+			|| message->FindPointer("window", &window) != B_OK
+			|| message->FindPoint("screen_where", &where) != B_OK)
+			return;
+		if (window == fSubmenuWindow)
+			return;
+		if (window == Window() && Bounds().Contains(ConvertFromScreen(where)))
+			return;
+		_CloseMenus();
+		return;
+	}
 	if (message->what != BPrivate::kMsgCloseMenus) {
 		BMenu::MessageReceived(message);
 		return;

@@ -13,7 +13,10 @@ enum {
 	// To the open submenu: a button released or the pointer moved while
 	// the press that opened it is held ("screen_where").
 	kMsgTrackRelease = '_MTR',
-	kMsgTrackMove = '_MTM'
+	kMsgTrackMove = '_MTM',
+	// To a bar with an open menu: a button was pressed somewhere
+	// ("screen_where", "window").
+	kMsgPressNotice = '_MPN'
 };
 
 // Space around an item's content, by the layout of its menu.

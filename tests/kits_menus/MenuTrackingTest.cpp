@@ -255,22 +255,29 @@ TEST_F(MenuTrackingTest, DisabledItemsAndSeparatorsAreNotChosen)
 
 TEST_F(MenuTrackingTest, ClickOutsideOrOnTheOpenItemClosesWithoutChoosing)
 {
+	MessageLog otherLog;
+	BWindow* other = new LoggingWindow(BRect(450, 300, 549, 399), &otherLog);
+	other->Show();
+	Display::Default().WaitIdle();
+
+	ASSERT_TRUE(fWindow->Lock());
+	BPoint barEnd = fBar->ConvertToScreen(BPoint(fBar->Bounds().right - 2, 5));
+	BPoint inWindow = fWindow->ConvertToScreen(BPoint(150, 120));
+	fWindow->Unlock();
+
 	struct Case {
 		const char* name;
-		bool onItem;
+		BPoint where;
 	};
-	for (Case c : {Case{"empty part of the bar", false},
-			Case{"the open item", true}}) {
+	for (Case c : {Case{"the open item", ScreenPointOf(fItem)},
+			Case{"the empty end of the bar", barEnd},
+			Case{"the bar's window below the bar", inWindow},
+			Case{"another window", BPoint(500, 350)},
+			Case{"the desktop", BPoint(620, 460)}}) {
 		SCOPED_TRACE(c.name);
 		size_t callsBefore = fItem->Calls().size();
 		Open();
-		BPoint where = ScreenPointOf(fItem);
-		if (!c.onItem) {
-			ASSERT_TRUE(fWindow->Lock());
-			where = fBar->ConvertToScreen(BPoint(fBar->Bounds().right - 2, 5));
-			fWindow->Unlock();
-		}
-		ClickAt(where);
+		ClickAt(c.where);
 		EXPECT_FALSE(IsOpen(fMenu));
 		std::vector<bool> calls = fItem->Calls();
 		ASSERT_EQ(calls.size(), callsBefore + 2);
@@ -279,6 +286,9 @@ TEST_F(MenuTrackingTest, ClickOutsideOrOnTheOpenItemClosesWithoutChoosing)
 	}
 	EXPECT_TRUE(fRed->IsMarked());
 	EXPECT_TRUE(fWindowLog.Messages().empty());
+
+	ASSERT_TRUE(other->Lock());
+	other->Quit();
 }
 
 
