@@ -24,7 +24,6 @@ public:
 
 private:
 			char*			fSignature;
-			bool			fRunQuit;
 };
 
 extern BApplication* be_app;

@@ -537,6 +537,44 @@ BLooper::_ResolveTarget(int32 token)
 }
 
 
+bool
+BLooper::_DispatchNext(BMessage* message)
+{
+	std::shared_ptr<LockState> state = fState;
+	if (_LockState(state.get(), B_INFINITE_TIMEOUT) != B_OK) {
+		// Only an outside delete makes the lock fail here.
+		delete message;
+		return true;
+	}
+	fCurrentMessage = message;
+	BHandler* handler = _ResolveTarget(message->_Target());
+	if (handler != NULL)
+		DispatchMessage(message, handler);
+	delete fCurrentMessage;
+	fCurrentMessage = NULL;
+
+	bool idle;
+	{
+		std::lock_guard<std::mutex> lock(state->queueMutex);
+		idle = state->queue.empty() && !state->quitRequested;
+	}
+	if (idle)
+		_QueueEmptied();
+
+	bool quit;
+	{
+		std::lock_guard<std::mutex> lock(state->queueMutex);
+		state->handled++;
+		quit = state->quitRequested;
+		state->handledCond.notify_all();
+	}
+	// Quitting keeps the lock: the looper goes with it held.
+	if (!quit)
+		_UnlockState(state.get());
+	return quit;
+}
+
+
 void
 BLooper::_Loop()
 {
@@ -559,37 +597,8 @@ BLooper::_Loop()
 			message = state->queue.front();
 			state->queue.pop_front();
 		}
-
-		if (_LockState(state.get(), B_INFINITE_TIMEOUT) != B_OK) {
-			// Only an outside delete makes the lock fail here.
-			delete message;
-			return;
-		}
-		fCurrentMessage = message;
-		BHandler* handler = _ResolveTarget(message->_Target());
-		if (handler != NULL)
-			DispatchMessage(message, handler);
-		delete fCurrentMessage;
-		fCurrentMessage = NULL;
-
-		bool idle;
-		{
-			std::lock_guard<std::mutex> lock(state->queueMutex);
-			idle = state->queue.empty() && !state->quitRequested;
-		}
-		if (idle)
-			_QueueEmptied();
-
-		bool quit;
-		{
-			std::lock_guard<std::mutex> lock(state->queueMutex);
-			state->handled++;
-			quit = state->quitRequested;
-			state->handledCond.notify_all();
-		}
-		if (quit)
+		if (_DispatchNext(message))
 			break;
-		_UnlockState(state.get());
 	}
 
 	{
@@ -605,4 +614,45 @@ BLooper::_Loop()
 	if (!holding && _LockState(state.get(), B_INFINITE_TIMEOUT) != B_OK)
 		return;
 	delete this;
+}
+
+
+void
+BLooper::_ServeHere()
+{
+	std::shared_ptr<LockState> state = fState;
+	{
+		std::lock_guard<std::mutex> lock(state->queueMutex);
+		fThreadId = CurrentThread();
+		fRunning = true;
+	}
+
+	for (;;) {
+		BMessage* message;
+		{
+			std::unique_lock<std::mutex> lock(state->queueMutex);
+			state->queueCond.wait(lock, [&state] {
+				return state->quitRequested || !state->queue.empty();
+			});
+			if (state->quitRequested)
+				break;
+			message = state->queue.front();
+			state->queue.pop_front();
+		}
+		if (_DispatchNext(message)) {
+			if (IsLocked())
+				_UnlockState(state.get());
+			break;
+		}
+	}
+	fRunning = false;
+}
+
+
+void
+BLooper::_RequestQuit()
+{
+	std::lock_guard<std::mutex> lock(fState->queueMutex);
+	fState->quitRequested = true;
+	fState->queueCond.notify_all();
 }

@@ -70,6 +70,7 @@ public:
 			void			_Unregister();
 
 private:
+	friend class BApplication;
 	friend class BHandler;
 	friend class BMessenger;
 	struct LockState;
@@ -83,6 +84,11 @@ private:
 			status_t		_PostCopy(const BMessage* message, int32 target);
 			BHandler*		_ResolveTarget(int32 token);
 			void			_Loop();
+	// The application's loop: serves the queue on the calling thread and
+	// returns, without deleting anything, once quitting is asked for.
+			void			_ServeHere();
+			void			_RequestQuit();
+			bool			_DispatchNext(BMessage* message);
 
 			std::vector<BHandler*> fHandlers;
 			BHandler*		fPreferred;
