@@ -49,7 +49,6 @@ struct Clock::Impl {
 	std::vector<EntryRef>	entries;
 	int64					nextId = 1;
 
-	std::thread				realThread;
 	bool					realRunning = false;
 
 	bigtime_t				Elapsed() const
@@ -89,21 +88,14 @@ post_pulse(const EntryRef& entry, BMessenger& messenger)
 }
 
 void
-Clock::Impl::StartRealThread(std::unique_lock<std::mutex>& held)
+Clock::Impl::StartRealThread(std::unique_lock<std::mutex>&)
 {
 	if (realRunning || mode != kReal || entries.empty())
 		return;
-	if (realThread.joinable()) {
-		// The previous thread has left its loop; it only needs joining.
-		std::thread old = std::move(realThread);
-		held.unlock();
-		old.join();
-		held.lock();
-		if (realRunning || mode != kReal || entries.empty())
-			return;
-	}
 	realRunning = true;
-	realThread = std::thread(&Impl::RealLoop, this);
+	// Detached: it leaves on its own once nothing is registered, touching
+	// nothing after it has released the lock.
+	std::thread(&Impl::RealLoop, this).detach();
 }
 
 void
