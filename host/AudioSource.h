@@ -1,0 +1,21 @@
+#ifndef AUDIO_SOURCE_H
+#define AUDIO_SOURCE_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+// Something that plays: 16-bit interleaved stereo frames at its own rate.
+class AudioSource {
+public:
+	virtual					~AudioSource() {}
+
+	// Fills up to frames frames; 0 at the end, negative on a read error.
+	virtual	int32			Read(int16* stereo, int32 frames) = 0;
+	virtual	int32			SampleRate() const = 0;
+	// What FileChange reports.
+	virtual	std::string		Name() const = 0;
+	virtual	std::string		Path() const = 0;
+};
+
+#endif

@@ -1,0 +1,165 @@
+#include "DemoTune.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+
+namespace {
+
+const double kTempo = 120;				// beats per minute
+const double kBeat = 60.0 / kTempo;
+const int32 kBars = 10;					// of four beats: 20 seconds
+const double kTwoPi = 2 * M_PI;
+
+// A minor, F, C, G: root (bass) and chord tones, as MIDI notes.
+const int32 kRoots[4] = {45, 41, 48, 43};
+const int32 kChords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64},
+	{55, 59, 62}};
+const int32 kMelody[16] = {69, 72, 76, 72, 69, 72, 77, 76, 72, 76, 79, 76, 74,
+	71, 67, 71};
+
+
+double
+Frequency(int32 note)
+{
+	return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+
+// Deterministic noise.
+struct Noise {
+	uint32 state = 0x1234567;
+
+	double Next()
+	{
+		state ^= state << 13;
+		state ^= state >> 17;
+		state ^= state << 5;
+		return state / 2147483648.0 - 1.0;
+	}
+};
+
+
+// A few harmonics, each 1/n: a soft saw.
+double
+Saw(double phase, int32 harmonics)
+{
+	double value = 0;
+	for (int32 n = 1; n <= harmonics; n++)
+		value += std::sin(kTwoPi * phase * n) / n;
+	return value * 0.6;
+}
+
+}	// namespace
+
+
+DemoTune::DemoTune()
+	:
+	fPosition(0)
+{
+	const double length = kBars * 4 * kBeat;
+	const int32 frames = (int32)(length * kRate);
+	std::vector<float> left(frames), right(frames);
+	Noise noise;
+	double hatState = 0, lastNoise = 0, shimmerState = 0;
+
+	for (int32 i = 0; i < frames; i++) {
+		double t = (double)i / kRate;
+		double beats = t / kBeat;
+		int32 beat = (int32)beats;
+		int32 bar = beat / 4;
+		int32 chord = bar % 4;
+		double inBeat = (beats - beat) * kBeat;			// seconds
+		double eighth = std::fmod(beats * 2, 1.0) * kBeat / 2;
+		int32 eighthIndex = (int32)(beats * 2);
+
+		// Bass: eighth notes on the root, octave up on the off-beats.
+		int32 bassNote = kRoots[chord] - 12 + (eighthIndex % 2 ? 12 : 0);
+		double bass = Saw(Frequency(bassNote) * t, 6)
+			* std::exp(-eighth * 6) * 0.30;
+
+		// Chords: a pad with a slow attack, renewed every bar.
+		double inBar = std::fmod(beats, 4.0) * kBeat;
+		double padEnvelope = std::min(1.0, inBar * 8) * (0.7 + 0.3
+			* std::exp(-inBar * 2));
+		double pad = 0;
+		for (int32 k = 0; k < 3; k++) {
+			double f = Frequency(kChords[chord][k]);
+			pad += Saw(f * t * (1 + 0.002 * k), 16);
+		}
+		pad *= padEnvelope * 0.07;
+
+		// Melody: eighth notes, plucked.
+		int32 melodyNote = kMelody[eighthIndex % 16] + 12 * (bar % 2);
+		double melody = Saw(Frequency(melodyNote) * t, 24)
+			* std::exp(-eighth * 6) * 0.14;
+
+		// Kick on 1 and 3, snare on 2 and 4.
+		double kick = 0, snare = 0;
+		if (beat % 2 == 0) {
+			double phase = 50 * inBeat + 100 * (1 - std::exp(-inBeat * 25)) / 25;
+			kick = std::sin(kTwoPi * phase) * std::exp(-inBeat * 9) * 0.55;
+		}
+		double n = noise.Next();
+		if (beat % 2 == 1) {
+			snare = (n * 0.8 + std::sin(kTwoPi * 190 * inBeat) * 0.4)
+				* std::exp(-inBeat * 14) * 0.35;
+		}
+
+		// Hi-hat on every eighth, open on the off-beats: high-passed noise.
+		double high = n - lastNoise;
+		lastNoise = n;
+		hatState = high - 0.5 * hatState;
+		double hatDecay = eighthIndex % 2 ? 10 : 28;
+		double hat = hatState * std::exp(-eighth * hatDecay) * 0.16;
+		// A quiet bed of air so that the top bars never go dark.
+		shimmerState = 0.6 * shimmerState + 0.4 * high;
+		double shimmer = high * 0.018 + n * 0.012 + shimmerState * 0.004;
+
+		// The sweep: up over each two bars, from 80 Hz to 14 kHz.
+		double sweepSpan = 8 * kBeat;
+		double sweepPos = std::fmod(t, sweepSpan) / sweepSpan;
+		double sweepPhase = 80 * sweepSpan * (std::pow(175.0, sweepPos) - 1)
+			/ std::log(175.0);
+		double sweep = std::sin(kTwoPi * sweepPhase) * 0.06;
+
+		double centre = bass + kick + snare + sweep;
+		double pan = std::sin(kTwoPi * t / 5);
+		left[i] = (float)(centre + pad * (1 - 0.3 * pan)
+			+ melody * (1 + 0.3 * pan) + hat * 0.9 + shimmer);
+		right[i] = (float)(centre + pad * (1 + 0.3 * pan)
+			+ melody * (1 - 0.3 * pan) + hat * 1.1 + shimmer);
+	}
+
+	// Fade the ends, then normalise to leave a little headroom.
+	const int32 fade = kRate / 50;
+	for (int32 i = 0; i < fade && i < frames; i++) {
+		float gain = (float)i / fade;
+		left[i] *= gain;
+		right[i] *= gain;
+		left[frames - 1 - i] *= gain;
+		right[frames - 1 - i] *= gain;
+	}
+	float peak = 1e-6f;
+	for (int32 i = 0; i < frames; i++)
+		peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
+	float gain = 0.89f / peak;
+
+	fSamples.resize((size_t)frames * 2);
+	for (int32 i = 0; i < frames; i++) {
+		fSamples[2 * i] = (int16)std::lround(left[i] * gain * 32767);
+		fSamples[2 * i + 1] = (int16)std::lround(right[i] * gain * 32767);
+	}
+}
+
+
+int32
+DemoTune::Read(int16* stereo, int32 frames)
+{
+	size_t available = (fSamples.size() - fPosition) / 2;
+	size_t count = std::min<size_t>(available, frames > 0 ? frames : 0);
+	memcpy(stereo, fSamples.data() + fPosition, count * 2 * sizeof(int16));
+	fPosition += count * 2;
+	return (int32)count;
+}

@@ -1,0 +1,236 @@
+#include "GifRecorder.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+
+GifRecorder::GifRecorder()
+	:
+	fGif(NULL),
+	fWidth(0),
+	fHeight(0),
+	fDelay(4),
+	fFrames(0),
+	fHasPrevious(false),
+	fPending(false),
+	fLeft(0), fTop(0), fRight(0), fBottom(0),
+	fPendingDelay(0)
+{
+}
+
+
+GifRecorder::~GifRecorder()
+{
+	if (fGif != NULL) {
+		int error;
+		EGifCloseFile(fGif, &error);
+	}
+}
+
+
+bool
+GifRecorder::_Fail(std::string* error, const char* what)
+{
+	int code = fGif != NULL ? fGif->Error : 0;
+	const char* reason = code != 0 ? GifErrorString(code) : NULL;
+	*error = fPath + ": " + what + (reason != NULL ? std::string(": ") + reason
+		: std::string());
+	return false;
+}
+
+
+bool
+GifRecorder::Open(const char* path, int32 width, int32 height,
+	int32 delayCentiseconds, std::string* error)
+{
+	fPath = path;
+	if (width < 1 || height < 1 || width > 65535 || height > 65535) {
+		*error = fPath + ": bad recording size";
+		return false;
+	}
+	int code = 0;
+	fGif = EGifOpenFileName(path, false, &code);
+	if (fGif == NULL) {
+		const char* reason = GifErrorString(code);
+		*error = fPath + ": cannot create recording"
+			+ (reason != NULL ? std::string(": ") + reason : std::string());
+		return false;
+	}
+	fWidth = width;
+	fHeight = height;
+	fDelay = std::max<int32>(1, delayCentiseconds);
+	EGifSetGifVersion(fGif, true);
+	if (EGifPutScreenDesc(fGif, width, height, 8, 0, NULL) == GIF_ERROR)
+		return _Fail(error, "cannot write recording");
+
+	// Loop for ever.
+	static const unsigned char kLoop[3] = {1, 0, 0};
+	if (EGifPutExtensionLeader(fGif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR
+		|| EGifPutExtensionBlock(fGif, 11, "NETSCAPE2.0") == GIF_ERROR
+		|| EGifPutExtensionBlock(fGif, 3, kLoop) == GIF_ERROR
+		|| EGifPutExtensionTrailer(fGif) == GIF_ERROR) {
+		return _Fail(error, "cannot write recording");
+	}
+	return true;
+}
+
+
+bool
+GifRecorder::AddFrame(const uint32* pixels, std::string* error)
+{
+	if (fGif == NULL) {
+		*error = fPath + ": recording is not open";
+		return false;
+	}
+	size_t count = (size_t)fWidth * fHeight;
+	int32 left = 0, top = 0, right = fWidth - 1, bottom = fHeight - 1;
+	if (fHasPrevious) {
+		left = fWidth;
+		top = fHeight;
+		right = -1;
+		bottom = -1;
+		for (int32 y = 0; y < fHeight; y++) {
+			const uint32* row = pixels + (size_t)y * fWidth;
+			const uint32* old = fPrevious.data() + (size_t)y * fWidth;
+			if (memcmp(row, old, fWidth * sizeof(uint32)) == 0)
+				continue;
+			int32 first = 0;
+			while (row[first] == old[first])
+				first++;
+			int32 last = fWidth - 1;
+			while (row[last] == old[last])
+				last--;
+			left = std::min(left, first);
+			right = std::max(right, last);
+			top = std::min(top, y);
+			bottom = y;
+		}
+		if (right < 0) {
+			fPendingDelay += fDelay;
+			fFrames++;
+			return true;
+		}
+	}
+
+	if (fPending && !_WritePending(error))
+		return false;
+
+	fPending = true;
+	fLeft = left;
+	fTop = top;
+	fRight = right;
+	fBottom = bottom;
+	fPendingDelay = fDelay;
+	int32 width = right - left + 1;
+	fPendingPixels.resize((size_t)width * (bottom - top + 1));
+	for (int32 y = top; y <= bottom; y++) {
+		memcpy(&fPendingPixels[(size_t)(y - top) * width],
+			pixels + (size_t)y * fWidth + left, width * sizeof(uint32));
+	}
+	fPrevious.assign(pixels, pixels + count);
+	fHasPrevious = true;
+	fFrames++;
+	return true;
+}
+
+
+bool
+GifRecorder::_WritePending(std::string* error)
+{
+	fPending = false;
+	int32 width = fRight - fLeft + 1;
+	int32 height = fBottom - fTop + 1;
+
+	// The exact colours when there are few enough (the usual case for a
+	// screen of flat boxes), else a fixed colour cube.
+	std::unordered_map<uint32, uint8> indices;
+	std::vector<GifColorType> colors;
+	bool exact = true;
+	for (uint32 pixel : fPendingPixels) {
+		uint32 rgb = pixel & 0xffffff;
+		if (indices.count(rgb) != 0)
+			continue;
+		if (colors.size() == 256) {
+			exact = false;
+			break;
+		}
+		indices[rgb] = (uint8)colors.size();
+		colors.push_back({(GifByteType)(rgb >> 16), (GifByteType)(rgb >> 8),
+			(GifByteType)rgb});
+	}
+	if (!exact) {
+		colors.clear();
+		for (int32 r = 0; r < 6; r++) {
+			for (int32 g = 0; g < 6; g++) {
+				for (int32 b = 0; b < 6; b++) {
+					colors.push_back({(GifByteType)(r * 51), (GifByteType)(g * 51),
+						(GifByteType)(b * 51)});
+				}
+			}
+		}
+	}
+	int32 mapSize = 2;
+	while (mapSize < (int32)colors.size())
+		mapSize *= 2;
+	colors.resize(mapSize, GifColorType{0, 0, 0});
+	ColorMapObject* map = GifMakeMapObject(mapSize, colors.data());
+	if (map == NULL) {
+		*error = fPath + ": out of memory";
+		return false;
+	}
+
+	GraphicsControlBlock control;
+	control.DisposalMode = DISPOSE_DO_NOT;
+	control.UserInputFlag = false;
+	control.DelayTime = std::min<int32>(fPendingDelay, 65535);
+	control.TransparentColor = NO_TRANSPARENT_COLOR;
+	GifByteType extension[4];
+	size_t length = EGifGCBToExtension(&control, extension);
+
+	bool ok = EGifPutExtension(fGif, GRAPHICS_EXT_FUNC_CODE, (int)length,
+			extension) != GIF_ERROR
+		&& EGifPutImageDesc(fGif, fLeft, fTop, width, height, false, map)
+			!= GIF_ERROR;
+	GifFreeMapObject(map);
+
+	std::vector<GifPixelType> line(width);
+	for (int32 y = 0; ok && y < height; y++) {
+		const uint32* row = &fPendingPixels[(size_t)y * width];
+		for (int32 x = 0; x < width; x++) {
+			uint32 rgb = row[x] & 0xffffff;
+			if (exact)
+				line[x] = indices[rgb];
+			else {
+				int32 r = (((rgb >> 16) & 255) + 25) / 51;
+				int32 g = (((rgb >> 8) & 255) + 25) / 51;
+				int32 b = ((rgb & 255) + 25) / 51;
+				line[x] = (GifPixelType)(r * 36 + g * 6 + b);
+			}
+		}
+		ok = EGifPutLine(fGif, line.data(), width) != GIF_ERROR;
+	}
+	if (!ok)
+		return _Fail(error, "cannot write recording");
+	return true;
+}
+
+
+bool
+GifRecorder::Close(std::string* error)
+{
+	if (fGif == NULL)
+		return true;
+	bool ok = !fPending || _WritePending(error);
+	int code = 0;
+	if (EGifCloseFile(fGif, &code) == GIF_ERROR && ok) {
+		const char* reason = GifErrorString(code);
+		*error = fPath + ": cannot finish recording"
+			+ (reason != NULL ? std::string(": ") + reason : std::string());
+		ok = false;
+	}
+	fGif = NULL;
+	return ok;
+}

@@ -1,0 +1,51 @@
+#ifndef GIF_RECORDER_H
+#define GIF_RECORDER_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+typedef struct GifFileType GifFileType;
+
+// An animated GIF of a screen, frame by frame. Each frame stores only the
+// rectangle that changed; unchanged frames lengthen the one before.
+class GifRecorder {
+public:
+							GifRecorder();
+							~GifRecorder();
+
+	// False with a one-line reason naming the file.
+			bool			Open(const char* path, int32 width, int32 height,
+								int32 delayCentiseconds, std::string* error);
+	// pixels: 0xAARRGGBB, width * height, the size given to Open.
+			bool			AddFrame(const uint32* pixels, std::string* error);
+			bool			Close(std::string* error);
+
+			int32			CountFrames() const { return fFrames; }
+
+private:
+							GifRecorder(const GifRecorder&) = delete;
+			GifRecorder&	operator=(const GifRecorder&) = delete;
+
+			bool			_WritePending(std::string* error);
+			bool			_Fail(std::string* error, const char* what);
+
+			GifFileType*	fGif;
+			std::string		fPath;
+			int32			fWidth;
+			int32			fHeight;
+			int32			fDelay;
+			int32			fFrames;
+			std::vector<uint32> fPrevious;
+			bool			fHasPrevious;
+
+	// The last changed rectangle, held until the next frame tells how long
+	// it stays on screen.
+			bool			fPending;
+			int32			fLeft, fTop, fRight, fBottom;
+			int32			fPendingDelay;
+			std::vector<uint32> fPendingPixels;
+};
+
+#endif

@@ -1,0 +1,190 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+
+static bool
+ParseInt(const char* text, long low, long high, int32* value)
+{
+	errno = 0;
+	char* end = NULL;
+	long parsed = strtol(text, &end, 10);
+	if (errno != 0 || end == text || *end != '\0' || parsed < low
+		|| parsed > high) {
+		return false;
+	}
+	*value = (int32)parsed;
+	return true;
+}
+
+
+static bool
+ParseFloat(const char* text, double* value)
+{
+	errno = 0;
+	char* end = NULL;
+	double parsed = strtod(text, &end);
+	if (errno != 0 || end == text || *end != '\0' || !std::isfinite(parsed))
+		return false;
+	*value = parsed;
+	return true;
+}
+
+
+// "AxB" with the separator given, each part an integer in range.
+static bool
+ParsePair(const char* text, char separator, long low, long high, int32* a,
+	int32* b)
+{
+	const char* split = strchr(text, separator);
+	if (split == NULL)
+		return false;
+	std::string first(text, split - text);
+	return ParseInt(first.c_str(), low, high, a)
+		&& ParseInt(split + 1, low, high, b);
+}
+
+
+const char*
+Options::Usage()
+{
+	return
+		"usage: orphix [options] [FILE...]\n"
+		"Plays the files (or the built-in demo) through every visual add-on.\n"
+		"\n"
+		"  --add-on PATH      load this add-on (repeatable) instead of add-ons/\n"
+		"  --settings DIR     preference folder (default $XDG_CONFIG_HOME/orphix)\n"
+		"  --buffer FRAMES    frames per audio buffer, 64-65536 (default 1024)\n"
+		"  --seconds S        stop after S seconds of audio\n"
+		"  --headless         virtual screen and clock (default without a display)\n"
+		"  --screen WxH       virtual screen size (default 640x400)\n"
+		"  --pointer X,Y      where the pointer starts\n"
+		"  --script FILE      timed pointer actions and screenshots\n"
+		"  --screenshot PATH  PNG of the screen when playback ends\n"
+		"  --record PATH      animated GIF of the screen, 25 frames per second\n"
+		"  --list             list the add-ons and exit\n"
+		"  --help             this text\n"
+		"\n"
+		"Exit status: 0 done, 1 run-time failure, 2 bad usage.\n";
+}
+
+
+bool
+Options::Parse(int argc, char** argv, std::string* error)
+{
+	bool endOfOptions = false;
+	for (int i = 1; i < argc; i++) {
+		std::string arg = argv[i];
+		if (endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
+			files.push_back(arg);
+			continue;
+		}
+		if (arg == "--") {
+			endOfOptions = true;
+			continue;
+		}
+
+		// --name=value and --name value both work.
+		std::string name = arg;
+		std::string value;
+		bool hasValue = false;
+		size_t equals = arg.find('=');
+		if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+			name = arg.substr(0, equals);
+			value = arg.substr(equals + 1);
+			hasValue = true;
+		}
+
+		auto flag = [&](bool* target) {
+			if (hasValue) {
+				*error = "option " + name + " takes no value";
+				return false;
+			}
+			*target = true;
+			return true;
+		};
+		if (name == "--help" || name == "-h") {
+			if (!flag(&help))
+				return false;
+			continue;
+		}
+		if (name == "--headless") {
+			if (!flag(&headless))
+				return false;
+			continue;
+		}
+		if (name == "--list") {
+			if (!flag(&list))
+				return false;
+			continue;
+		}
+
+		static const char* const kValued[] = {"--add-on", "--settings",
+			"--buffer", "--seconds", "--screen", "--pointer", "--script",
+			"--screenshot", "--record"};
+		bool known = false;
+		for (const char* option : kValued)
+			known = known || name == option;
+		if (!known) {
+			*error = "unknown option '" + arg + "' (try --help)";
+			return false;
+		}
+		if (!hasValue) {
+			if (i + 1 >= argc) {
+				*error = "option " + name + " needs a value";
+				return false;
+			}
+			value = argv[++i];
+		}
+		auto bad = [&](const char* what) {
+			*error = "bad value '" + value + "' for " + name + ": " + what;
+			return false;
+		};
+
+		if (name == "--add-on") {
+			if (value.empty())
+				return bad("empty path");
+			addOns.push_back(value);
+		} else if (name == "--settings") {
+			if (value.empty())
+				return bad("empty path");
+			settings = value;
+		} else if (name == "--buffer") {
+			if (!ParseInt(value.c_str(), 64, 65536, &bufferFrames))
+				return bad("expected frames from 64 to 65536");
+		} else if (name == "--seconds") {
+			if (!ParseFloat(value.c_str(), &seconds) || seconds < 0
+				|| seconds > 1e7) {
+				return bad("expected a number of seconds >= 0");
+			}
+		} else if (name == "--screen") {
+			if (!ParsePair(value.c_str(), 'x', 16, 8192, &screenWidth,
+					&screenHeight)) {
+				return bad("expected WIDTHxHEIGHT, each 16 to 8192");
+			}
+		} else if (name == "--pointer") {
+			int32 x, y;
+			if (!ParsePair(value.c_str(), ',', -100000, 100000, &x, &y))
+				return bad("expected X,Y");
+			pointerSet = true;
+			pointerX = x;
+			pointerY = y;
+		} else if (name == "--script") {
+			if (value.empty())
+				return bad("empty path");
+			script = value;
+		} else if (name == "--screenshot") {
+			if (value.empty())
+				return bad("empty path");
+			screenshot = value;
+		} else if (name == "--record") {
+			if (value.empty())
+				return bad("empty path");
+			record = value;
+		}
+	}
+	return true;
+}

@@ -1,0 +1,33 @@
+#ifndef OPTIONS_H
+#define OPTIONS_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+// The command line of the player.
+struct Options {
+	std::vector<std::string> files;
+	std::vector<std::string> addOns;	// --add-on; empty: add-ons/ beside us
+	std::string		settings;			// empty: the default folder
+	std::string		script;
+	std::string		screenshot;
+	std::string		record;
+	int32			bufferFrames = 1024;
+	int32			screenWidth = 640;
+	int32			screenHeight = 400;
+	bool			pointerSet = false;
+	float			pointerX = 0;
+	float			pointerY = 0;
+	double			seconds = -1;		// < 0: to the end
+	bool			headless = false;
+	bool			list = false;
+	bool			help = false;
+
+	// False with a one-line message on a bad command line.
+			bool			Parse(int argc, char** argv, std::string* error);
+	static	const char*		Usage();
+};
+
+#endif

@@ -1,0 +1,133 @@
+#include "Script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+
+static bool
+ParseNumber(const std::string& word, double* value)
+{
+	if (word.empty())
+		return false;
+	errno = 0;
+	char* end = NULL;
+	double parsed = strtod(word.c_str(), &end);
+	if (errno != 0 || end == word.c_str() || *end != '\0'
+		|| !std::isfinite(parsed)) {
+		return false;
+	}
+	*value = parsed;
+	return true;
+}
+
+
+bool
+Script::Load(const char* path, std::string* error)
+{
+	std::ifstream file(path, std::ios::binary);
+	if (!file) {
+		*error = std::string(path) + ": cannot open script: "
+			+ strerror(errno);
+		return false;
+	}
+	std::stringstream text;
+	text << file.rdbuf();
+	if (file.bad()) {
+		*error = std::string(path) + ": cannot read script";
+		return false;
+	}
+	return Parse(text.str(), path, error);
+}
+
+
+bool
+Script::Parse(const std::string& text, const char* name, std::string* error)
+{
+	fEvents.clear();
+	std::istringstream lines(text);
+	std::string line;
+	int32 number = 0;
+	while (std::getline(lines, line)) {
+		number++;
+		size_t hash = line.find('#');
+		if (hash != std::string::npos)
+			line.erase(hash);
+		std::istringstream wordStream(line);
+		std::vector<std::string> words;
+		std::string word;
+		while (wordStream >> word)
+			words.push_back(word);
+		if (words.empty())
+			continue;
+
+		std::string where = std::string(name) + ":" + std::to_string(number)
+			+ ": ";
+		auto bad = [&](const std::string& w, const char* what) {
+			*error = where + what + " '" + w + "'";
+			return false;
+		};
+
+		double seconds;
+		if (!ParseNumber(words[0], &seconds) || seconds < 0
+			|| seconds > 1e9) {
+			return bad(words[0], "bad time");
+		}
+		if (words.size() < 2) {
+			*error = where + "missing command after the time";
+			return false;
+		}
+
+		ScriptEvent event;
+		event.time = (bigtime_t)std::llround(seconds * 1e6);
+		event.x = event.y = 0;
+		event.line = number;
+		const std::string& command = words[1];
+		size_t expected;
+		if (command == "pointer" || command == "click" || command == "press"
+			|| command == "release") {
+			event.kind = command == "pointer" ? ScriptEvent::kPointer
+				: command == "click" ? ScriptEvent::kClick
+				: command == "press" ? ScriptEvent::kPress
+				: ScriptEvent::kRelease;
+			if (words.size() < 4) {
+				*error = where + "'" + command + "' needs X and Y";
+				return false;
+			}
+			double x, y;
+			if (!ParseNumber(words[2], &x) || std::fabs(x) > 1e6)
+				return bad(words[2], "bad word");
+			if (!ParseNumber(words[3], &y) || std::fabs(y) > 1e6)
+				return bad(words[3], "bad word");
+			event.x = (float)x;
+			event.y = (float)y;
+			expected = 4;
+		} else if (command == "screenshot") {
+			if (words.size() < 3) {
+				*error = where + "'screenshot' needs a file name";
+				return false;
+			}
+			event.kind = ScriptEvent::kScreenshot;
+			event.path = words[2];
+			expected = 3;
+		} else if (command == "quit") {
+			event.kind = ScriptEvent::kQuit;
+			expected = 2;
+		} else
+			return bad(command, "bad word");
+
+		if (words.size() > expected)
+			return bad(words[expected], "bad word");
+		fEvents.push_back(event);
+	}
+
+	std::stable_sort(fEvents.begin(), fEvents.end(),
+		[](const ScriptEvent& a, const ScriptEvent& b) {
+			return a.time < b.time;
+		});
+	return true;
+}

@@ -1,0 +1,37 @@
+#ifndef SCRIPT_H
+#define SCRIPT_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+// Timed pointer actions and screenshots of a headless run, one a line:
+// "TIME pointer|click|press|release X Y", "TIME screenshot PATH",
+// "TIME quit", '#' to the end of a line is a comment.
+struct ScriptEvent {
+	enum Kind { kPointer, kClick, kPress, kRelease, kScreenshot, kQuit };
+
+	bigtime_t		time;		// microseconds of audio
+	Kind			kind;
+	float			x;
+	float			y;
+	std::string		path;
+	int32			line;
+};
+
+class Script {
+public:
+	// False with a message "FILE:LINE: ..." on failure.
+			bool			Load(const char* path, std::string* error);
+			bool			Parse(const std::string& text, const char* name,
+								std::string* error);
+
+	// Sorted by time; events of the same time keep the file's order.
+	const	std::vector<ScriptEvent>& Events() const { return fEvents; }
+
+private:
+			std::vector<ScriptEvent> fEvents;
+};
+
+#endif

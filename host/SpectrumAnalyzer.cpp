@@ -1,0 +1,120 @@
+#include "SpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+
+// The mapping. The add-ons sum the bins of each of their 32 bars and divide
+// by (2048 - 50 * bar) * 4, bars 0-4 taking 2 bins and bar b >= 5 taking
+// b / 3, so the same value means a very different bar height in different
+// bars. Each bin is therefore scaled by the bar's divisor over its bin
+// count, so that a value of "bar level" units reads back as that level:
+//   value = units * 4 * (2048 - 50 * bar) / bins(bar)
+// and units come from the level in dB: tilted up by 3 dB per octave (10
+// log10 of the bin number) to undo the 1/f slope of music and pink noise,
+// then kDecibelsPerLevel dB per level above kFloorDecibels. Pink noise at
+// -20 dBFS RMS lands near level 7 in every bar; a full-scale tone tops out.
+// Bins past the 163 the bars read use the last bar's scale.
+static const float kFloorDecibels = -51.0f;
+static const float kDecibelsPerLevel = 3.0f;
+static const int32 kBarCount = 32;
+
+// fftw's planner is not thread-safe.
+static std::mutex sPlannerLock;
+
+
+static int32
+BarBins(int32 bar)
+{
+	return bar < 5 ? 2 : bar / 3;
+}
+
+
+struct BinScale {
+	float scale[SpectrumAnalyzer::kBins];
+
+	BinScale()
+	{
+		int32 bin = 0;
+		float last = 1;
+		for (int32 bar = 0; bar < kBarCount; bar++) {
+			int32 count = BarBins(bar);
+			last = 4.0f * (2048 - 50 * bar) / count;
+			for (int32 i = 0; i < count && bin < SpectrumAnalyzer::kBins; i++)
+				scale[bin++] = last;
+		}
+		while (bin < SpectrumAnalyzer::kBins)
+			scale[bin++] = last;
+	}
+};
+
+static const BinScale sBinScale;
+
+
+uint16
+SpectrumAnalyzer::MapBin(int32 bin, float decibels)
+{
+	if (bin < 0 || bin >= kBins)
+		return 0;
+	// Bin 0 has no octave of its own; it shares bin 1's tilt.
+	float tilt = 10.0f * std::log10((float)std::max<int32>(bin, 1));
+	float units = (decibels + tilt - kFloorDecibels) / kDecibelsPerLevel;
+	if (!(units > 0))
+		return 0;
+	float value = std::round(units * sBinScale.scale[bin]);
+	return (uint16)std::min(value, 65535.0f);
+}
+
+
+SpectrumAnalyzer::SpectrumAnalyzer()
+{
+	fInput = fftwf_alloc_real(kSize);
+	fOutput = fftwf_alloc_complex(kSize / 2 + 1);
+	{
+		std::lock_guard<std::mutex> guard(sPlannerLock);
+		fPlan = fftwf_plan_dft_r2c_1d(kSize, fInput, fOutput, FFTW_ESTIMATE);
+	}
+	for (int32 i = 0; i < kSize; i++)
+		fWindow[i] = 0.5f - 0.5f * std::cos(2 * M_PI * i / kSize);
+	std::fill(fDecibels, fDecibels + kBins, -200.0f);
+}
+
+
+SpectrumAnalyzer::~SpectrumAnalyzer()
+{
+	{
+		std::lock_guard<std::mutex> guard(sPlannerLock);
+		fftwf_destroy_plan(fPlan);
+	}
+	fftwf_free(fInput);
+	fftwf_free(fOutput);
+}
+
+
+void
+SpectrumAnalyzer::Compute(const int16* samples, int32 frames,
+	uint16 magnitudes[kBins])
+{
+	int32 used = std::min<int32>(std::max<int32>(frames, 0), kSize);
+	int32 pad = kSize - used;
+	const int16* last = samples + 2 * (frames - used);
+	for (int32 i = 0; i < pad; i++)
+		fInput[i] = 0;
+	for (int32 i = 0; i < used; i++) {
+		float mono = (last[2 * i] + last[2 * i + 1]) / 65536.0f;
+		fInput[pad + i] = mono * fWindow[pad + i];
+	}
+	fftwf_execute(fPlan);
+
+	// A Hann window's gain is 1/2, so 4/N turns |X| into a sine's amplitude.
+	const float norm = 4.0f / kSize;
+	for (int32 k = 0; k < kBins; k++) {
+		float re = fOutput[k][0];
+		float im = fOutput[k][1];
+		float amplitude = std::sqrt(re * re + im * im) * norm;
+		float db = amplitude > 1e-10f ? 20.0f * std::log10(amplitude) : -200.0f;
+		fDecibels[k] = db;
+		magnitudes[k] = MapBin(k, db);
+	}
+}
