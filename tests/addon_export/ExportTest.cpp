@@ -30,29 +30,14 @@ ExportedSymbols(const std::string& file)
 }
 
 
-std::vector<std::string>
-AddOnFiles()
-{
-	std::vector<std::string> files;
-	std::string list = ADD_ON_FILES;
-	size_t start = 0;
-	while (start < list.size()) {
-		size_t end = list.find(';', start);
-		if (end == std::string::npos)
-			end = list.size();
-		if (end > start)
-			files.push_back(list.substr(start, end - start));
-		start = end + 1;
-	}
-	return files;
-}
+const char* const kAddOnFiles[] = {
+#include "AddOnFiles.h"
+};
 
 
 TEST(AddOnExports, GetPluginListIsTheOnlyExportedSymbol)
 {
-	std::vector<std::string> files = AddOnFiles();
-	ASSERT_FALSE(files.empty());
-	for (const std::string& file : files) {
+	for (const char* file : kAddOnFiles) {
 		SCOPED_TRACE(file);
 		EXPECT_EQ(std::vector<std::string>{"get_plugin_list"},
 			ExportedSymbols(file));
