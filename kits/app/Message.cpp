@@ -712,7 +712,7 @@ BMessage::_Unflatten(const char* flatBuffer, size_t size, int depth)
 			if (fixed != 0 && length != fixed)
 				return B_BAD_DATA;
 			if (field.type == B_STRING_TYPE
-				&& (length == 0 || memchr(bytes, '\0', length) != bytes + length - 1))
+				&& (length == 0 || bytes[length - 1] != '\0'))
 				return B_BAD_DATA;
 			if (field.type == B_MESSAGE_TYPE) {
 				BMessage nested;
