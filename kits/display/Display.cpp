@@ -156,6 +156,15 @@ Display::SetBackend(std::unique_ptr<DisplayBackend> backend)
 	if (!backend)
 		backend.reset(new HeadlessBackend);
 	fImpl->backend = std::move(backend);
+	// Windows that exist already are shown by the new backend as they stand.
+	for (Surface* surface : fImpl->windows) {
+		fImpl->backend->WindowAdded(surface->window);
+		fImpl->backend->WindowChanged(surface->window);
+		if (!surface->pixels.empty()) {
+			fImpl->backend->WindowFlushed(surface->window, surface->pixels.data(),
+				surface->width, surface->height);
+		}
+	}
 }
 
 DisplayBackend*

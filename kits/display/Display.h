@@ -71,6 +71,8 @@ private:
 
 // Where the display shows its windows. The headless backend keeps nothing
 // of its own; a desktop backend mirrors each window on the real screen.
+// Called with the display's lock held, on whichever thread changed the
+// window: a backend copies what it needs and never calls the display back.
 class DisplayBackend {
 public:
 	virtual					~DisplayBackend();
