@@ -83,6 +83,28 @@ TEST(ClockTest, VirtualPulsesAreAllHandledWhenAdvanceReturns)
 	EXPECT_EQ(12, fast.fView->fPulses.load());
 }
 
+TEST(ClockTest, DrawingInAPulseReachesTheScreen)
+{
+	Clock::Default().SetMode(Clock::kVirtual);
+	Display& display = Display::Default();
+	display.SetScreenSize(40, 40);
+	PulseWindow window(100000);
+	ASSERT_TRUE(window.fWindow->Lock());
+	window.fWindow->MoveTo(5, 5);
+	window.fView->SetHighColor(0, 255, 0);
+	window.fView->fPaintOnPulse = true;
+	window.fWindow->Unlock();
+	display.WaitIdle();
+
+	std::vector<uint32> screen;
+	display.Compose(screen, NULL, NULL);
+	EXPECT_EQ(0xffffffffu, screen[5 * 40 + 5]);
+	Clock::Default().Advance(100000);
+	display.Compose(screen, NULL, NULL);
+	EXPECT_EQ(0xff00ff00u, screen[5 * 40 + 5]);
+	EXPECT_EQ(0xff00ff00u, screen[14 * 40 + 14]);
+}
+
 TEST(ClockTest, AdvanceSurvivesAWindowQuittingInItsPulse)
 {
 	Clock& clock = Clock::Default();

@@ -86,6 +86,31 @@ TEST(WindowTest, ResizeUpdatesExposedAreaAndFlaggedViewsWhole)
 	window->Quit();
 }
 
+TEST(WindowTest, DrawIsClippedToTheUpdateArea)
+{
+	BWindow* window = make_window(BRect(0, 0, 19, 9));
+	RecordingView* view = new RecordingView(BRect(0, 0, 99, 9), B_WILL_DRAW);
+	view->fPaint = true;
+	view->SetHighColor(255, 0, 0);
+	window->AddChild(view);
+	window->Show();
+	Display::Default().WaitIdle();
+
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(0xffff0000u, window->_Bits()[9 * 20 + 19]);
+	view->SetHighColor(0, 0, 255);
+	window->ResizeTo(29, 9);
+	window->Unlock();
+	Display::Default().WaitIdle();
+
+	ASSERT_TRUE(window->Lock());
+	// The view painted all its bounds; only the new strip took the paint.
+	EXPECT_EQ(0xffff0000u, window->_Bits()[5 * 30 + 19]);
+	EXPECT_EQ(0xff0000ffu, window->_Bits()[5 * 30 + 20]);
+	EXPECT_EQ(0xff0000ffu, window->_Bits()[9 * 30 + 29]);
+	window->Quit();
+}
+
 TEST(WindowTest, QuitFromAnotherThreadReturnsAfterTheViewsAreGone)
 {
 	std::atomic<bool> deleted(false);
