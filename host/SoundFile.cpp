@@ -12,7 +12,8 @@ SoundFile::SoundFile()
 	:
 	fFile(NULL),
 	fChannels(0),
-	fRate(0)
+	fRate(0),
+	fFrames(0)
 {
 }
 
@@ -83,6 +84,7 @@ SoundFile::Open(const char* path, std::string* error)
 	fFile = file;
 	fChannels = info.channels;
 	fRate = info.samplerate;
+	fFrames = info.frames;
 	fPath = path;
 	fName = NameFor(path, sf_get_string(file, SF_STR_TITLE),
 		sf_get_string(file, SF_STR_ARTIST));

@@ -20,6 +20,7 @@ public:
 	virtual	int32			SampleRate() const { return fRate; }
 	virtual	std::string		Name() const { return fName; }
 	virtual	std::string		Path() const { return fPath; }
+			int64			CountFrames() const { return fFrames; }
 
 	// "artist - title", or the title, or the file name without extension.
 	static	std::string		NameFor(const char* path, const char* title,
@@ -32,6 +33,7 @@ private:
 			SNDFILE*		fFile;
 			int32			fChannels;
 			int32			fRate;
+			int64			fFrames;
 			std::string		fName;
 			std::string		fPath;
 			std::vector<float> fScratch;

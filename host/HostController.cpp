@@ -1,0 +1,212 @@
+#include "HostController.h"
+
+#include <Message.h>
+
+
+// What a caller gets for any buffer but the one being delivered.
+static const uint16 kSilence[SpectrumAnalyzer::kBins] = {};
+
+
+HostController::HostController(const std::string& settingsFolder)
+	:
+	fPreferences(settingsFolder),
+	fBuffer(NULL),
+	fFrames(0),
+	fComputed(false),
+	fQuitRequested(false)
+{
+}
+
+
+HostController::~HostController()
+{
+}
+
+
+int32
+HostController::Version()
+{
+	return 1;
+}
+
+
+const char*
+HostController::VersionString()
+{
+	return "orphix 1.0";
+}
+
+
+void
+HostController::Quit()
+{
+	RequestQuit();
+}
+
+
+void
+HostController::DisableInterface(const char* id)
+{
+}
+
+
+void
+HostController::HideMainInterface()
+{
+}
+
+
+void
+HostController::ShowMainInterface()
+{
+}
+
+
+bool
+HostController::IsMainInterfaceHidden()
+{
+	return false;
+}
+
+
+const uint16*
+HostController::GetFFTForBuffer(const void* buffer, long mode)
+{
+	std::lock_guard<std::mutex> guard(fSpectrumLock);
+	if (buffer == NULL || buffer != fBuffer)
+		return kSilence;
+	if (!fComputed) {
+		fAnalyzer.Compute(fBuffer, fFrames, fMagnitudes);
+		fComputed = true;
+	}
+	return fMagnitudes;
+}
+
+
+void
+HostController::SetBuffer(const int16* buffer, int32 frames)
+{
+	std::lock_guard<std::mutex> guard(fSpectrumLock);
+	fBuffer = buffer;
+	fFrames = frames;
+	fComputed = false;
+}
+
+
+void
+HostController::ClearBuffer()
+{
+	SetBuffer(NULL, 0);
+}
+
+
+// No playlists, editors, listeners or readers in this player.
+bool
+HostController::Lock()
+{
+	return false;
+}
+
+
+void
+HostController::Unlock()
+{
+}
+
+
+int32
+HostController::CountPlaylists()
+{
+	return 0;
+}
+
+
+PlaylistPtr
+HostController::PlaylistAt(int32 index)
+{
+	return NULL;
+}
+
+
+PlaylistPtr
+HostController::AddPlaylist()
+{
+	return NULL;
+}
+
+
+status_t
+HostController::AddPlaylist(PlaylistPtr playlist)
+{
+	return B_ERROR;
+}
+
+
+status_t
+HostController::RemovePlaylist(PlaylistPtr playlist)
+{
+	return B_ERROR;
+}
+
+
+status_t
+HostController::OpenEditor()
+{
+	return B_ERROR;
+}
+
+
+status_t
+HostController::AddWindow(void* window, int32 flags)
+{
+	return B_ERROR;
+}
+
+
+status_t
+HostController::AddListener(void* listener)
+{
+	return B_ERROR;
+}
+
+
+status_t
+HostController::RemoveListener(void* listener)
+{
+	return B_ERROR;
+}
+
+
+status_t
+HostController::StorePreference(const char* name, const BMessage* message)
+{
+	return fPreferences.Store(name, message);
+}
+
+
+status_t
+HostController::RetrievePreference(const char* name, BMessage* message)
+{
+	return fPreferences.Retrieve(name, message);
+}
+
+
+void*
+HostController::GetReader(const char* url, int32 flags)
+{
+	return NULL;
+}
+
+
+float
+HostController::FillPercentageFor(void* reader)
+{
+	return 0;
+}
+
+
+status_t
+HostController::SetMetaDataForTrack(void* track, const BMessage* meta)
+{
+	return B_ERROR;
+}

@@ -1,0 +1,69 @@
+#ifndef HOST_CONTROLLER_H
+#define HOST_CONTROLLER_H
+
+#include "PreferenceStore.h"
+#include "SpectrumAnalyzer.h"
+
+#include <pluginproto.h>
+
+#include <atomic>
+#include <mutex>
+
+// What the player offers its add-ons: the spectrum of the buffer being
+// delivered, computed once and shared, and the preference store.
+class HostController : public OrphixController {
+public:
+							HostController(const std::string& settingsFolder);
+	virtual					~HostController();
+
+	virtual	int32			Version();
+	virtual	const char*		VersionString();
+	// Asks the player to stop after the buffer being delivered.
+	virtual	void			Quit();
+	virtual	void			DisableInterface(const char* id);
+	virtual	void			HideMainInterface();
+	virtual	void			ShowMainInterface();
+	virtual	bool			IsMainInterfaceHidden();
+	virtual	const uint16*	GetFFTForBuffer(const void* buffer, long mode);
+	virtual	bool			Lock();
+	virtual	void			Unlock();
+	virtual	int32			CountPlaylists();
+	virtual	PlaylistPtr		PlaylistAt(int32 index);
+	virtual	PlaylistPtr		AddPlaylist();
+	virtual	status_t		AddPlaylist(PlaylistPtr playlist);
+	virtual	status_t		RemovePlaylist(PlaylistPtr playlist);
+	virtual	status_t		OpenEditor();
+	virtual	status_t		AddWindow(void* window, int32 flags);
+	virtual	status_t		AddListener(void* listener);
+	virtual	status_t		RemoveListener(void* listener);
+	virtual	status_t		StorePreference(const char* name,
+								const BMessage* message);
+	virtual	status_t		RetrievePreference(const char* name,
+								BMessage* message);
+	virtual	void*			GetReader(const char* url, int32 flags);
+	virtual	float			FillPercentageFor(void* reader);
+	virtual	status_t		SetMetaDataForTrack(void* track,
+								const BMessage* meta);
+
+	// The player, around each round of Filter calls.
+			void			SetBuffer(const int16* buffer, int32 frames);
+			void			ClearBuffer();
+
+			bool			QuitRequested() const { return fQuitRequested; }
+			void			RequestQuit() { fQuitRequested = true; }
+
+			PreferenceStore& Preferences() { return fPreferences; }
+
+private:
+			PreferenceStore	fPreferences;
+			SpectrumAnalyzer fAnalyzer;
+
+			std::mutex		fSpectrumLock;
+			const int16*	fBuffer;
+			int32			fFrames;
+			bool			fComputed;
+			uint16			fMagnitudes[SpectrumAnalyzer::kBins];
+			std::atomic<bool> fQuitRequested;
+};
+
+#endif

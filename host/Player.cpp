@@ -1,0 +1,523 @@
+#include "Player.h"
+
+#include "DemoTune.h"
+#include "GifRecorder.h"
+#include "MainWindow.h"
+#include "SongView.h"
+#include "SoundFile.h"
+
+#include <AppDefs.h>
+#include <Clock.h>
+#include <Display.h>
+#include <Message.h>
+#include <View.h>
+#include <Window.h>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+
+using BPrivate::Clock;
+using BPrivate::Display;
+
+// 25 frames per second of audio.
+static const bigtime_t kFrameInterval = 40000;
+static const BPoint kSettingsWindowOrigin(120, 150);
+
+
+static bigtime_t
+WallNow()
+{
+	return std::chrono::duration_cast<std::chrono::microseconds>(
+		std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+
+static std::string
+ProgramFolder()
+{
+	char path[PATH_MAX];
+	ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+	if (length <= 0)
+		return ".";
+	path[length] = '\0';
+	std::string folder(path);
+	size_t slash = folder.find_last_of('/');
+	return slash == std::string::npos ? "." : folder.substr(0, slash);
+}
+
+
+Player::Player(const Options& options, const Script& script,
+	MainWindow* window, PlayerRequests* requests)
+	:
+	fOptions(options),
+	fScript(script),
+	fWindow(window),
+	fWindowMessenger(window),
+	fRequests(requests),
+	fRecording(false),
+	fNextFrame(0),
+	fNextTimeUpdate(0),
+	fNextEvent(0),
+	fAudioTime(0),
+	fClockTime(0),
+	fTotalTime(-1),
+	fWallStart(0),
+	fLimit(options.seconds),
+	fStop(false),
+	fStatus(0),
+	fLastProgress(-1)
+{
+	if (window != NULL)
+		fSongMessenger = BMessenger(window->Song());
+	fController.reset(new HostController(options.settings.empty()
+		? PreferenceStore::DefaultFolder() : options.settings));
+}
+
+
+Player::~Player()
+{
+	_UnloadAddOns();
+}
+
+
+void
+Player::_Fail(const std::string& message)
+{
+	fprintf(stderr, "orphix: %s\n", message.c_str());
+	fStatus = 1;
+}
+
+
+std::vector<std::string>
+Player::AddOnFiles(const Options& options, std::string* error)
+{
+	if (!options.addOns.empty())
+		return options.addOns;
+	return AddOn::FilesIn(ProgramFolder() + "/add-ons", error);
+}
+
+
+int
+Player::List(const Options& options)
+{
+	int status = 0;
+	std::string error;
+	std::vector<std::string> files = AddOnFiles(options, &error);
+	if (!error.empty()) {
+		fprintf(stderr, "orphix: %s\n", error.c_str());
+		status = 1;
+	}
+	for (const std::string& file : files) {
+		AddOn addOn(file);
+		if (!addOn.Open(&error)) {
+			fprintf(stderr, "orphix: %s\n", error.c_str());
+			status = 1;
+			continue;
+		}
+		for (plugin_descriptor* descriptor : addOn.Descriptors()) {
+			printf("%s\tversion %u\tflags 0x%08x\t%s\n",
+				descriptor->id != NULL ? descriptor->id : descriptor->name,
+				descriptor->version, descriptor->flags, file.c_str());
+		}
+	}
+	return status;
+}
+
+
+void
+Player::_LoadAddOns()
+{
+	std::string error;
+	std::vector<std::string> files = AddOnFiles(fOptions, &error);
+	if (!error.empty())
+		_Fail(error);
+
+	for (const std::string& file : files) {
+		std::unique_ptr<AddOn> addOn(new AddOn(file));
+		if (!addOn->Open(&error)) {
+			_Fail(error);
+			continue;
+		}
+		std::vector<std::string> errors;
+		addOn->Instantiate(fController.get(), &errors);
+		for (const std::string& problem : errors)
+			_Fail(problem);
+		fAddOns.push_back(std::move(addOn));
+	}
+	for (std::unique_ptr<AddOn>& addOn : fAddOns) {
+		for (AddOn::Instance& instance : addOn->Instances())
+			fInstances.push_back(&instance);
+	}
+
+	if (fWindow != NULL && fWindowMessenger.LockTarget()) {
+		for (size_t i = 0; i < fInstances.size(); i++) {
+			if (fInstances[i]->ops->Configure != NULL)
+				fWindow->AddSettingsItem(fInstances[i]->descriptor->name, i);
+		}
+		fWindow->Unlock();
+	}
+}
+
+
+void
+Player::_UnloadAddOns()
+{
+	_CloseSettings();
+	fInstances.clear();
+	// Last loaded, first gone.
+	while (!fAddOns.empty()) {
+		fAddOns.back()->Close();
+		fAddOns.pop_back();
+	}
+}
+
+
+int
+Player::Run()
+{
+	_LoadAddOns();
+
+	if (!fOptions.record.empty()) {
+		BRect screen = Display::Default().ScreenFrame();
+		fRecorder.reset(new GifRecorder);
+		std::string error;
+		fRecording = fRecorder->Open(fOptions.record.c_str(),
+			screen.IntegerWidth() + 1, screen.IntegerHeight() + 1,
+			kFrameInterval / 10000, &error);
+		if (!fRecording)
+			_Fail(error);
+	}
+
+	_Settle();
+	while (!fStop && fNextEvent < fScript.Events().size()
+		&& fScript.Events()[fNextEvent].time <= 0) {
+		_RunEvent(fScript.Events()[fNextEvent++]);
+	}
+	fWallStart = WallNow();
+
+	if (fOptions.files.empty()) {
+		DemoTune demo;
+		fTotalTime = (bigtime_t)demo.CountFrames() * 1000000 / demo.SampleRate();
+		if (!fStop)
+			_Play(demo, fTotalTime);
+	} else {
+		bigtime_t total = 0;
+		for (const std::string& file : fOptions.files) {
+			SoundFile probe;
+			std::string ignored;
+			if (probe.Open(file.c_str(), &ignored))
+				total += probe.CountFrames() * 1000000 / probe.SampleRate();
+		}
+		// How long the whole run is, for the progress bar.
+		fTotalTime = total;
+		for (const std::string& file : fOptions.files) {
+			if (fStop)
+				break;
+			SoundFile sound;
+			std::string error;
+			if (!sound.Open(file.c_str(), &error)) {
+				_Fail(error);
+				continue;
+			}
+			_Play(sound, sound.CountFrames() * 1000000 / sound.SampleRate());
+		}
+	}
+
+	_Settle();
+	for (; fNextEvent < fScript.Events().size(); fNextEvent++) {
+		const ScriptEvent& event = fScript.Events()[fNextEvent];
+		if (event.kind == ScriptEvent::kScreenshot) {
+			fprintf(stderr, "orphix: warning: %s:%d: playback ended at "
+				"%.2f s, before this screenshot\n", fOptions.script.c_str(),
+				(int)event.line, fAudioTime);
+		}
+	}
+	if (!fOptions.screenshot.empty())
+		_Screenshot(fOptions.screenshot);
+	if (fRecording) {
+		_ShowProgress(true);
+		std::string error;
+		if (!fRecorder->Close(&error))
+			_Fail(error);
+	}
+	fRecorder.reset();
+
+	_UnloadAddOns();
+	if (fWindowMessenger.LockTarget())
+		fWindow->Quit();
+	fWindow = NULL;
+	return fStatus;
+}
+
+
+bool
+Player::_Play(AudioSource& source, bigtime_t total)
+{
+	std::string name = source.Name();
+	std::string path = source.Path();
+	for (AddOn::Instance* instance : fInstances) {
+		if (!instance->stopped && instance->ops->FileChange != NULL)
+			instance->ops->FileChange(instance->data, name.c_str(), path.c_str());
+	}
+	_PostSong(name, 0, total, true);
+	bigtime_t songStart = fClockTime;
+	fNextTimeUpdate = fClockTime + 1000000;
+
+	int32 rate = source.SampleRate();
+	std::vector<int16> buffer((size_t)fOptions.bufferFrames * 2);
+	while (!fStop) {
+		int32 wanted = fOptions.bufferFrames;
+		if (fLimit >= 0) {
+			double left = (fLimit - fAudioTime) * rate;
+			if (left < 0.5) {
+				fStop = true;
+				break;
+			}
+			if (left < wanted)
+				wanted = (int32)std::ceil(left - 1e-6);
+		}
+		int32 got = source.Read(buffer.data(), wanted);
+		if (got < 0) {
+			_Fail((path.empty() ? name : path) + ": read error; skipping the rest");
+			break;
+		}
+		if (got == 0)
+			break;
+
+		_Deliver(buffer.data(), got);
+		fAudioTime += (double)got / rate;
+		_AfterBuffer();
+		if (fClockTime >= fNextTimeUpdate) {
+			_PostSong(name, fClockTime - songStart, total, false);
+			fNextTimeUpdate += 1000000;
+		}
+	}
+	_PostSong(name, fClockTime - songStart, total, false);
+	return true;
+}
+
+
+void
+Player::_Deliver(int16* buffer, int32 frames)
+{
+	filter_info info;
+	info.pitch = 1.0f;
+	info.volume = 1.0f;
+	fController->SetBuffer(buffer, frames);
+	for (AddOn::Instance* instance : fInstances) {
+		if (instance->stopped || instance->ops->Filter == NULL)
+			continue;
+		if (instance->ops->Filter(instance->data, buffer, frames, &info) < 0)
+			instance->stopped = true;
+	}
+	fController->ClearBuffer();
+}
+
+
+void
+Player::_AfterBuffer()
+{
+	bigtime_t now = (bigtime_t)std::llround(fAudioTime * 1e6);
+	bigtime_t delta = now - fClockTime;
+	fClockTime = now;
+	if (fOptions.headless)
+		Clock::Default().Advance(delta);
+	else {
+		bigtime_t wait = fWallStart + fClockTime - WallNow();
+		if (wait > 0)
+			std::this_thread::sleep_for(std::chrono::microseconds(wait));
+	}
+
+	const std::vector<ScriptEvent>& events = fScript.Events();
+	while (!fStop && fNextEvent < events.size()
+		&& events[fNextEvent].time <= fClockTime) {
+		_RunEvent(events[fNextEvent++]);
+	}
+
+	if (!fOptions.headless) {
+		// Clicks on a real screen may ask for settings at any time.
+		std::vector<int32> requests = fRequests->TakeSettingsRequests();
+		for (int32 index : requests)
+			_OpenSettings(index);
+	}
+
+	if (fRecording && fNextFrame <= fClockTime) {
+		_Settle();
+		while (fRecording && fNextFrame <= fClockTime) {
+			_RecordFrame();
+			fNextFrame += kFrameInterval;
+		}
+		_ShowProgress(false);
+	}
+
+	if (fLimit >= 0 && fAudioTime >= fLimit - 1e-9)
+		fStop = true;
+	if (fRequests->StopRequested() || fController->QuitRequested())
+		fStop = true;
+}
+
+
+void
+Player::_RunEvent(const ScriptEvent& event)
+{
+	Display& display = Display::Default();
+	BPoint where(event.x, event.y);
+	switch (event.kind) {
+		case ScriptEvent::kPointer:
+			display.MovePointer(where);
+			break;
+		case ScriptEvent::kClick:
+			display.Click(where);
+			break;
+		case ScriptEvent::kPress:
+			display.MovePointer(where);
+			display.PressButtons(B_PRIMARY_MOUSE_BUTTON);
+			break;
+		case ScriptEvent::kRelease:
+			display.MovePointer(where);
+			display.ReleaseButtons(B_PRIMARY_MOUSE_BUTTON);
+			break;
+		case ScriptEvent::kScreenshot:
+			_Settle();
+			_Screenshot(event.path);
+			return;
+		case ScriptEvent::kQuit:
+			fStop = true;
+			return;
+	}
+	_Settle();
+	if (fRequests->StopRequested())
+		fStop = true;
+}
+
+
+void
+Player::_Settle()
+{
+	// Until the windows are done, including any settings window a click
+	// has just asked for.
+	Display::Default().WaitIdle();
+	for (int32 round = 0; round < 8; round++) {
+		std::vector<int32> requests = fRequests->TakeSettingsRequests();
+		if (requests.empty())
+			break;
+		for (int32 index : requests)
+			_OpenSettings(index);
+		Display::Default().WaitIdle();
+	}
+}
+
+
+void
+Player::_OpenSettings(int32 index)
+{
+	if (index < 0 || index >= (int32)fInstances.size())
+		return;
+	AddOn::Instance* instance = fInstances[index];
+	if (instance->ops->Configure == NULL)
+		return;
+	for (size_t i = 0; i < fSettingsWindows.size(); i++) {
+		if (fSettingsOwners[i] == index && fSettingsWindows[i].IsValid())
+			return;
+	}
+
+	BView* panel = instance->ops->Configure(instance->data);
+	if (panel == NULL) {
+		_Fail(std::string(instance->descriptor->name)
+			+ ": gave no settings panel");
+		return;
+	}
+	BRect bounds = panel->Bounds();
+	BRect frame(kSettingsWindowOrigin.x, kSettingsWindowOrigin.y,
+		kSettingsWindowOrigin.x + bounds.Width(),
+		kSettingsWindowOrigin.y + bounds.Height());
+	BString title(instance->descriptor->name);
+	title += " Settings";
+	BWindow* window = new BWindow(frame, title.String(), B_TITLED_WINDOW,
+		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
+	panel->MoveTo(0, 0);
+	window->AddChild(panel);
+	window->Show();
+	fSettingsWindows.push_back(BMessenger(window));
+	fSettingsOwners.push_back(index);
+}
+
+
+void
+Player::_CloseSettings()
+{
+	for (BMessenger& messenger : fSettingsWindows) {
+		if (!messenger.LockTarget())
+			continue;
+		BLooper* looper = NULL;
+		messenger.Target(&looper);
+		if (looper != NULL)
+			looper->Quit();
+	}
+	fSettingsWindows.clear();
+	fSettingsOwners.clear();
+}
+
+
+void
+Player::_Screenshot(const std::string& path)
+{
+	if (Display::Default().WriteScreenshot(path.c_str()) != B_OK)
+		_Fail(path + ": cannot write screenshot");
+}
+
+
+void
+Player::_RecordFrame()
+{
+	std::vector<uint32> pixels;
+	int32 width = 0, height = 0;
+	Display::Default().Compose(pixels, &width, &height);
+	std::string error;
+	if (!fRecorder->AddFrame(pixels.data(), &error)) {
+		_Fail(error);
+		fRecording = false;
+	}
+}
+
+
+void
+Player::_ShowProgress(bool done)
+{
+	if (!isatty(STDERR_FILENO))
+		return;
+	bigtime_t total = fTotalTime;
+	if (fLimit >= 0 && (total < 0 || fLimit * 1e6 < total))
+		total = (bigtime_t)(fLimit * 1e6);
+	int32 percent = done ? 100 : total > 0
+		? (int32)std::min<bigtime_t>(100, fClockTime * 100 / total) : 0;
+	if (percent == fLastProgress && !done)
+		return;
+	fLastProgress = percent;
+	const int32 kWidth = 30;
+	char bar[kWidth + 1];
+	for (int32 i = 0; i < kWidth; i++)
+		bar[i] = i < percent * kWidth / 100 ? '#' : '-';
+	bar[kWidth] = '\0';
+	fprintf(stderr, "\rrecording [%s] %3d%% %6.1f s%s", bar, (int)percent,
+		fClockTime / 1e6, done ? "\n" : "");
+	fflush(stderr);
+}
+
+
+void
+Player::_PostSong(const std::string& name, bigtime_t elapsed, bigtime_t total,
+	bool withName)
+{
+	BMessage message(kMsgSongInfo);
+	if (withName)
+		message.AddString("name", name.c_str());
+	message.AddInt64("elapsed", elapsed);
+	message.AddInt64("total", total);
+	fSongMessenger.SendMessage(&message);
+}

@@ -1,0 +1,87 @@
+#ifndef PLAYER_H
+#define PLAYER_H
+
+#include "AddOn.h"
+#include "HostController.h"
+#include "Options.h"
+#include "PlayerRequests.h"
+#include "Script.h"
+
+#include <Messenger.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AudioSource;
+class GifRecorder;
+class MainWindow;
+
+// Plays the files (or the demo) through every add-on. Run() is the host
+// thread: it alone calls the add-ons, from loading to unloading.
+class Player {
+public:
+							Player(const Options& options,
+								const Script& script, MainWindow* window,
+								PlayerRequests* requests);
+							~Player();
+
+	// The exit status: 0, or 1 after a run-time failure.
+			int				Run();
+
+	// Loads the add-ons the options name without instantiating them, and
+	// prints what they are.
+	static	int				List(const Options& options);
+	// The add-on files to load: the options' or those of add-ons/ beside
+	// the program.
+	static	std::vector<std::string> AddOnFiles(const Options& options,
+								std::string* error);
+
+private:
+			void			_LoadAddOns();
+			void			_UnloadAddOns();
+			bool			_Play(AudioSource& source, bigtime_t total);
+			void			_Deliver(int16* buffer, int32 frames);
+			void			_AfterBuffer();
+			void			_RunEvent(const ScriptEvent& event);
+			void			_Settle();
+			void			_OpenSettings(int32 instance);
+			void			_CloseSettings();
+			void			_Screenshot(const std::string& path);
+			void			_RecordFrame();
+			void			_ShowProgress(bool done);
+			void			_PostSong(const std::string& name,
+								bigtime_t elapsed, bigtime_t total,
+								bool withName);
+			void			_Fail(const std::string& message);
+
+			const Options&	fOptions;
+			const Script&	fScript;
+			MainWindow*		fWindow;
+			BMessenger		fWindowMessenger;
+			BMessenger		fSongMessenger;
+			PlayerRequests*	fRequests;
+			std::unique_ptr<HostController> fController;
+			std::vector<std::unique_ptr<AddOn>> fAddOns;
+			// Every live instance, in load order; settings items index it.
+			std::vector<AddOn::Instance*> fInstances;
+			std::vector<BMessenger> fSettingsWindows;
+			std::vector<int32> fSettingsOwners;
+
+			std::unique_ptr<GifRecorder> fRecorder;
+			bool			fRecording;
+			bigtime_t		fNextFrame;
+			bigtime_t		fNextTimeUpdate;
+
+			size_t			fNextEvent;
+			double			fAudioTime;		// seconds, all files so far
+			bigtime_t		fClockTime;		// microseconds advanced
+			bigtime_t		fTotalTime;		// of every source, or -1
+			bigtime_t		fWallStart;
+			double			fLimit;			// seconds, < 0 for none
+			bool			fStop;
+			int				fStatus;
+			int32			fLastProgress;
+};
+
+#endif

@@ -1,0 +1,75 @@
+#include "MainWindow.h"
+#include "Options.h"
+#include "Player.h"
+#include "PlayerRequests.h"
+#include "Script.h"
+
+#include <Application.h>
+#include <Clock.h>
+#include <Display.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+
+int
+main(int argc, char** argv)
+{
+	Options options;
+	std::string error;
+	if (!options.Parse(argc, argv, &error)) {
+		fprintf(stderr, "orphix: %s\n", error.c_str());
+		return 2;
+	}
+	if (options.help) {
+		fputs(Options::Usage(), stdout);
+		return 0;
+	}
+	if (options.list)
+		return Player::List(options);
+
+	// Every script error shows before anything plays.
+	Script script;
+	if (!options.script.empty() && !script.Load(options.script.c_str(), &error)) {
+		fprintf(stderr, "orphix: %s\n", error.c_str());
+		return 2;
+	}
+
+	// Without a desktop backend the screen is virtual, and so is time.
+	const char* display = getenv("DISPLAY");
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if ((display == NULL || display[0] == '\0')
+		&& (wayland == NULL || wayland[0] == '\0')) {
+		options.headless = true;
+	}
+	if (BPrivate::Display::Default().Backend() == NULL)
+		options.headless = true;
+
+	BPrivate::Clock::Default().SetMode(options.headless
+		? BPrivate::Clock::kVirtual : BPrivate::Clock::kReal);
+	BPrivate::Display::Default().SetScreenSize(options.screenWidth,
+		options.screenHeight);
+	if (options.pointerSet) {
+		BPrivate::Display::Default().MovePointer(
+			BPoint(options.pointerX, options.pointerY));
+	}
+
+	BApplication application("application/x-vnd.orphix-player");
+	PlayerRequests requests;
+	MainWindow* window = new MainWindow(BRect(20, 20, 379, 99), &requests);
+	window->Show();
+
+	// The player is the host thread; this one stays free for the display.
+	int status = 0;
+	std::thread player([&]() {
+		{
+			Player run(options, script, window, &requests);
+			status = run.Run();
+		}
+		application.Quit();
+	});
+	application.Run();
+	player.join();
+	return status;
+}
