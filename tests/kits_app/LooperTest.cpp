@@ -117,13 +117,50 @@ TEST(Looper, QuitFromForeignThreadReturnsAfterDestructorEvenWhenLockedTwice)
 	std::atomic<bool> destroyed{false};
 	BLooper* looper = new CountingLooper(&received, &destroyed, 100);
 	looper->Run();
+	ASSERT_TRUE(looper->Lock());
+	ASSERT_TRUE(looper->Lock());
+	// The loop takes a message and then waits for the lock we hold; the
+	// handed-over lock must reach it and nobody else.
 	for (int i = 0; i < 5; i++)
 		looper->PostMessage(kMsgPing);
-
-	ASSERT_TRUE(looper->Lock());
-	ASSERT_TRUE(looper->Lock());
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	looper->Quit();
 	EXPECT_TRUE(destroyed);
+	EXPECT_LE(received, 5);
+}
+
+
+TEST(Handler, LockLooperFailsWhenTheHandlerMovedWhileWaiting)
+{
+	BLooper* first = new BLooper("first");
+	BLooper* second = new BLooper("second");
+	BHandler* handler = new BHandler("moving");
+	first->AddHandler(handler);
+	ASSERT_TRUE(first->Lock());
+
+	std::atomic<int> result{-1};
+	std::thread waiter([&] {
+		bool locked = handler->LockLooper();
+		result = locked ? 1 : 0;
+		if (locked)
+			handler->UnlockLooper();
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	first->RemoveHandler(handler);
+	second->AddHandler(handler);
+	first->Unlock();
+	waiter.join();
+	EXPECT_EQ(0, result);
+	EXPECT_FALSE(first->IsLocked());
+	EXPECT_EQ(-1, first->LockingThread());
+
+	ASSERT_TRUE(handler->LockLooper());
+	EXPECT_TRUE(second->IsLocked());
+	handler->UnlockLooper();
+	second->RemoveHandler(handler);
+	delete handler;
+	first->Quit();
+	second->Quit();
 }
 
 
