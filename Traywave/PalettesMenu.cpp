@@ -15,7 +15,6 @@
 #include "TraywaveMessages.h"
 
 
-static const int kDefaultColorCount = 8;
 
 
 BMenu*

@@ -3,6 +3,8 @@
 #include <Menu.h>
 #include <Message.h>
 
+#include <string.h>
+
 #include "DefaultPalette.h"
 #include "PaletteMenuItem.h"
 #include "SpectrumBox.h"
@@ -10,7 +12,6 @@
 
 static const char* kPreferenceName = "Traywave";
 static const char* kPaletteField = "TWAV:Palette";
-static const int kDefaultColorCount = 8;
 static const float kBoxWidth = 34.0f;
 static const float kBoxHeight = 16.0f;
 
@@ -34,8 +35,8 @@ TraywavePlugin::TraywavePlugin(plugin_info* info, BMenu* palettes)
 
 	// Only a palette item can be restored; a stored "Quit Plugin" must not
 	// stop a fresh instance.
-	PaletteMenuItem* item
-		= dynamic_cast<PaletteMenuItem*>(palettes->FindItem(fCurrentPalette.String()));
+	PaletteMenuItem* item = dynamic_cast<PaletteMenuItem*>(
+		_FindLabel(palettes, fCurrentPalette.String()));
 	if (item != NULL) {
 		rgb_color* colors = item->Palette(&fColors);
 		if (colors != NULL) {
@@ -46,6 +47,20 @@ TraywavePlugin::TraywavePlugin(plugin_info* info, BMenu* palettes)
 			fColors = kDefaultColorCount;
 		}
 	}
+}
+
+
+// The first item of exactly this label. A separator has no label, so an
+// empty name (a file called ".txt") must not stop at it.
+BMenuItem*
+TraywavePlugin::_FindLabel(BMenu* menu, const char* label)
+{
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		BMenuItem* item = menu->ItemAt(i);
+		if (item->Label() != NULL && strcmp(item->Label(), label) == 0)
+			return item;
+	}
+	return NULL;
 }
 
 

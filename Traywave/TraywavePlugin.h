@@ -27,6 +27,8 @@ protected:
 	virtual	void			Highlight(bool enabled);
 
 private:
+	static	BMenuItem*		_FindLabel(BMenu* menu, const char* label);
+
 			OrphixController* fController;
 			entry_ref		fPluginRef;
 			BString			fCurrentPalette;
