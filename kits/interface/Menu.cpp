@@ -492,22 +492,31 @@ BMenu::_Layout()
 		GetFontHeight(&fontHeight);
 		maxHeight = std::max(maxHeight,
 			ceilf(fontHeight.ascent + fontHeight.descent + fontHeight.leading));
+		// The bar's own lines lie outside its items: a line below a
+		// bar, a frame around a menu field's.
+		BMenuBar* bar = dynamic_cast<BMenuBar*>(this);
+		bool framed = bar != NULL && bar->fFieldBar;
+		float inset = framed ? 1 : 0;
+		float below = bar != NULL ? 1 : 0;
 		float itemHeight = pad.top + maxHeight + pad.bottom;
-		if (!fResizeToFit)
-			itemHeight = std::max(itemHeight, floorf(bounds.Height()) + 1);
-		float x = 0;
+		if (!fResizeToFit) {
+			itemHeight = std::max(itemHeight,
+				floorf(bounds.Height()) + 1 - inset - below);
+		}
+		float x = inset;
 		for (size_t i = 0; i < count; i++) {
-			BRect frame(x, 0, x + pad.left + widths[i] + pad.right - 1,
-				itemHeight - 1);
-			BPoint content(x + pad.left, floorf((itemHeight - heights[i]) / 2));
+			BRect frame(x, inset, x + pad.left + widths[i] + pad.right - 1,
+				inset + itemHeight - 1);
+			BPoint content(x + pad.left,
+				inset + floorf((itemHeight - heights[i]) / 2));
 			fItems[i]->_SetFrame(frame, content);
 			x = frame.right + 1;
 		}
 		if (fResizeToFit) {
 			const uint32 kHorizontal = (_VIEW_LEFT_ << 8) | _VIEW_RIGHT_;
 			if ((ResizingMode() & 0x0f0f) != kHorizontal)
-				width = std::max(x - 1, 0.0f);
-			height = itemHeight - 1;
+				width = std::max(x + inset - 1, 0.0f);
+			height = inset + itemHeight + below - 1;
 		}
 	} else {
 		float border = BPrivate::kColumnBorder;

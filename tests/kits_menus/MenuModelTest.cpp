@@ -221,7 +221,8 @@ TEST(MenuModel, BarLaysItemsInARowWithContentInside)
 	EXPECT_EQ(c.bottom, a.bottom);
 
 	// The 34 by 16 content lies inside the frame, on whole pixels, with
-	// room on every side; the bar is as tall as its items.
+	// room on every side; the bar is as tall as its items and the line
+	// below them.
 	BPoint content = fixed->ContentLocation();
 	EXPECT_EQ(content.x, floorf(content.x));
 	EXPECT_EQ(content.y, floorf(content.y));
@@ -229,7 +230,7 @@ TEST(MenuModel, BarLaysItemsInARowWithContentInside)
 	EXPECT_GT(content.y, b.top);
 	EXPECT_LT(content.x + 33, b.right);
 	EXPECT_LT(content.y + 15, b.bottom);
-	EXPECT_EQ(bar.Bounds().bottom, b.bottom);
+	EXPECT_EQ(bar.Bounds().bottom, b.bottom + 1);
 	// The bar keeps its width: it follows the window's sides.
 	EXPECT_EQ(bar.Bounds().Width(), 300);
 
