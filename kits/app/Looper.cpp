@@ -284,7 +284,9 @@ void
 BLooper::Quit()
 {
 	if (!fRunning) {
-		delete this;
+		// Whoever else holds the lock is done with it before we go.
+		if (Lock())
+			delete this;
 		return;
 	}
 

@@ -66,6 +66,23 @@ FixedSize(type_code type)
 	}
 }
 
+// Reads until size bytes came or the stream ends; streams may hand out
+// less than asked for at a time.
+ssize_t
+ReadFully(BDataIO* stream, char* buffer, size_t size)
+{
+	size_t done = 0;
+	while (done < size) {
+		ssize_t got = stream->Read(buffer + done, size - done);
+		if (got < 0)
+			return got;
+		if (got == 0)
+			break;
+		done += (size_t)got;
+	}
+	return (ssize_t)done;
+}
+
 // A bounds-checked reader over one flattened block.
 class Reader {
 public:
@@ -602,11 +619,15 @@ BMessage::Flatten(BDataIO* stream, ssize_t* size) const
 	status_t status = Flatten(flat.data(), needed);
 	if (status != B_OK)
 		return status;
-	ssize_t written = stream->Write(flat.data(), flat.size());
-	if (written < 0)
-		return (status_t)written;
-	if (written != needed)
-		return B_IO_ERROR;
+	size_t done = 0;
+	while (done < flat.size()) {
+		ssize_t written = stream->Write(flat.data() + done, flat.size() - done);
+		if (written < 0)
+			return (status_t)written;
+		if (written == 0)
+			return B_IO_ERROR;
+		done += (size_t)written;
+	}
 	if (size != NULL)
 		*size = needed;
 	return B_OK;
@@ -621,7 +642,7 @@ BMessage::Unflatten(BDataIO* stream)
 		return B_BAD_VALUE;
 
 	std::string flat(kHeaderSize, '\0');
-	ssize_t got = stream->Read(flat.data(), kHeaderSize);
+	ssize_t got = ReadFully(stream, flat.data(), kHeaderSize);
 	if (got != (ssize_t)kHeaderSize)
 		return got < 0 ? (status_t)got : B_BAD_DATA;
 	if (GetUInt32(flat.data()) != kFlatMagic)
@@ -636,7 +657,7 @@ BMessage::Unflatten(BDataIO* stream)
 		size_t chunk = std::min(kChunk, total - flat.size());
 		size_t at = flat.size();
 		flat.resize(at + chunk);
-		got = stream->Read(flat.data() + at, chunk);
+		got = ReadFully(stream, flat.data() + at, chunk);
 		if (got != (ssize_t)chunk)
 			return got < 0 ? (status_t)got : B_BAD_DATA;
 	}

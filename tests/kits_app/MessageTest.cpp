@@ -161,6 +161,18 @@ TEST(Message, FlattenRoundTripsEveryFieldType)
 	ASSERT_EQ(B_OK, fromStream.Unflatten(&stream));
 	ExpectEveryType(fromStream);
 
+	// A stream that hands out one byte at a time still reads whole.
+	struct Trickle : BMemoryIO {
+		using BMemoryIO::BMemoryIO;
+		ssize_t Read(void* buffer, size_t size) override
+		{
+			return BMemoryIO::Read(buffer, size > 0 ? 1 : 0);
+		}
+	} trickle(flat.data(), flat.size());
+	BMessage fromTrickle;
+	ASSERT_EQ(B_OK, fromTrickle.Unflatten(&trickle));
+	ExpectEveryType(fromTrickle);
+
 	BMessage empty;
 	BMessage back('junk');
 	back.AddInt32("stale", 1);
