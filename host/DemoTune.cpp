@@ -41,15 +41,39 @@ struct Noise {
 };
 
 
-// A few harmonics, each 1/n: a soft saw.
-double
-Saw(double phase, int32 harmonics)
-{
-	double value = 0;
-	for (int32 n = 1; n <= harmonics; n++)
-		value += std::sin(kTwoPi * phase * n) / n;
-	return value * 0.6;
-}
+// A soft saw: harmonics 1/n, as many as stay below 20 kHz, read from
+// tables made once, since summing sines per sample is slow.
+const int32 kMaxHarmonics = 24;
+const int32 kTableSize = 2048;
+
+struct SawTables {
+	std::vector<float> table[kMaxHarmonics + 1];
+
+	SawTables()
+	{
+		for (int32 count = 1; count <= kMaxHarmonics; count++) {
+			table[count].resize(kTableSize + 1);
+			for (int32 i = 0; i <= kTableSize; i++) {
+				double value = 0;
+				for (int32 n = 1; n <= count; n++)
+					value += std::sin(kTwoPi * i * n / kTableSize) / n;
+				table[count][i] = (float)(value * 0.6);
+			}
+		}
+	}
+
+	double Saw(double frequency, double t, int32 harmonics) const
+	{
+		int32 limit = (int32)(20000 / frequency);
+		int32 count = std::max<int32>(1, std::min(harmonics, limit));
+		double phase = frequency * t;
+		double position = (phase - std::floor(phase)) * kTableSize;
+		int32 index = (int32)position;
+		double fraction = position - index;
+		const std::vector<float>& values = table[count];
+		return values[index] + (values[index + 1] - values[index]) * fraction;
+	}
+};
 
 }	// namespace
 
@@ -59,9 +83,11 @@ DemoTune::DemoTune()
 	fPosition(0)
 {
 	const double length = kBars * 4 * kBeat;
-	const int32 frames = (int32)(length * kRate);
+	// Whole buffers of the default size, so the last one is a full one.
+	const int32 frames = (int32)(length * kRate) / 1024 * 1024;
 	std::vector<float> left(frames), right(frames);
 	Noise noise;
+	const SawTables saws;
 	double hatState = 0, lastNoise = 0, shimmerState = 0;
 
 	for (int32 i = 0; i < frames; i++) {
@@ -76,7 +102,7 @@ DemoTune::DemoTune()
 
 		// Bass: eighth notes on the root, octave up on the off-beats.
 		int32 bassNote = kRoots[chord] - 12 + (eighthIndex % 2 ? 12 : 0);
-		double bass = Saw(Frequency(bassNote) * t, 6)
+		double bass = saws.Saw(Frequency(bassNote), t, 6)
 			* std::exp(-eighth * 6) * 0.30;
 
 		// Chords: a pad with a slow attack, renewed every bar.
@@ -86,13 +112,13 @@ DemoTune::DemoTune()
 		double pad = 0;
 		for (int32 k = 0; k < 3; k++) {
 			double f = Frequency(kChords[chord][k]);
-			pad += Saw(f * t * (1 + 0.002 * k), 16);
+			pad += saws.Saw(f * (1 + 0.002 * k), t, 16);
 		}
 		pad *= padEnvelope * 0.07;
 
 		// Melody: eighth notes, plucked.
 		int32 melodyNote = kMelody[eighthIndex % 16] + 12 * (bar % 2);
-		double melody = Saw(Frequency(melodyNote) * t, 24)
+		double melody = saws.Saw(Frequency(melodyNote), t, 24)
 			* std::exp(-eighth * 6) * 0.14;
 
 		// Kick on 1 and 3, snare on 2 and 4.
@@ -133,7 +159,7 @@ DemoTune::DemoTune()
 	}
 
 	// Fade the ends, then normalise to leave a little headroom.
-	const int32 fade = kRate / 50;
+	const int32 fade = kRate / 200;
 	for (int32 i = 0; i < fade && i < frames; i++) {
 		float gain = (float)i / fade;
 		left[i] *= gain;

@@ -3,7 +3,10 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <unordered_map>
 
 
@@ -51,9 +54,16 @@ GifRecorder::Open(const char* path, int32 width, int32 height,
 		*error = fPath + ": bad recording size";
 		return false;
 	}
+	// Created like any other output file, readable as the umask allows.
+	int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+	if (fd < 0) {
+		*error = fPath + ": cannot create recording: " + strerror(errno);
+		return false;
+	}
 	int code = 0;
-	fGif = EGifOpenFileName(path, false, &code);
+	fGif = EGifOpenFileHandle(fd, &code);
 	if (fGif == NULL) {
+		close(fd);
 		const char* reason = GifErrorString(code);
 		*error = fPath + ": cannot create recording"
 			+ (reason != NULL ? std::string(": ") + reason : std::string());

@@ -1,0 +1,137 @@
+#include "HostRun.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+
+HostFolder::HostFolder()
+{
+	const char* base = getenv("TMPDIR");
+	std::string pattern = std::string(base != NULL && base[0] != '\0' ? base
+		: "/tmp") + "/orphix-host-XXXXXX";
+	std::vector<char> buffer(pattern.begin(), pattern.end());
+	buffer.push_back('\0');
+	if (mkdtemp(buffer.data()) != NULL)
+		fPath = buffer.data();
+}
+
+
+HostFolder::~HostFolder()
+{
+	std::error_code ignored;
+	if (!fPath.empty())
+		std::filesystem::remove_all(fPath, ignored);
+}
+
+
+RunResult
+HostFolder::Run(const std::vector<std::string>& arguments,
+	const std::map<std::string, std::string>& environment) const
+{
+	std::string outPath = File(".out");
+	std::string errPath = File(".err");
+	std::vector<std::string> all = {ORPHIX_PROGRAM, "--headless"};
+	bool hasSettings = false;
+	for (const std::string& argument : arguments)
+		hasSettings = hasSettings || argument == "--settings";
+	if (!hasSettings) {
+		all.push_back("--settings");
+		all.push_back(File("settings"));
+	}
+	all.insert(all.end(), arguments.begin(), arguments.end());
+	std::vector<char*> argv;
+	for (std::string& argument : all)
+		argv.push_back(argument.data());
+	argv.push_back(NULL);
+
+	pid_t child = fork();
+	if (child == 0) {
+		int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		dup2(out, STDOUT_FILENO);
+		dup2(err, STDERR_FILENO);
+		unsetenv("DISPLAY");
+		for (const auto& [name, value] : environment)
+			setenv(name.c_str(), value.c_str(), 1);
+		if (chdir(fPath.c_str()) != 0)
+			_exit(127);
+		execv(argv[0], argv.data());
+		_exit(127);
+	}
+	RunResult result{-1, "", ""};
+	int status = 0;
+	if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+		result.status = WEXITSTATUS(status);
+	result.out = ReadFile(outPath);
+	result.err = ReadFile(errPath);
+	return result;
+}
+
+
+std::vector<std::string>
+HostFolder::LogLines(const std::string& log) const
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(ReadFile(File(log)));
+	std::string line;
+	while (std::getline(stream, line))
+		lines.push_back(line);
+	return lines;
+}
+
+
+std::string
+ReadFile(const std::string& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::stringstream contents;
+	contents << file.rdbuf();
+	return contents.str();
+}
+
+
+void
+WriteFile(const std::string& path, const std::string& contents)
+{
+	std::ofstream file(path, std::ios::binary | std::ios::trunc);
+	file << contents;
+}
+
+
+void
+WriteSine(const std::string& path, double frequency, double amplitude,
+	double seconds, int32 rate, int32 channels, const char* title,
+	const char* artist)
+{
+	SF_INFO info;
+	memset(&info, 0, sizeof(info));
+	info.samplerate = rate;
+	info.channels = channels;
+	info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+	SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+	if (file == NULL)
+		return;
+	if (title != NULL)
+		sf_set_string(file, SF_STR_TITLE, title);
+	if (artist != NULL)
+		sf_set_string(file, SF_STR_ARTIST, artist);
+	int64 frames = (int64)(seconds * rate);
+	std::vector<float> samples((size_t)frames * channels);
+	for (int64 i = 0; i < frames; i++) {
+		float value = (float)(amplitude * std::sin(2 * M_PI * frequency * i
+			/ rate));
+		for (int32 c = 0; c < channels; c++)
+			samples[(size_t)i * channels + c] = value;
+	}
+	sf_writef_float(file, samples.data(), frames);
+	sf_close(file);
+}

@@ -1,0 +1,46 @@
+#ifndef HOST_RUN_H
+#define HOST_RUN_H
+
+#include <SupportDefs.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A run of the built player in a folder of its own.
+struct RunResult {
+	int				status;		// exit status, or -1 when it did not exit
+	std::string		out;
+	std::string		err;
+};
+
+class HostFolder {
+public:
+							HostFolder();
+							~HostFolder();
+
+	const	std::string&	Path() const { return fPath; }
+			std::string		File(const std::string& name) const
+								{ return fPath + "/" + name; }
+
+	// Runs orphix with these arguments and environment additions; always
+	// headless, with the settings in this folder unless given.
+			RunResult		Run(const std::vector<std::string>& arguments,
+								const std::map<std::string, std::string>&
+									environment = {}) const;
+
+			std::vector<std::string> LogLines(const std::string& log) const;
+
+private:
+			std::string		fPath;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& contents);
+
+// A sine of the given frequency and amplitude (0-1) as a WAV file.
+void WriteSine(const std::string& path, double frequency, double amplitude,
+	double seconds, int32 rate, int32 channels, const char* title = NULL,
+	const char* artist = NULL);
+
+#endif

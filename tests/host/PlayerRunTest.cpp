@@ -1,0 +1,378 @@
+#include "HostRun.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+
+namespace {
+
+const std::string kProbe = PROBE_DIR "/HostProbe";
+
+std::map<std::string, std::string>
+LogTo(const HostFolder& folder)
+{
+	return {{"HOST_PROBE_LOG", folder.File("probe.log")}};
+}
+
+
+// The magnitudes of a "filter" line, after its colon.
+std::vector<int32>
+Magnitudes(const std::string& line)
+{
+	std::vector<int32> values;
+	std::istringstream stream(line.substr(line.find(':') + 1));
+	int32 value;
+	while (stream >> value)
+		values.push_back(value);
+	return values;
+}
+
+
+int32
+CountPrefix(const std::vector<std::string>& lines, const std::string& prefix)
+{
+	return (int32)std::count_if(lines.begin(), lines.end(),
+		[&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
+
+// The player's own lines; the platform layer may print more in debug builds.
+int32
+CountLines(const std::string& text)
+{
+	int32 count = 0;
+	std::istringstream stream(text);
+	std::string line;
+	while (std::getline(stream, line))
+		count += line.rfind("orphix: ", 0) == 0;
+	return count;
+}
+
+}	// namespace
+
+
+TEST(PlayerRun, BrokenAddOnsAreReportedAndTheOthersStillRun)
+{
+	HostFolder folder;
+	WriteFile(folder.File("notes.txt"), "not a library\n");
+	struct Case {
+		std::string path;
+		const char* reason;
+	} cases[] = {
+		{PROBE_DIR "/bad/BadMagic", "bad descriptor magic"},
+		{PROBE_DIR "/bad/BadVersion", "unsupported descriptor version 2"},
+		{PROBE_DIR "/bad/NotVisual", "not a visual plug-in"},
+		{PROBE_DIR "/bad/NoEntry", "not an add-on: no get_plugin_list"},
+		{folder.File("notes.txt"), "not an add-on library"},
+		{folder.File("missing"), "cannot load add-on"},
+	};
+	std::vector<std::string> arguments = {"--seconds", "0.1"};
+	for (const Case& c : cases) {
+		arguments.push_back("--add-on");
+		arguments.push_back(c.path);
+	}
+	arguments.push_back("--add-on");
+	arguments.push_back(kProbe);
+
+	RunResult result = folder.Run(arguments, LogTo(folder));
+	EXPECT_EQ(result.status, 1);
+	EXPECT_EQ(CountLines(result.err), (int32)std::size(cases)) << result.err;
+	for (const Case& c : cases) {
+		EXPECT_NE(result.err.find("orphix: " + c.path + ": " + c.reason),
+			std::string::npos) << c.path << "\n" << result.err;
+	}
+	std::vector<std::string> log = folder.LogLines("probe.log");
+	EXPECT_GT(CountPrefix(log, "filter "), 0);
+	ASSERT_FALSE(log.empty());
+	EXPECT_EQ(log.back(), "destroy");
+}
+
+
+TEST(PlayerRun, CallbacksComeInTheContractsOrder)
+{
+	HostFolder folder;
+	WriteSine(folder.File("a.wav"), 440, 0.5, 0.5, 44100, 2);
+	WriteSine(folder.File("b.wav"), 440, 0.5, 0.25, 44100, 2);
+	RunResult result = folder.Run({"--add-on", kProbe, "--buffer", "1000",
+		folder.File("a.wav"), folder.File("b.wav")}, LogTo(folder));
+	ASSERT_EQ(result.status, 0) << result.err;
+
+	// instantiate, then per file a FileChange and its buffers, then destroy.
+	std::vector<std::string> log = folder.LogLines("probe.log");
+	ASSERT_GE(log.size(), 4u);
+	EXPECT_EQ(log.front().rfind("instantiate HostProbe ", 0), 0u) << log.front();
+	EXPECT_EQ(log.back(), "destroy");
+	std::vector<std::string> shape;
+	for (const std::string& line : log) {
+		std::string word = line.substr(0, line.find(' '));
+		if (word == "filter")
+			word += " " + line.substr(7, line.find(' ', 7) - 7);
+		if (shape.empty() || shape.back() != word || word != "filter 1000")
+			shape.push_back(word);
+	}
+	// 22050 frames: 22 of 1000 and one of 50; 11025: 11 and one of 25.
+	std::vector<std::string> expected = {"instantiate", "filechange",
+		"filter 1000", "filter 50", "filechange", "filter 1000", "filter 25",
+		"destroy"};
+	EXPECT_EQ(shape, expected);
+	EXPECT_EQ(CountPrefix(log, "filter 1000"), 22 + 11);
+}
+
+
+TEST(PlayerRun, FileChangeNamesAndAnUnreadableFile)
+{
+	HostFolder folder;
+	WriteSine(folder.File("tagged.wav"), 440, 0.5, 0.1, 44100, 2, "Sine",
+		"Probe Band");
+	WriteSine(folder.File("title only.wav"), 440, 0.5, 0.1, 22050, 1, "Alone");
+	WriteSine(folder.File("plain.take.wav"), 440, 0.5, 0.1, 48000, 6);
+	WriteFile(folder.File("broken.wav"), "RIFF, but nothing else");
+	RunResult result = folder.Run({"--add-on", kProbe,
+		folder.File("tagged.wav"), folder.File("broken.wav"),
+		folder.File("title only.wav"), folder.File("plain.take.wav")},
+		LogTo(folder));
+	EXPECT_EQ(result.status, 1);
+	EXPECT_EQ(CountLines(result.err), 1) << result.err;
+	EXPECT_NE(result.err.find(folder.File("broken.wav") + ": cannot play"),
+		std::string::npos) << result.err;
+
+	std::vector<std::string> changes;
+	for (const std::string& line : folder.LogLines("probe.log")) {
+		if (line.rfind("filechange ", 0) == 0)
+			changes.push_back(line.substr(11));
+	}
+	std::vector<std::string> expected = {
+		"Probe Band - Sine|" + folder.File("tagged.wav"),
+		"Alone|" + folder.File("title only.wav"),
+		"plain.take|" + folder.File("plain.take.wav")};
+	EXPECT_EQ(changes, expected);
+}
+
+
+TEST(PlayerRun, DemoWhenNoFilesAreGiven)
+{
+	HostFolder folder;
+	RunResult result = folder.Run({"--add-on", kProbe, "--seconds", "0.05"},
+		LogTo(folder));
+	ASSERT_EQ(result.status, 0) << result.err;
+	std::vector<std::string> log = folder.LogLines("probe.log");
+	ASSERT_GE(log.size(), 2u);
+	EXPECT_EQ(log[1], "filechange Orphix Demo|");
+}
+
+
+TEST(PlayerRun, SineLandsInItsBinAndOtherBuffersGetZeros)
+{
+	HostFolder folder;
+	// Bin 40 of a 512-point transform at 44.1 kHz, and bin 40 at 8 kHz.
+	const int32 kBin = 40;
+	for (int32 rate : {44100, 8000}) {
+		std::string file = folder.File("sine" + std::to_string(rate) + ".wav");
+		WriteSine(file, kBin * rate / 512.0, 0.5, 1.0, rate, 2);
+		remove(folder.File("probe.log").c_str());
+		RunResult result = folder.Run({"--add-on", kProbe, file}, LogTo(folder));
+		ASSERT_EQ(result.status, 0) << result.err;
+
+		int32 checked = 0;
+		for (const std::string& line : folder.LogLines("probe.log")) {
+			if (line.rfind("filter ", 0) != 0)
+				continue;
+			EXPECT_NE(line.find(" shared 1 foreign 0 "), std::string::npos)
+				<< line.substr(0, 40);
+			std::vector<int32> values = Magnitudes(line);
+			ASSERT_EQ(values.size(), 256u);
+			if (line.rfind("filter 1024 ", 0) != 0)
+				continue;
+			int32 peak = std::max_element(values.begin(), values.end())
+				- values.begin();
+			EXPECT_EQ(peak, kBin) << "rate " << rate;
+			for (int32 bin = 0; bin < 256; bin++) {
+				if (std::abs(bin - kBin) > 3) {
+					EXPECT_LT(values[bin], values[kBin] / 4) << "bin " << bin;
+				}
+			}
+			checked++;
+		}
+		EXPECT_GT(checked, 3) << "rate " << rate;
+	}
+}
+
+
+TEST(PlayerRun, PreferencesSurviveARestartAndADamagedFile)
+{
+	HostFolder folder;
+	std::string settings = folder.File("prefs");
+	std::vector<std::string> arguments = {"--add-on", kProbe, "--settings",
+		settings, "--seconds", "0.05"};
+	auto instantiations = [&]() {
+		std::vector<std::string> found;
+		for (const std::string& line : folder.LogLines("probe.log")) {
+			if (line.rfind("instantiate ", 0) == 0)
+				found.push_back(line.substr(line.find(" retrieve ")));
+		}
+		return found;
+	};
+
+	// The probe counts its runs in its record.
+	for (int32 run = 0; run < 2; run++)
+		ASSERT_EQ(folder.Run(arguments, LogTo(folder)).status, 0);
+	std::vector<std::string> expected = {" retrieve failed runs none",
+		" retrieve ok runs 1"};
+	EXPECT_EQ(instantiations(), expected);
+
+	// A damaged file: one warning, an empty record, and the file kept
+	// until the add-on stores again.
+	std::string file = settings + "/HostProbe.msg";
+	WriteFile(file, "garbage that is no message");
+	remove(folder.File("probe.log").c_str());
+	std::map<std::string, std::string> environment = LogTo(folder);
+	environment["HOST_PROBE_NO_STORE"] = "1";
+	RunResult result = folder.Run(arguments, environment);
+	EXPECT_EQ(result.status, 0);
+	EXPECT_EQ(CountLines(result.err), 1) << result.err;
+	EXPECT_NE(result.err.find("warning: damaged settings file " + file),
+		std::string::npos) << result.err;
+	EXPECT_EQ(ReadFile(file), "garbage that is no message");
+
+	// The next store replaces it.
+	for (int32 run = 0; run < 2; run++)
+		ASSERT_EQ(folder.Run(arguments, LogTo(folder)).status, 0);
+	expected = {" retrieve failed runs none", " retrieve failed runs none",
+		" retrieve ok runs 1"};
+	EXPECT_EQ(instantiations(), expected);
+}
+
+
+TEST(PlayerRun, ScriptErrorsStopTheRunBeforeItPlays)
+{
+	HostFolder folder;
+	struct Case {
+		const char* text;
+		const char* message;
+	} cases[] = {
+		{"0.5 pointer 10 10\n1.0 jump 3 4\n", "script:2: bad word 'jump'"},
+		{"# comment\n\nsoon click 1 2\n", "script:3: bad time 'soon'"},
+		{"1 click 1 y\n", "script:1: bad word 'y'"},
+		{"1 quit now\n", "script:1: bad word 'now'"},
+		{"1 screenshot\n", "script:1: 'screenshot' needs a file name"},
+	};
+	for (const Case& c : cases) {
+		WriteFile(folder.File("script"), c.text);
+		RunResult result = folder.Run({"--add-on", kProbe, "--script",
+			"script"}, LogTo(folder));
+		EXPECT_EQ(result.status, 2) << c.text;
+		EXPECT_EQ(CountLines(result.err), 1) << result.err;
+		EXPECT_NE(result.err.find(std::string("orphix: ") + c.message + "\n"),
+			std::string::npos) << result.err;
+		EXPECT_TRUE(folder.LogLines("probe.log").empty()) << c.text;
+	}
+}
+
+
+TEST(PlayerRun, BadCommandLinesExitWithUsageStatus)
+{
+	HostFolder folder;
+	struct Case {
+		std::vector<std::string> arguments;
+		const char* message;
+	} cases[] = {
+		{{"--buffer", "0"}, "bad value '0' for --buffer"},
+		{{"--buffer", "12x"}, "bad value '12x' for --buffer"},
+		{{"--screen", "640"}, "bad value '640' for --screen"},
+		{{"--screen=10x10"}, "bad value '10x10' for --screen"},
+		{{"--pointer", "3;4"}, "bad value '3;4' for --pointer"},
+		{{"--seconds", "-1"}, "bad value '-1' for --seconds"},
+		{{"--volume", "3"}, "unknown option '--volume'"},
+		{{"--script"}, "option --script needs a value"},
+		{{"--list=yes"}, "option --list takes no value"},
+		{{"--script", "nowhere.script"}, "nowhere.script: cannot open script"},
+	};
+	for (const Case& c : cases) {
+		RunResult result = folder.Run(c.arguments);
+		EXPECT_EQ(result.status, 2) << c.message;
+		EXPECT_EQ(CountLines(result.err), 1) << result.err;
+		EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+	}
+	RunResult help = folder.Run({"--help"});
+	EXPECT_EQ(help.status, 0);
+	EXPECT_NE(help.out.find("usage: orphix"), std::string::npos);
+}
+
+
+TEST(PlayerRun, ListShowsEachAddOnWithoutPlaying)
+{
+	HostFolder folder;
+	RunResult result = folder.Run({"--list", "--add-on", kProbe},
+		LogTo(folder));
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(result.out, "HostProbe\tversion 7\tflags 0x00000004\t" + kProbe
+		+ "\n");
+	EXPECT_TRUE(folder.LogLines("probe.log").empty());
+}
+
+
+TEST(PlayerRun, ScreenshotsAndRecording)
+{
+	HostFolder folder;
+	WriteFile(folder.File("script"),
+		"0.5 screenshot mid.png\n"
+		"0.2 pointer 100 100\n"
+		"5 screenshot late.png\n");
+	RunResult result = folder.Run({"--add-on", kProbe, "--seconds", "1",
+		"--screen", "320x200", "--script", "script", "--screenshot", "end.png",
+		"--record", "run.gif"}, LogTo(folder));
+	EXPECT_EQ(result.status, 0) << result.err;
+	// The one that playback never reached is named.
+	EXPECT_NE(result.err.find("script:3: playback ended at 1.00 s"),
+		std::string::npos) << result.err;
+
+	for (const char* name : {"mid.png", "end.png"}) {
+		std::string png = ReadFile(folder.File(name));
+		ASSERT_GT(png.size(), 24u) << name;
+		EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+		// Width and height of the header, big-endian.
+		auto word = [&](size_t at) {
+			return (uint32)(uint8)png[at] << 24 | (uint32)(uint8)png[at + 1] << 16
+				| (uint32)(uint8)png[at + 2] << 8 | (uint8)png[at + 3];
+		};
+		EXPECT_EQ(word(16), 320u) << name;
+		EXPECT_EQ(word(20), 200u) << name;
+	}
+	EXPECT_FALSE(ReadFile(folder.File("late.png")).size());
+
+	int error = 0;
+	GifFileType* gif = DGifOpenFileName(folder.File("run.gif").c_str(), &error);
+	ASSERT_NE(gif, nullptr);
+	ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+	EXPECT_EQ(gif->SWidth, 320);
+	EXPECT_EQ(gif->SHeight, 200);
+	int32 delay = 0;
+	for (int32 i = 0; i < gif->ImageCount; i++) {
+		GraphicsControlBlock control;
+		ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+		delay += control.DelayTime;
+	}
+	// 25 frames of 4 centiseconds for one second of audio.
+	EXPECT_EQ(delay, 100);
+	DGifCloseFile(gif, &error);
+}
+
+
+TEST(PlayerRun, SettingsPanelOpensFromThePluginsMenu)
+{
+	HostFolder folder;
+	// "Plugins" is the bar's second item; its one item sits below it.
+	WriteFile(folder.File("script"),
+		"0.1 click 78 30\n"
+		"0.2 click 110 50\n"
+		"0.3 screenshot open.png\n");
+	RunResult result = folder.Run({"--add-on", kProbe, "--seconds", "0.4",
+		"--script", "script"}, LogTo(folder));
+	EXPECT_EQ(result.status, 0) << result.err;
+	std::vector<std::string> log = folder.LogLines("probe.log");
+	EXPECT_EQ(CountPrefix(log, "configure"), 1);
+	EXPECT_EQ(log.back(), "destroy");
+}

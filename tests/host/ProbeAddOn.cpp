@@ -1,0 +1,168 @@
+// An add-on of the tests' own: it logs every callback, one line each, to
+// the file named by HOST_PROBE_LOG. Built several times with a fault
+// switched on to make the broken add-ons the host must refuse.
+
+#include <Entry.h>
+#include <Message.h>
+#include <View.h>
+
+#include <pluginproto.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifndef PROBE_MAGIC
+#	define PROBE_MAGIC PLUGIN_DESCRIPTOR_MAGIC
+#endif
+#ifndef PROBE_VERSION
+#	define PROBE_VERSION PLUGIN_DESCRIPTOR_VERSION
+#endif
+#ifndef PROBE_FLAGS
+#	define PROBE_FLAGS PLUGIN_IS_VISUAL
+#endif
+
+namespace {
+
+struct Probe {
+	OrphixController*	controller;
+	FILE*				log;
+	int32				runs;
+};
+
+
+void
+Log(Probe* probe, const std::string& line)
+{
+	if (probe->log != NULL) {
+		fprintf(probe->log, "%s\n", line.c_str());
+		fflush(probe->log);
+	}
+}
+
+
+void
+FileChange(void* data, const char* name, const char* path)
+{
+	Log((Probe*)data, std::string("filechange ") + (name ? name : "(null)")
+		+ "|" + (path ? path : "(null)"));
+}
+
+
+status_t
+Filter(void* data, short* buffer, int32 count, filter_info* info)
+{
+	Probe* probe = (Probe*)data;
+	const uint16* magnitudes = probe->controller->GetFFTForBuffer(buffer, 3);
+	const uint16* again = probe->controller->GetFFTForBuffer(buffer, 3);
+	short other[2048] = {};
+	const uint16* foreign = probe->controller->GetFFTForBuffer(other, 3);
+
+	int32 nonzero = 0;
+	for (int32 i = 0; i < 256; i++)
+		nonzero += foreign[i] != 0;
+	std::string line = "filter " + std::to_string(count) + " shared "
+		+ std::to_string(magnitudes == again) + " foreign "
+		+ std::to_string(nonzero) + " :";
+	for (int32 i = 0; i < 256; i++)
+		line += " " + std::to_string(magnitudes[i]);
+	Log(probe, line);
+	return 0;
+}
+
+
+BView*
+Configure(void* data)
+{
+	Log((Probe*)data, "configure");
+	BView* panel = new BView(BRect(0, 0, 99, 49), "probe panel", B_FOLLOW_ALL,
+		B_WILL_DRAW);
+	panel->SetViewColor(200, 40, 40);
+	return panel;
+}
+
+
+filter_plugin_ops sOps = {
+	PLUGIN_VISUAL_MAGIC,
+	PLUGIN_VISUAL_VERSION,
+	FileChange,
+	Filter,
+	Configure,
+	NULL,
+	NULL,
+	NULL
+};
+
+
+void*
+Instantiate(void** data, const char* name, const char* header, uint32 size,
+	plugin_info* info)
+{
+	Probe* probe = new Probe;
+	probe->controller = info->controller;
+	const char* logPath = getenv("HOST_PROBE_LOG");
+	probe->log = logPath != NULL ? fopen(logPath, "a") : NULL;
+	probe->runs = 0;
+
+	BMessage settings;
+	status_t status = info->controller->RetrievePreference("HostProbe",
+		&settings);
+	bool found = settings.FindInt32("runs", &probe->runs) == B_OK;
+	Log(probe, std::string("instantiate ")
+		+ (info->ref != NULL && info->ref->name != NULL ? info->ref->name : "-")
+		+ " retrieve " + (status == B_OK ? "ok" : "failed") + " runs "
+		+ (found ? std::to_string(probe->runs) : "none"));
+	*data = probe;
+	return &sOps;
+}
+
+
+void
+Destroy(void* plugin, void* data)
+{
+	Probe* probe = (Probe*)data;
+	if (getenv("HOST_PROBE_NO_STORE") == NULL) {
+		BMessage settings;
+		settings.AddInt32("runs", probe->runs + 1);
+		probe->controller->StorePreference("HostProbe", &settings);
+	}
+	Log(probe, "destroy");
+	if (probe->log != NULL)
+		fclose(probe->log);
+	delete probe;
+}
+
+
+plugin_descriptor sPlugin = {
+	(uint32)PROBE_MAGIC,
+	(uint32)PROBE_VERSION,
+	"HostProbe",
+	7,
+	(uint32)PROBE_FLAGS,
+	"HostProbe",
+	"A probe of the tests.\n\n",
+	NULL,
+	NULL,
+	Instantiate,
+	Destroy
+};
+
+plugin_descriptor* sPlugs[] = {&sPlugin, NULL};
+
+}	// namespace
+
+
+#ifndef PROBE_NO_ENTRY
+extern "C" __attribute__((visibility("default"))) plugin_descriptor**
+get_plugin_list()
+{
+	return sPlugs;
+}
+#else
+// Something exported, under the wrong name.
+extern "C" __attribute__((visibility("default"))) plugin_descriptor**
+get_plugin_lst()
+{
+	return sPlugs;
+}
+#endif
