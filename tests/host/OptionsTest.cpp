@@ -1,0 +1,62 @@
+#include <Options.h>
+
+#include <gtest/gtest.h>
+
+
+static bool
+Parse(std::vector<std::string> words, Options* options, std::string* error)
+{
+	words.insert(words.begin(), "orphix");
+	std::vector<char*> argv;
+	for (std::string& word : words)
+		argv.push_back(word.data());
+	return options->Parse((int)argv.size(), argv.data(), error);
+}
+
+
+TEST(Options, ValuesAndFiles)
+{
+	Options options;
+	std::string error;
+	ASSERT_TRUE(Parse({"a.wav", "--add-on", "x", "--add-on=y", "--buffer",
+		"512", "--screen=800x600", "--pointer", "-5,7", "--seconds", "2.5",
+		"--headless", "--", "--b.wav"}, &options, &error)) << error;
+	EXPECT_EQ(options.files, (std::vector<std::string>{"a.wav", "--b.wav"}));
+	EXPECT_EQ(options.addOns, (std::vector<std::string>{"x", "y"}));
+	EXPECT_EQ(options.bufferFrames, 512);
+	EXPECT_EQ(options.screenWidth, 800);
+	EXPECT_EQ(options.screenHeight, 600);
+	EXPECT_TRUE(options.pointerSet);
+	EXPECT_EQ(options.pointerX, -5);
+	EXPECT_EQ(options.pointerY, 7);
+	EXPECT_DOUBLE_EQ(options.seconds, 2.5);
+	EXPECT_TRUE(options.headless);
+}
+
+
+TEST(Options, BadValuesAreNamed)
+{
+	struct Case {
+		std::vector<std::string> words;
+		const char* error;
+	} cases[] = {
+		{{"--buffer", "63"}, "bad value '63' for --buffer: expected frames from 64 to 65536"},
+		{{"--buffer", "65537"}, "bad value '65537' for --buffer: expected frames from 64 to 65536"},
+		{{"--buffer", " 12"}, "bad value ' 12' for --buffer: expected frames from 64 to 65536"},
+		{{"--seconds", "x"}, "bad value 'x' for --seconds: expected a number of seconds >= 0"},
+		{{"--seconds", "inf"}, "bad value 'inf' for --seconds: expected a number of seconds >= 0"},
+		{{"--screen", "0x10"}, "bad value '0x10' for --screen: expected WIDTHxHEIGHT, each 16 to 8192"},
+		{{"--screen", "64x"}, "bad value '64x' for --screen: expected WIDTHxHEIGHT, each 16 to 8192"},
+		{{"--pointer", "1,2,3"}, "bad value '1,2,3' for --pointer: expected X,Y"},
+		{{"--settings", ""}, "bad value '' for --settings: empty path"},
+		{{"--record"}, "option --record needs a value"},
+		{{"--headless=1"}, "option --headless takes no value"},
+		{{"-x"}, "unknown option '-x' (try --help)"},
+	};
+	for (const Case& c : cases) {
+		Options options;
+		std::string error;
+		EXPECT_FALSE(Parse(c.words, &options, &error)) << c.words[0];
+		EXPECT_EQ(error, c.error);
+	}
+}

@@ -1,0 +1,142 @@
+#include "HostRun.h"
+
+#include <PreferenceStore.h>
+
+#include <Message.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+
+TEST(PreferenceStore, FileNamesCannotLeaveTheFolder)
+{
+	struct Case {
+		const char* name;
+		const char* file;
+	} cases[] = {
+		{"Flitscope", "Flitscope.msg"},
+		{"Tray_wave-2", "Tray_wave-2.msg"},
+		{".", "%2E.msg"},
+		{"..", "%2E%2E.msg"},
+		{"../../etc/passwd", "%2E%2E%2F%2E%2E%2Fetc%2Fpasswd.msg"},
+		{"a b%", "a%20b%25.msg"},
+		{"\xC3\xA9", "%C3%A9.msg"},
+		{"", ".msg"},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(PreferenceStore::FileNameFor(c.name), c.file) << c.name;
+}
+
+
+TEST(PreferenceStore, DefaultFolderFollowsTheEnvironment)
+{
+	const char* savedConfig = getenv("XDG_CONFIG_HOME");
+	const char* savedHome = getenv("HOME");
+	std::string config = savedConfig ? savedConfig : "";
+	std::string home = savedHome ? savedHome : "";
+
+	setenv("XDG_CONFIG_HOME", "/cfg", 1);
+	EXPECT_EQ(PreferenceStore::DefaultFolder(), "/cfg/orphix");
+	// Relative values are ignored, as the base directory rules say.
+	setenv("XDG_CONFIG_HOME", "relative", 1);
+	setenv("HOME", "/home/someone", 1);
+	EXPECT_EQ(PreferenceStore::DefaultFolder(), "/home/someone/.config/orphix");
+	unsetenv("XDG_CONFIG_HOME");
+	EXPECT_EQ(PreferenceStore::DefaultFolder(), "/home/someone/.config/orphix");
+
+	if (savedConfig)
+		setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+	if (savedHome)
+		setenv("HOME", home.c_str(), 1);
+	else
+		unsetenv("HOME");
+}
+
+
+TEST(PreferenceStore, StoresAtomicallyAndReadsBack)
+{
+	HostFolder folder;
+	PreferenceStore store(folder.File("deep/er/settings"));
+
+	BMessage empty(1);
+	empty.AddString("left", "over");
+	EXPECT_EQ(store.Retrieve("Missing", &empty), B_ENTRY_NOT_FOUND);
+	EXPECT_TRUE(empty.IsEmpty());
+
+	BMessage first;
+	first.AddString("FLS:Palette", "Ember");
+	first.AddBool("FLS:ToolTip", false);
+	ASSERT_EQ(store.Store("Flitscope", &first), B_OK);
+	BMessage second;
+	second.AddString("FLS:Palette", "Sea");
+	ASSERT_EQ(store.Store("Flitscope", &second), B_OK);
+
+	BMessage read;
+	ASSERT_EQ(store.Retrieve("Flitscope", &read), B_OK);
+	const char* palette = NULL;
+	EXPECT_EQ(read.FindString("FLS:Palette", &palette), B_OK);
+	EXPECT_STREQ(palette, "Sea");
+	EXPECT_FALSE(read.HasBool("FLS:ToolTip"));
+
+	// One file, no temporary left behind, the new folders private.
+	std::vector<std::string> names;
+	DIR* dir = opendir(store.Folder().c_str());
+	ASSERT_NE(dir, nullptr);
+	while (struct dirent* entry = readdir(dir)) {
+		if (entry->d_name[0] != '.')
+			names.push_back(entry->d_name);
+	}
+	closedir(dir);
+	EXPECT_EQ(names, std::vector<std::string>{"Flitscope.msg"});
+	struct stat st;
+	ASSERT_EQ(stat(store.Folder().c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+
+TEST(PreferenceStore, DamagedFilesReadEmptyAndStayUntilTheNextStore)
+{
+	HostFolder folder;
+	PreferenceStore store(folder.Path());
+	BMessage good;
+	good.AddInt32("runs", 3);
+	ASSERT_EQ(store.Store("Traywave", &good), B_OK);
+	std::string path = folder.File("Traywave.msg");
+	std::string flat = ReadFile(path);
+
+	for (const std::string& damage : {flat.substr(0, flat.size() / 2),
+			std::string("not a message at all"), std::string()}) {
+		WriteFile(path, damage);
+		BMessage read;
+		read.AddInt32("stale", 1);
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(store.Retrieve("Traywave", &read), B_BAD_DATA);
+		std::string warning = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(warning, "orphix: warning: damaged settings file " + path
+			+ " ignored\n");
+		EXPECT_TRUE(read.IsEmpty());
+		EXPECT_EQ(ReadFile(path), damage);
+	}
+	ASSERT_EQ(store.Store("Traywave", &good), B_OK);
+	BMessage read;
+	EXPECT_EQ(store.Retrieve("Traywave", &read), B_OK);
+	int32 runs = 0;
+	EXPECT_EQ(read.FindInt32("runs", &runs), B_OK);
+	EXPECT_EQ(runs, 3);
+}
+
+
+TEST(PreferenceStore, UnwritableFolderFailsWithAMessage)
+{
+	HostFolder folder;
+	WriteFile(folder.File("file"), "x");
+	PreferenceStore store(folder.File("file/settings"));
+	BMessage message;
+	testing::internal::CaptureStderr();
+	EXPECT_NE(store.Store("Flitscope", &message), B_OK);
+	std::string error = testing::internal::GetCapturedStderr();
+	EXPECT_NE(error.find(folder.File("file/settings")), std::string::npos)
+		<< error;
+}
