@@ -29,10 +29,12 @@ padding_for(menu_layout layout)
 }
 
 
+// An item without a label (a separator) is never found by name, not even
+// by the empty one.
 static bool
-labels_equal(const char* a, const char* b)
+labels_equal(const char* label, const char* name)
 {
-	return strcmp(a != NULL ? a : "", b != NULL ? b : "") == 0;
+	return label != NULL && name != NULL && strcmp(label, name) == 0;
 }
 
 

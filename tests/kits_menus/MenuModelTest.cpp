@@ -63,6 +63,7 @@ TEST(MenuModel, FindItemTakesTheFirstInOrderAndLooksIntoSubmenus)
 	menu.AddItem(first);
 	menu.AddItem(MakeMenu("Sub", {"Deep", "Same"}));
 	menu.AddItem(new BMenuItem("Same", new BMessage('two ')));
+	menu.AddSeparatorItem();
 	menu.AddItem(new BMenuItem("", new BMessage('empt')));
 
 	EXPECT_EQ(menu.FindItem("Same"), first);
@@ -70,7 +71,9 @@ TEST(MenuModel, FindItemTakesTheFirstInOrderAndLooksIntoSubmenus)
 	EXPECT_EQ(menu.FindItem("Deep")->Menu(), menu.SubmenuAt(1));
 	EXPECT_EQ(menu.FindItem("Sub"), menu.ItemAt(1));
 	EXPECT_EQ(menu.FindItem("Missing"), nullptr);
-	EXPECT_EQ(menu.FindItem((const char*)NULL), menu.ItemAt(3));
+	// The separator has no label and is not taken for an empty one.
+	EXPECT_EQ(menu.FindItem(""), menu.ItemAt(4));
+	EXPECT_EQ(menu.FindItem((const char*)NULL), nullptr);
 
 	EXPECT_EQ(menu.FindItem('two '), menu.ItemAt(2));
 	// Commands 1 and 2 of the submenu.
