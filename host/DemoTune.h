@@ -9,7 +9,7 @@
 // synthesised on construction, the same every time.
 class DemoTune : public AudioSource {
 public:
-	static	const int32		kRate = 44100;
+	static	constexpr int32	kRate = 44100;
 
 							DemoTune();
 

@@ -10,8 +10,8 @@
 // so that ordinary music moves the bars through their range.
 class SpectrumAnalyzer {
 public:
-	static	const int32		kSize = 512;
-	static	const int32		kBins = 256;
+	static	constexpr int32	kSize = 512;
+	static	constexpr int32	kBins = 256;
 
 							SpectrumAnalyzer();
 							~SpectrumAnalyzer();
