@@ -98,6 +98,8 @@ TEST_F(InstanceTest, FilterDrawsTheBoxInThePalette)
 	UsePalette("Primaries", kThreeColors);
 	fFolder.Controller().SetAllMagnitudes(65535);
 	Instance instance(fFolder);
+	// The first update fills the window with the view colour; let it pass.
+	instance.Sync();
 
 	EXPECT_EQ(instance.Filter(), 0);
 	EXPECT_EQ(fFolder.Controller().SpectrumRequests(), 1);
@@ -177,8 +179,9 @@ TEST_F(InstanceTest, TipShowsTheTitle)
 {
 	Instance instance(fFolder);
 	instance.FileChange("Hello World");
-	while (instance.Phase() != 13)
+	for (int i = 0; i < 20 && instance.Phase() != 13; i++)
 		OnePulse();
+	ASSERT_EQ(instance.Phase(), 13);
 	BPrivate::Display::Default().WaitIdle();
 	const int32 right = (int32)instance.WindowFrame().Width();
 	EXPECT_GT(TextPixels(instance, kYellow, right), 20);

@@ -168,7 +168,7 @@ TEST_F(TipTest, NewTitleWhileOpenOrClosing)
 	const float narrowTarget = fInstance->TitleWidth(narrow.c_str()) + 44;
 
 	fInstance->FileChange(wide.c_str());
-	while (Phase() != 13)
+	for (int i = 0; i < 20 && Phase() != 13; i++)
 		Pulse();
 	Pulse();
 	Pulse();
@@ -186,7 +186,7 @@ TEST_F(TipTest, NewTitleWhileOpenOrClosing)
 	EXPECT_EQ(Phase(), 1);
 	EXPECT_FLOAT_EQ(Width(), narrowTarget - 1 + 30);
 
-	while (Phase() != 2)
+	for (int i = 0; i < 40 && Phase() != 2; i++)
 		Pulse();
 	Pulse();
 	Pulse();
