@@ -72,7 +72,7 @@ private:
 };
 
 
-class EndToEndTest : public ::testing::Test {
+class FlitscopeEndToEndTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -198,7 +198,7 @@ protected:
 }	// namespace
 
 
-TEST_F(EndToEndTest, BoxTipAndPaletteThroughThePlayer)
+TEST_F(FlitscopeEndToEndTest, BoxTipAndPaletteThroughThePlayer)
 {
 	WriteSong("First Light", 3.0);
 	WriteSong("Second Song", 3.0);

@@ -24,7 +24,7 @@ const uint32 kGreen = 0xff00ff00;
 const uint32 kBlue = 0xff0000ff;
 
 
-class InstanceTest : public ::testing::Test {
+class FlitscopeInstanceTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -59,7 +59,7 @@ protected:
 }	// namespace
 
 
-TEST_F(InstanceTest, WindowAndCallbackTable)
+TEST_F(FlitscopeInstanceTest, WindowAndCallbackTable)
 {
 	const int32 windowsBefore = BPrivate::Display::Default().CountWindows();
 	Instance instance(fFolder);
@@ -93,7 +93,7 @@ TEST_F(InstanceTest, WindowAndCallbackTable)
 }
 
 
-TEST_F(InstanceTest, FilterDrawsTheBoxInThePalette)
+TEST_F(FlitscopeInstanceTest, FilterDrawsTheBoxInThePalette)
 {
 	UsePalette("Primaries", kThreeColors);
 	fFolder.Controller().SetAllMagnitudes(65535);
@@ -118,7 +118,7 @@ TEST_F(InstanceTest, FilterDrawsTheBoxInThePalette)
 }
 
 
-TEST_F(InstanceTest, DestroyStoresTheSettingsAndClosesTheWindow)
+TEST_F(FlitscopeInstanceTest, DestroyStoresTheSettingsAndClosesTheWindow)
 {
 	const int32 windowsBefore = BPrivate::Display::Default().CountWindows();
 	UsePalette("Primaries", kThreeColors);
@@ -143,7 +143,7 @@ TEST_F(InstanceTest, DestroyStoresTheSettingsAndClosesTheWindow)
 }
 
 
-TEST_F(InstanceTest, TipIsOutlinedInTheFrameColourOnTheBackground)
+TEST_F(FlitscopeInstanceTest, TipIsOutlinedInTheFrameColourOnTheBackground)
 {
 	struct Case {
 		const char* palette;
@@ -175,7 +175,7 @@ TEST_F(InstanceTest, TipIsOutlinedInTheFrameColourOnTheBackground)
 }
 
 
-TEST_F(InstanceTest, TipShowsTheTitle)
+TEST_F(FlitscopeInstanceTest, TipShowsTheTitle)
 {
 	Instance instance(fFolder);
 	instance.FileChange("Hello World");
@@ -188,7 +188,7 @@ TEST_F(InstanceTest, TipShowsTheTitle)
 }
 
 
-TEST_F(InstanceTest, ClosedWindowDrawsNothingOverTheBox)
+TEST_F(FlitscopeInstanceTest, ClosedWindowDrawsNothingOverTheBox)
 {
 	// A full redraw of the closed window leaves only the view colour: the
 	// box comes back with the next audio buffer, not from Draw.

@@ -20,7 +20,7 @@
 
 namespace {
 
-class PanelTest : public ::testing::Test {
+class FlitscopePanelTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -150,7 +150,7 @@ protected:
 }	// namespace
 
 
-TEST_F(PanelTest, ListsDefaultThenEveryPaletteFile)
+TEST_F(FlitscopePanelTest, ListsDefaultThenEveryPaletteFile)
 {
 	StorePalette("Fire");
 	Start();
@@ -196,7 +196,7 @@ TEST_F(PanelTest, ListsDefaultThenEveryPaletteFile)
 }
 
 
-TEST_F(PanelTest, WithTheBuiltInPaletteNothingIsMarked)
+TEST_F(FlitscopePanelTest, WithTheBuiltInPaletteNothingIsMarked)
 {
 	BMessage settings;
 	settings.AddBool("FLS:ToolTip", false);
@@ -213,7 +213,7 @@ TEST_F(PanelTest, WithTheBuiltInPaletteNothingIsMarked)
 }
 
 
-TEST_F(PanelTest, ChoicesReachTheAnalyzer)
+TEST_F(FlitscopePanelTest, ChoicesReachTheAnalyzer)
 {
 	// A file named Default.txt is a second "Default" that still means the
 	// built-in palette.
@@ -272,7 +272,7 @@ TEST_F(PanelTest, ChoicesReachTheAnalyzer)
 }
 
 
-TEST_F(PanelTest, WithoutAPaletteFolderTheMenuIsEmpty)
+TEST_F(FlitscopePanelTest, WithoutAPaletteFolderTheMenuIsEmpty)
 {
 	AddOnFolder bare(false);
 	fInstance = std::make_unique<Instance>(bare);
@@ -287,7 +287,7 @@ TEST_F(PanelTest, WithoutAPaletteFolderTheMenuIsEmpty)
 }
 
 
-TEST_F(PanelTest, EachRequestGivesANewPanel)
+TEST_F(FlitscopePanelTest, EachRequestGivesANewPanel)
 {
 	Start();
 	BView* first = fInstance->Configure();
@@ -299,7 +299,7 @@ TEST_F(PanelTest, EachRequestGivesANewPanel)
 }
 
 
-TEST_F(PanelTest, PanelOutlivingItsAnalyzerIsHarmless)
+TEST_F(FlitscopePanelTest, PanelOutlivingItsAnalyzerIsHarmless)
 {
 	Start();
 	ShowPanel(fInstance->Configure());
@@ -316,7 +316,7 @@ TEST_F(PanelTest, PanelOutlivingItsAnalyzerIsHarmless)
 }
 
 
-TEST_F(PanelTest, PanelAttachedAfterItsAnalyzerWentShowsNothingToChoose)
+TEST_F(FlitscopePanelTest, PanelAttachedAfterItsAnalyzerWentShowsNothingToChoose)
 {
 	Start();
 	BView* panel = fInstance->Configure();

@@ -21,7 +21,7 @@ namespace {
 const BPoint kOffset(14, 23);
 
 
-class TipTest : public ::testing::Test {
+class FlitscopeTipTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -79,7 +79,7 @@ protected:
 }	// namespace
 
 
-TEST_F(TipTest, WindowStartsClosedAndFollowsThePointer)
+TEST_F(FlitscopeTipTest, WindowStartsClosedAndFollowsThePointer)
 {
 	EXPECT_EQ(fInstance->WindowFrame(), BRect(10, 10, 43, 25));
 	for (int i = 0; i < 5; i++)
@@ -90,7 +90,7 @@ TEST_F(TipTest, WindowStartsClosedAndFollowsThePointer)
 }
 
 
-TEST_F(TipTest, CycleLengthsFollowTheTitleWidth)
+TEST_F(FlitscopeTipTest, CycleLengthsFollowTheTitleWidth)
 {
 	struct Row {
 		const char* what;
@@ -161,7 +161,7 @@ TEST_F(TipTest, CycleLengthsFollowTheTitleWidth)
 }
 
 
-TEST_F(TipTest, NewTitleWhileOpenOrClosing)
+TEST_F(FlitscopeTipTest, NewTitleWhileOpenOrClosing)
 {
 	const std::string wide(80, 'W');
 	const std::string narrow = TitleOfWidth(81, 109);
@@ -209,7 +209,7 @@ TEST_F(TipTest, NewTitleWhileOpenOrClosing)
 }
 
 
-TEST_F(TipTest, SwitchedOffTipFinishesItsCycleAndStaysShut)
+TEST_F(FlitscopeTipTest, SwitchedOffTipFinishesItsCycleAndStaysShut)
 {
 	fInstance->FileChange("Song");
 	Pulse();
