@@ -26,7 +26,9 @@ static const int32 kTitleByteLimit = 290;
 static const float kMaxTitleWidth = 290.0f;
 // The box, plus room for the text to start right of it and end with a margin.
 static const float kTipExtra = 44.0f;
-static const float kClosedWidth = 33.0f;
+// The closed window is the box: 34 pixels, a frame width of 33.
+static const float kBoxPixels = 34.0f;
+static const float kClosedWidth = kBoxPixels - 1;
 static const float kStep = 30.0f;
 static const float kTextLeft = 37.0f;
 static const BPoint kPointerOffset(14, 23);
@@ -237,7 +239,7 @@ FlitscopePlugin::Pulse()
 	} else if (fExpandPhase == kTipClosing) {
 		BRect frame = window->Frame();
 		frame.right -= kStep;
-		if (frame.Width() <= kClosedWidth + 1) {
+		if (frame.Width() <= kBoxPixels) {
 			frame.right = frame.left + kClosedWidth;
 			fExpandPhase = kTipClosed;
 		}
@@ -250,7 +252,7 @@ void
 FlitscopePlugin::Draw(BRect updateRect)
 {
 	// The box itself is repainted with every audio buffer.
-	if (updateRect.right < kClosedWidth + 1)
+	if (updateRect.right < kBoxPixels)
 		return;
 	BWindow* window = Window();
 	if (window == NULL)
