@@ -41,7 +41,13 @@ BApplication::Run()
 		ReadyToRun();
 		Unlock();
 	}
-	_ServeHere();
+	BPrivate::DisplayBackend* backend = BPrivate::Display::Default().Backend();
+	if (backend != NULL && backend->ServeInterval() > 0) {
+		backend->SetWake([this] { _Wake(); });
+		_ServeHere([backend] { backend->Serve(); }, backend->ServeInterval());
+		backend->SetWake(nullptr);
+	} else
+		_ServeHere();
 	return Thread();
 }
 

@@ -45,6 +45,7 @@ struct BLooper::LockState {
 	// the thread must leave without touching it.
 	bool					abandoned = false;
 	bool					deleted = false;
+	bool					woken = false;
 };
 
 
@@ -622,6 +623,13 @@ BLooper::_Loop()
 void
 BLooper::_ServeHere()
 {
+	_ServeHere(nullptr, -1);
+}
+
+
+void
+BLooper::_ServeHere(const std::function<void()>& serve, bigtime_t interval)
+{
 	std::shared_ptr<LockState> state = fState;
 	{
 		std::lock_guard<std::mutex> lock(state->queueMutex);
@@ -630,24 +638,44 @@ BLooper::_ServeHere()
 	}
 
 	for (;;) {
-		BMessage* message;
+		BMessage* message = NULL;
 		{
 			std::unique_lock<std::mutex> lock(state->queueMutex);
-			state->queueCond.wait(lock, [&state] {
-				return state->quitRequested || !state->queue.empty();
-			});
+			auto ready = [&state] {
+				return state->quitRequested || !state->queue.empty()
+					|| state->woken;
+			};
+			if (serve && interval > 0) {
+				state->queueCond.wait_for(lock,
+					std::chrono::microseconds(interval), ready);
+			} else
+				state->queueCond.wait(lock, ready);
 			if (state->quitRequested)
 				break;
-			message = state->queue.front();
-			state->queue.pop_front();
+			state->woken = false;
+			if (!state->queue.empty()) {
+				message = state->queue.front();
+				state->queue.pop_front();
+			}
 		}
-		if (_DispatchNext(message)) {
+		if (message != NULL && _DispatchNext(message)) {
 			if (IsLocked())
 				_UnlockState(state.get());
 			break;
 		}
+		if (serve)
+			serve();
 	}
 	fRunning = false;
+}
+
+
+void
+BLooper::_Wake()
+{
+	std::lock_guard<std::mutex> lock(fState->queueMutex);
+	fState->woken = true;
+	fState->queueCond.notify_all();
 }
 
 

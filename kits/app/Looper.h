@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -68,6 +69,8 @@ public:
 	// Removes a looper from the table messengers look up, so that nothing
 	// new reaches it; the destructor does this anyway.
 			void			_Unregister();
+	// Makes a loop served with a serve function call it soon.
+			void			_Wake();
 
 private:
 	friend class BApplication;
@@ -87,6 +90,10 @@ private:
 	// The application's loop: serves the queue on the calling thread and
 	// returns, without deleting anything, once quitting is asked for.
 			void			_ServeHere();
+	// The same, calling serve() between messages: at least every interval
+	// and soon after _Wake().
+			void			_ServeHere(const std::function<void()>& serve,
+								bigtime_t interval);
 			void			_RequestQuit();
 			bool			_DispatchNext(BMessage* message);
 

@@ -4,6 +4,7 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -83,6 +84,13 @@ public:
 								int32 width, int32 height) = 0;
 	// Reads the desktop pointer; false leaves the display's own.
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons) = 0;
+
+	// A desktop backend is served on the main thread by BApplication::Run:
+	// Serve() between messages, at least every ServeInterval() and soon
+	// after the backend calls the wake function. Install it before Run.
+	virtual	bigtime_t		ServeInterval() const;	// <= 0: nothing to serve
+	virtual	void			SetWake(std::function<void()> wake);
+	virtual	void			Serve();
 };
 
 }	// namespace BPrivate

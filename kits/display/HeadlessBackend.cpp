@@ -6,6 +6,22 @@ DisplayBackend::~DisplayBackend()
 {
 }
 
+bigtime_t
+DisplayBackend::ServeInterval() const
+{
+	return 0;
+}
+
+void
+DisplayBackend::SetWake(std::function<void()>)
+{
+}
+
+void
+DisplayBackend::Serve()
+{
+}
+
 void
 HeadlessBackend::WindowAdded(BWindow*)
 {

@@ -1,0 +1,88 @@
+#ifndef _KITS_SDL_BACKEND_H
+#define _KITS_SDL_BACKEND_H
+
+#include <Display.h>
+#include <InterfaceDefs.h>
+#include <Messenger.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace BPrivate {
+
+class DesktopPointer;
+
+// The desktop: every window mirrored by a real window through SDL. The
+// window threads only leave their changes and frames here; the main
+// thread, in Serve(), makes every SDL call.
+class SdlBackend : public DisplayBackend {
+public:
+	// On the main thread. Null, with one line in *error, without a desktop.
+	static	std::unique_ptr<SdlBackend> Create(std::string* error);
+	// On the main thread too: closes the windows that are left.
+	virtual					~SdlBackend();
+
+	// Called on the main thread when the desktop asks the program to end
+	// (a termination signal, the last window closed).
+			void			SetQuitHandler(std::function<void()> handler);
+
+	virtual	void			WindowAdded(BWindow* window);
+	virtual	void			WindowRemoved(BWindow* window);
+	virtual	void			WindowChanged(BWindow* window);
+	virtual	void			WindowFlushed(BWindow* window, const uint32* bits,
+								int32 width, int32 height);
+	virtual	bool			QueryPointer(BPoint* where, uint32* buttons);
+
+	virtual	bigtime_t		ServeInterval() const;
+	virtual	void			SetWake(std::function<void()> wake);
+	virtual	void			Serve();
+
+	// How long frames waited from the flush to being on screen.
+	struct LatencyStats {
+		int64				count = 0;
+		bigtime_t			mean = 0;
+		bigtime_t			median = 0;
+		bigtime_t			p95 = 0;
+		bigtime_t			max = 0;
+	};
+			LatencyStats	Latency() const;
+
+private:
+	struct Mirror;
+
+							SdlBackend();
+			void			_Wake();
+			void			_Apply(Mirror& mirror);
+			void			_Present(Mirror& mirror);
+			void			_Destroy(Mirror& mirror);
+			void			_HandleEvents();
+			Mirror*			_MirrorOf(uint32 windowID);
+			bool			_ScreenPoint(uint32 windowID, int32 x, int32 y,
+								BPoint* where);
+
+	mutable	std::mutex		fLock;
+	// What the windows left for the main thread, by window.
+			std::map<BWindow*, std::shared_ptr<Mirror>> fMirrors;
+	// Gone windows whose SDL window is still to be closed.
+			std::vector<std::shared_ptr<Mirror>> fGone;
+			std::function<void()> fWake;
+			std::function<void()> fQuitHandler;
+			bool			fWakePending;
+
+	// Main thread only.
+			std::vector<std::shared_ptr<Mirror>> fLive;
+			std::unique_ptr<DesktopPointer> fPointer;
+			std::vector<bigtime_t> fLatencies;
+	mutable	std::mutex		fLatencyLock;
+			bool			fLogLatency;
+};
+
+}	// namespace BPrivate
+
+#endif
