@@ -1,0 +1,134 @@
+#include "AudioOutput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+// Enough for a late wake-up of the player thread not to be heard, little
+// enough that the pictures stay close to the sound.
+static const bigtime_t kDefaultLead = 60000;
+static const bigtime_t kLongestWait = 2000000;
+
+
+AudioOutput::AudioOutput()
+	:
+	fDevice(0),
+	fRate(0),
+	fLead(kDefaultLead),
+	fSubsystem(false)
+{
+}
+
+
+AudioOutput::~AudioOutput()
+{
+	Close();
+}
+
+
+bool
+AudioOutput::Open(int32 sampleRate, std::string* error)
+{
+	Close();
+	if (sampleRate <= 0) {
+		if (error != NULL)
+			*error = "no sound: bad sample rate " + std::to_string(sampleRate);
+		return false;
+	}
+	if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+		if (error != NULL)
+			*error = std::string("no sound: ") + SDL_GetError();
+		return false;
+	}
+	fSubsystem = true;
+
+	SDL_AudioSpec wanted;
+	SDL_zero(wanted);
+	wanted.freq = sampleRate;
+	wanted.format = AUDIO_S16SYS;
+	wanted.channels = 2;
+	wanted.samples = 1024;
+	wanted.callback = NULL;
+	SDL_AudioSpec got;
+	// SDL converts to whatever the device takes.
+	fDevice = SDL_OpenAudioDevice(NULL, 0, &wanted, &got, 0);
+	if (fDevice == 0) {
+		if (error != NULL)
+			*error = std::string("no sound: ") + SDL_GetError();
+		Close();
+		return false;
+	}
+	fRate = sampleRate;
+	SDL_PauseAudioDevice(fDevice, 0);
+	return true;
+}
+
+
+void
+AudioOutput::Close()
+{
+	if (fDevice != 0) {
+		SDL_CloseAudioDevice(fDevice);
+		fDevice = 0;
+	}
+	if (fSubsystem) {
+		SDL_QuitSubSystem(SDL_INIT_AUDIO);
+		fSubsystem = false;
+	}
+	fRate = 0;
+}
+
+
+bigtime_t
+AudioOutput::Queued() const
+{
+	if (fDevice == 0 || fRate <= 0)
+		return 0;
+	uint32 bytes = SDL_GetQueuedAudioSize(fDevice);
+	return (bigtime_t)bytes / 4 * 1000000 / fRate;
+}
+
+
+bool
+AudioOutput::Play(const int16* stereo, int32 frames)
+{
+	if (fDevice == 0)
+		return false;
+	if (frames > 0 && SDL_QueueAudio(fDevice, stereo, (uint32)frames * 4) != 0)
+		return false;
+	_WaitBelow(fLead);
+	return SDL_GetAudioDeviceStatus(fDevice) != SDL_AUDIO_STOPPED;
+}
+
+
+void
+AudioOutput::Drain()
+{
+	_WaitBelow(0);
+}
+
+
+void
+AudioOutput::_WaitBelow(bigtime_t level)
+{
+	// A device that stopped taking sound must not hold the player forever.
+	bigtime_t waited = 0;
+	bigtime_t last = -1;
+	for (;;) {
+		bigtime_t queued = Queued();
+		if (queued <= level)
+			return;
+		if (queued == last && waited >= kLongestWait)
+			return;
+		if (queued != last) {
+			last = queued;
+			waited = 0;
+		}
+		bigtime_t nap = std::max<bigtime_t>(1000,
+			std::min<bigtime_t>(queued - level, 20000));
+		std::this_thread::sleep_for(std::chrono::microseconds(nap));
+		waited += nap;
+	}
+}

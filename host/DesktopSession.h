@@ -1,0 +1,33 @@
+#ifndef DESKTOP_SESSION_H
+#define DESKTOP_SESSION_H
+
+#include <functional>
+#include <string>
+
+namespace BPrivate {
+class SdlBackend;
+}
+
+// The real desktop the player shows its windows on, while there is one.
+// Open and Close belong to the main thread, around BApplication::Run.
+class DesktopSession {
+public:
+							DesktopSession();
+							~DesktopSession();
+
+	// A desktop is named in the environment and --headless was not given.
+	static	bool			Wanted(bool headless);
+
+	// Installs the desktop backend. False with one line in *error.
+			bool			Open(std::string* error);
+	// Called on the main thread when the desktop asks the player to end.
+			void			SetQuitHandler(std::function<void()> handler);
+	// Back to the virtual screen; the remaining real windows close.
+			void			Close();
+			bool			IsOpen() const { return fBackend != nullptr; }
+
+private:
+			BPrivate::SdlBackend* fBackend;
+};
+
+#endif
