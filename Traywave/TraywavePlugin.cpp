@@ -3,7 +3,6 @@
 #include <Menu.h>
 #include <Message.h>
 
-#include <string.h>
 
 #include "DefaultPalette.h"
 #include "PaletteMenuItem.h"
@@ -36,7 +35,7 @@ TraywavePlugin::TraywavePlugin(plugin_info* info, BMenu* palettes)
 	// Only a palette item can be restored; a stored "Quit Plugin" must not
 	// stop a fresh instance.
 	PaletteMenuItem* item = dynamic_cast<PaletteMenuItem*>(
-		_FindLabel(palettes, fCurrentPalette.String()));
+		palettes->FindItem(fCurrentPalette.String()));
 	if (item != NULL) {
 		rgb_color* colors = item->Palette(&fColors);
 		if (colors != NULL) {
@@ -47,20 +46,6 @@ TraywavePlugin::TraywavePlugin(plugin_info* info, BMenu* palettes)
 			fColors = kDefaultColorCount;
 		}
 	}
-}
-
-
-// The first item of exactly this label. A separator has no label, so an
-// empty name (a file called ".txt") must not stop at it.
-BMenuItem*
-TraywavePlugin::_FindLabel(BMenu* menu, const char* label)
-{
-	for (int32 i = 0; i < menu->CountItems(); i++) {
-		BMenuItem* item = menu->ItemAt(i);
-		if (item->Label() != NULL && strcmp(item->Label(), label) == 0)
-			return item;
-	}
-	return NULL;
 }
 
 

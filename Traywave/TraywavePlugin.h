@@ -27,7 +27,6 @@ protected:
 	virtual	void			Highlight(bool enabled);
 
 private:
-	static	BMenuItem*		_FindLabel(BMenu* menu, const char* label);
 
 			OrphixController* fController;
 			entry_ref		fPluginRef;
