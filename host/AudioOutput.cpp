@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+#include <string.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -10,6 +13,32 @@
 // enough that the pictures stay close to the sound.
 static const bigtime_t kDefaultLead = 60000;
 static const bigtime_t kLongestWait = 2000000;
+
+
+// The sound library prints its own complaints about a missing card on
+// stderr; the one line the player writes says it all.
+static void
+quiet_sound_library(const char*, int, const char*, int, const char*, ...)
+{
+}
+
+
+static void
+silence_sound_library()
+{
+	const char* driver = SDL_GetCurrentAudioDriver();
+	if (driver == NULL || strcmp(driver, "alsa") != 0)
+		return;
+	void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+	if (library == NULL)
+		return;
+	typedef void (*Handler)(const char*, int, const char*, int, const char*, ...);
+	typedef int (*SetHandler)(Handler);
+	SetHandler set = (SetHandler)dlsym(library, "snd_lib_error_set_handler");
+	if (set != NULL)
+		set(quiet_sound_library);
+	dlclose(library);
+}
 
 
 AudioOutput::AudioOutput()
@@ -43,6 +72,7 @@ AudioOutput::Open(int32 sampleRate, std::string* error)
 		return false;
 	}
 	fSubsystem = true;
+	silence_sound_library();
 
 	SDL_AudioSpec wanted;
 	SDL_zero(wanted);
