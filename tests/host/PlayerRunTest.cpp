@@ -376,3 +376,29 @@ TEST(PlayerRun, SettingsPanelOpensFromThePluginsMenu)
 	EXPECT_EQ(CountPrefix(log, "configure"), 1);
 	EXPECT_EQ(log.back(), "destroy");
 }
+
+
+TEST(PlayerRun, QuitFromTheFileMenuOrTheScriptEndsTheRunEarly)
+{
+	HostFolder folder;
+	struct Case {
+		const char* script;
+		double seconds;
+	} cases[] = {
+		// "File" is the bar's first item, "Quit" the one item below it.
+		{"0.5 click 34 30\n1.0 click 50 50\n", 1.0},
+		{"2 quit\n", 2.0},
+	};
+	for (const Case& c : cases) {
+		WriteFile(folder.File("script"), c.script);
+		remove(folder.File("probe.log").c_str());
+		RunResult result = folder.Run({"--add-on", kProbe, "--script",
+			"script"}, LogTo(folder));
+		EXPECT_EQ(result.status, 0) << result.err;
+		std::vector<std::string> log = folder.LogLines("probe.log");
+		int32 buffers = CountPrefix(log, "filter ");
+		EXPECT_NEAR(buffers, c.seconds * 44100 / 1024, 1.5) << c.script;
+		ASSERT_FALSE(log.empty());
+		EXPECT_EQ(log.back(), "destroy");
+	}
+}
