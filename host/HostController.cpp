@@ -69,6 +69,7 @@ HostController::IsMainInterfaceHidden()
 }
 
 
+// Every mode gets the same magnitudes; the add-ons only ever ask for one.
 const uint16*
 HostController::GetFFTForBuffer(const void* buffer, long mode)
 {
