@@ -107,6 +107,9 @@ SdlBackend::Create(std::string* error)
 	SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+	// Small windows copied straight to the server: a GL surface per window
+	// costs far more, worst of all on a software rasterizer.
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
 		if (error != NULL) {
 			*error = std::string("cannot open the desktop: ")
