@@ -66,6 +66,8 @@ TEST(PlayerRun, BrokenAddOnsAreReportedAndTheOthersStillRun)
 		{PROBE_DIR "/bad/BadVersion", "unsupported descriptor version 2"},
 		{PROBE_DIR "/bad/NotVisual", "not a visual plug-in"},
 		{PROBE_DIR "/bad/NoEntry", "not an add-on: no get_plugin_list"},
+		{PROBE_DIR "/bad/BadOps",
+			"HostProbe: unsupported callback table version 9 (expected 3)"},
 		{folder.File("notes.txt"), "not an add-on library"},
 		{folder.File("missing"), "cannot load add-on"},
 	};
@@ -84,9 +86,13 @@ TEST(PlayerRun, BrokenAddOnsAreReportedAndTheOthersStillRun)
 		EXPECT_NE(result.err.find("orphix: " + c.path + ": " + c.reason),
 			std::string::npos) << c.path << "\n" << result.err;
 	}
+	// The refused instance was ended at once; the good one played.
 	std::vector<std::string> log = folder.LogLines("probe.log");
+	ASSERT_GE(log.size(), 3u);
+	EXPECT_EQ(log[0].rfind("instantiate BadOps ", 0), 0u) << log[0];
+	EXPECT_EQ(log[1], "destroy");
+	EXPECT_EQ(log[2].rfind("instantiate HostProbe ", 0), 0u) << log[2];
 	EXPECT_GT(CountPrefix(log, "filter "), 0);
-	ASSERT_FALSE(log.empty());
 	EXPECT_EQ(log.back(), "destroy");
 }
 

@@ -18,6 +18,9 @@
 #ifndef PROBE_VERSION
 #	define PROBE_VERSION PLUGIN_DESCRIPTOR_VERSION
 #endif
+#ifndef PROBE_OPS_VERSION
+#	define PROBE_OPS_VERSION PLUGIN_VISUAL_VERSION
+#endif
 #ifndef PROBE_FLAGS
 #	define PROBE_FLAGS PLUGIN_IS_VISUAL
 #endif
@@ -84,7 +87,7 @@ Configure(void* data)
 
 filter_plugin_ops sOps = {
 	PLUGIN_VISUAL_MAGIC,
-	PLUGIN_VISUAL_VERSION,
+	(uint32)PROBE_OPS_VERSION,
 	FileChange,
 	Filter,
 	Configure,
