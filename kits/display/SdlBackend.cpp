@@ -140,6 +140,10 @@ SdlBackend::~SdlBackend()
 	}
 	fPointer.reset();
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	// Nothing else of SDL in use: let it release what it holds besides
+	// (its message bus connection among them).
+	if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+		SDL_Quit();
 
 	const char* logPath = getenv("ORPHIX_LATENCY_LOG");
 	if (logPath != NULL && logPath[0] != '\0') {
