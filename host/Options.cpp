@@ -60,6 +60,7 @@ Options::Usage()
 		"  --buffer FRAMES    frames per audio buffer, 64-65536 (default 1024)\n"
 		"  --seconds S        stop after S seconds of audio\n"
 		"  --headless         virtual screen and clock (default without a display)\n"
+		"  --mute             on the desktop: play silently, paced by the clock\n"
 		"  --screen WxH       virtual screen size (default 640x400)\n"
 		"  --pointer X,Y      where the pointer starts\n"
 		"  --script FILE      timed pointer actions and screenshots\n"
@@ -113,6 +114,11 @@ Options::Parse(int argc, char** argv, std::string* error)
 		}
 		if (name == "--headless") {
 			if (!flag(&headless))
+				return false;
+			continue;
+		}
+		if (name == "--mute") {
+			if (!flag(&mute))
 				return false;
 			continue;
 		}

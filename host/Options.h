@@ -22,6 +22,7 @@ struct Options {
 	float			pointerY = 0;
 	double			seconds = -1;		// < 0: to the end
 	bool			headless = false;
+	bool			mute = false;			// on the desktop: no sound
 	bool			list = false;
 	bool			help = false;
 

@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include "AudioOutput.h"
 #include "DemoTune.h"
 #include "GifRecorder.h"
 #include "MainWindow.h"
@@ -59,6 +60,7 @@ Player::Player(const Options& options, const Script& script,
 	fWindow(window),
 	fWindowMessenger(window),
 	fRequests(requests),
+	fAudioFailed(false),
 	fRecording(false),
 	fNextFrame(kFrameInterval),
 	fNextTimeUpdate(0),
@@ -247,6 +249,12 @@ Player::Run()
 	}
 	fRecorder.reset();
 
+	// The end of the song is still in the card's queue.
+	if (fAudio && fAudio->IsOpen() && !fRequests->StopRequested()
+		&& !fController->QuitRequested())
+		fAudio->Drain();
+	fAudio.reset();
+
 	_UnloadAddOns();
 	if (fWindowMessenger.LockTarget())
 		fWindow->Quit();
@@ -290,6 +298,7 @@ Player::_Play(AudioSource& source, bigtime_t total)
 			break;
 
 		_Deliver(buffer.data(), got);
+		_Hear(buffer.data(), got, rate);
 		fAudioTime += (double)got / rate;
 		_AfterBuffer();
 		if (fClockTime >= fNextTimeUpdate) {
@@ -327,7 +336,7 @@ Player::_AfterBuffer()
 	fClockTime = now;
 	if (fOptions.headless)
 		Clock::Default().Advance(delta);
-	else {
+	else if (!fAudio || !fAudio->IsOpen()) {
 		bigtime_t wait = fWallStart + fClockTime - WallNow();
 		if (wait > 0)
 			std::this_thread::sleep_for(std::chrono::microseconds(wait));
@@ -359,6 +368,37 @@ Player::_AfterBuffer()
 		fStop = true;
 	if (fRequests->StopRequested() || fController->QuitRequested())
 		fStop = true;
+}
+
+
+void
+Player::_Hear(const int16* buffer, int32 frames, int32 rate)
+{
+	if (fOptions.headless || fOptions.mute || fAudioFailed)
+		return;
+	if (!fAudio)
+		fAudio.reset(new AudioOutput);
+	if (!fAudio->IsOpen() || fAudio->SampleRate() != rate) {
+		// The last song's end is heard before the card changes its rate.
+		if (fAudio->IsOpen())
+			fAudio->Drain();
+		std::string error;
+		if (!fAudio->Open(rate, &error)) {
+			// Not an error: the pictures go on, paced by the wall clock.
+			fprintf(stderr, "orphix: warning: %s; playing silently\n",
+				error.c_str());
+			fAudioFailed = true;
+			fWallStart = WallNow() - fClockTime;
+			return;
+		}
+	}
+	if (!fAudio->Play(buffer, frames)) {
+		fprintf(stderr, "orphix: warning: the sound device stopped; playing "
+			"silently\n");
+		fAudio->Close();
+		fAudioFailed = true;
+		fWallStart = WallNow() - fClockTime;
+	}
 }
 
 

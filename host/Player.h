@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class AudioOutput;
 class AudioSource;
 class GifRecorder;
 class MainWindow;
@@ -43,6 +44,8 @@ private:
 			bool			_Play(AudioSource& source, bigtime_t total);
 			void			_Deliver(int16* buffer, int32 frames);
 			void			_AfterBuffer();
+			// Plays the buffer on the desktop, paced by the sound card.
+			void			_Hear(const int16* buffer, int32 frames, int32 rate);
 			void			_RunEvent(const ScriptEvent& event);
 			void			_Settle();
 			void			_OpenSettings(int32 instance);
@@ -69,6 +72,8 @@ private:
 			std::vector<int32> fSettingsOwners;
 
 			std::unique_ptr<GifRecorder> fRecorder;
+			std::unique_ptr<AudioOutput> fAudio;
+			bool			fAudioFailed;
 			bool			fRecording;
 			bigtime_t		fNextFrame;
 			bigtime_t		fNextTimeUpdate;

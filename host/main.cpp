@@ -1,3 +1,4 @@
+#include "DesktopSession.h"
 #include "MainWindow.h"
 #include "Options.h"
 #include "Player.h"
@@ -36,20 +37,23 @@ main(int argc, char** argv)
 		return 2;
 	}
 
-	// Without a desktop backend the screen is virtual, and so is time.
-	const char* display = getenv("DISPLAY");
-	const char* wayland = getenv("WAYLAND_DISPLAY");
-	if ((display == NULL || display[0] == '\0')
-		&& (wayland == NULL || wayland[0] == '\0')) {
-		options.headless = true;
+	// Real windows when there is a desktop; else the screen is virtual,
+	// and so is time.
+	DesktopSession desktop;
+	if (DesktopSession::Wanted(options.headless)) {
+		if (!desktop.Open(&error)) {
+			fprintf(stderr, "orphix: warning: %s; using the virtual screen\n",
+				error.c_str());
+		}
 	}
-	if (BPrivate::Display::Default().Backend() == NULL)
-		options.headless = true;
+	options.headless = !desktop.IsOpen();
 
 	BPrivate::Clock::Default().SetMode(options.headless
 		? BPrivate::Clock::kVirtual : BPrivate::Clock::kReal);
-	BPrivate::Display::Default().SetScreenSize(options.screenWidth,
-		options.screenHeight);
+	if (options.headless) {
+		BPrivate::Display::Default().SetScreenSize(options.screenWidth,
+			options.screenHeight);
+	}
 	if (options.pointerSet) {
 		BPrivate::Display::Default().MovePointer(
 			BPoint(options.pointerX, options.pointerY));
@@ -69,7 +73,11 @@ main(int argc, char** argv)
 		}
 		application.Quit();
 	});
+	// A termination signal or the last window closed on the desktop ends
+	// the run as File/Quit does, the settings stored.
+	desktop.SetQuitHandler([&requests] { requests.RequestStop(); });
 	application.Run();
 	player.join();
+	desktop.Close();
 	return status;
 }

@@ -110,10 +110,25 @@ SdlBackend::Create(std::string* error)
 	// Small windows copied straight to the server: a GL surface per window
 	// costs far more, worst of all on a software rasterizer.
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	// Only a real desktop will do: never SDL's off-screen stand-ins.
+	const char* x11 = getenv("DISPLAY");
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	std::string drivers;
+	if (x11 != NULL && x11[0] != '\0')
+		drivers = "x11";
+	if (wayland != NULL && wayland[0] != '\0')
+		drivers += drivers.empty() ? "wayland" : ",wayland";
+	if (drivers.empty()) {
+		if (error != NULL)
+			*error = "cannot open the desktop: neither DISPLAY nor WAYLAND_DISPLAY is set";
+		return nullptr;
+	}
+	SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
 		if (error != NULL) {
-			*error = std::string("cannot open the desktop: ")
-				+ SDL_GetError();
+			*error = std::string("cannot open the desktop (DISPLAY=")
+				+ (x11 != NULL ? x11 : "") + ", WAYLAND_DISPLAY="
+				+ (wayland != NULL ? wayland : "") + "): " + SDL_GetError();
 		}
 		return nullptr;
 	}

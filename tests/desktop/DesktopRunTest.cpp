@@ -1,0 +1,425 @@
+// The built player on a real X server: real windows, the real pointer
+// moved with xdotool, and pictures read back from the server.
+
+#include "XScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+const char* const kBoxTitle = "Flitscope :-)";
+const char* const kMainTitle = "Orphix";
+// Where the floating box sits from the pointer.
+const int32 kBoxOffsetX = 14;
+const int32 kBoxOffsetY = 23;
+const int32 kBoxWidth = 34;
+const int32 kBoxHeight = 16;
+// The menu-bar box in the main window, and rows of its menu.
+const int32 kBarBoxX = 93;
+const int32 kBarBoxY = 2;
+const int32 kMenuRowHeight = 19;
+const int32 kFirstPaletteRow = 55;	// "Default", from the menu's top
+const int32 kFileX = 14;
+const int32 kMenuFirstRowY = 10;	// "Quit", from the File menu's top
+
+struct Rect {
+	int32 x, y, width, height;
+	bool Contains(int32 px, int32 py) const
+	{
+		return px >= x && px < x + width && py >= y && py < y + height;
+	}
+};
+
+bool
+wait_for(const std::function<bool()>& condition, int milliseconds = 8000)
+{
+	auto deadline = std::chrono::steady_clock::now()
+		+ std::chrono::milliseconds(milliseconds);
+	while (std::chrono::steady_clock::now() < deadline) {
+		if (condition())
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(40));
+	}
+	return condition();
+}
+
+pid_t
+spawn(const std::vector<std::string>& args, const std::string& display,
+	const std::string& logPath)
+{
+	std::vector<std::string> environment;
+	for (char** entry = environ; *entry != NULL; entry++) {
+		std::string text(*entry);
+		if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0
+			|| text.rfind("LSAN_OPTIONS=", 0) == 0)
+			continue;
+		environment.push_back(text);
+	}
+	environment.push_back("DISPLAY=" + display);
+	// A sanitized build reports leaks of system libraries; those are known.
+	std::string leaks = "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS;
+	if (const char* given = getenv("LSAN_OPTIONS"))
+		leaks += std::string(":") + given;
+	environment.push_back(leaks);
+	std::vector<char*> envp;
+	for (std::string& text : environment)
+		envp.push_back(text.data());
+	envp.push_back(NULL);
+	std::vector<char*> argv;
+	for (const std::string& arg : args)
+		argv.push_back(const_cast<char*>(arg.c_str()));
+	argv.push_back(NULL);
+
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(),
+		O_WRONLY | O_CREAT | O_APPEND, 0644);
+	posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(),
+		O_WRONLY | O_CREAT | O_APPEND, 0644);
+	pid_t pid = -1;
+	if (posix_spawnp(&pid, argv[0], &actions, NULL, argv.data(), envp.data()) != 0)
+		pid = -1;
+	posix_spawn_file_actions_destroy(&actions);
+	return pid;
+}
+
+// Waits for the process; its exit status, or -1 when it had to be killed.
+int
+reap(pid_t pid, int milliseconds)
+{
+	int status = 0;
+	bool done = wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+		milliseconds);
+	if (!done) {
+		kill(pid, SIGKILL);
+		waitpid(pid, &status, 0);
+		return -1;
+	}
+	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string
+read_file(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in),
+		std::istreambuf_iterator<char>());
+}
+
+class DesktopRun : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (!XScreen::HaveXvfb())
+			GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+		ASSERT_EQ(access("/usr/bin/xdotool", X_OK), 0)
+			<< "xdotool is not installed (Debian package xdotool)";
+		std::string error;
+		ASSERT_TRUE(fScreen.Start(1024, 768, &error)) << error;
+		ASSERT_TRUE(fScreen.Capture(&fEmpty));
+		char folder[] = "/tmp/orphix-desktop-XXXXXX";
+		ASSERT_NE(mkdtemp(folder), nullptr);
+		fFolder = folder;
+		fSettings = fFolder + "/settings";
+		fLog = fFolder + "/orphix.log";
+	}
+
+	void TearDown() override
+	{
+		StopPlayer();
+		for (auto it = fPointers.rbegin(); it != fPointers.rend(); ++it) {
+			kill(*it, SIGTERM);
+			waitpid(*it, NULL, 0);
+		}
+		fPointers.clear();
+		fScreen.Stop();
+		if (!fFolder.empty())
+			system(("rm -rf '" + fFolder + "'").c_str());
+	}
+
+	void StartPlayer()
+	{
+		fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+			"--seconds", "120"}, fScreen.Name(), fLog);
+		ASSERT_GT(fPlayer, 0) << ORPHIX_PROGRAM << ": cannot start";
+		ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain)
+				&& Window(kBoxTitle, NULL); }, 15000))
+			<< "no windows on " << fScreen.Name() << "; log:\n" << Log();
+		// The bar's box comes with its add-on, after the window.
+		ASSERT_TRUE(wait_for([&] {
+			std::vector<uint32> pixels;
+			if (!fScreen.Capture(&pixels))
+				return false;
+			Rect box = BarBox();
+			uint32 bar = pixels[(size_t)(box.y + box.height / 2) * fScreen.Width()
+				+ fMain.x + fMain.width - 10];
+			for (int32 y = box.y; y < box.y + box.height; y++) {
+				for (int32 x = box.x; x < box.x + box.width; x++) {
+					if (pixels[(size_t)y * fScreen.Width() + x] != bar)
+						return true;
+				}
+			}
+			return false;
+		}, 15000)) << "no box in the menu bar; log:\n" << Log();
+	}
+
+	// The exit status once it ended by itself (or -1).
+	int WaitPlayer(int milliseconds)
+	{
+		if (fPlayer <= 0)
+			return -1;
+		int status = reap(fPlayer, milliseconds);
+		fPlayer = -1;
+		return status;
+	}
+
+	void StopPlayer()
+	{
+		if (fPlayer > 0) {
+			kill(fPlayer, SIGKILL);
+			waitpid(fPlayer, NULL, 0);
+			fPlayer = -1;
+		}
+	}
+
+	std::string Log() const { return read_file(fLog); }
+
+	bool Window(const char* title, Rect* frame)
+	{
+		Rect found;
+		if (!fScreen.FindWindow(title, &found.x, &found.y, &found.width,
+				&found.height))
+			return false;
+		if (frame != NULL)
+			*frame = found;
+		return true;
+	}
+
+	// xdotool keeps the pointer where it put it only while it runs, so
+	// each one stays until the test ends.
+	void Xdotool(std::vector<std::string> args)
+	{
+		args.insert(args.begin(), "xdotool");
+		args.push_back("sleep");
+		args.push_back("60");
+		pid_t pid = spawn(args, fScreen.Name(), "/dev/null");
+		ASSERT_GT(pid, 0);
+		fPointers.push_back(pid);
+	}
+
+	void MovePointer(int32 x, int32 y)
+	{
+		Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+	}
+
+	void Click(int32 x, int32 y)
+	{
+		Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+	}
+
+	// The colours inside the area, over a few pictures (bars move).
+	std::set<uint32> Colours(const Rect& area)
+	{
+		std::set<uint32> colours;
+		for (int round = 0; round < 5; round++) {
+			std::vector<uint32> pixels;
+			if (!fScreen.Capture(&pixels))
+				break;
+			for (int32 y = area.y; y < area.y + area.height; y++) {
+				for (int32 x = area.x; x < area.x + area.width; x++)
+					colours.insert(pixels[(size_t)y * fScreen.Width() + x]);
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(150));
+		}
+		return colours;
+	}
+
+	Rect BarBox() const
+	{
+		return Rect{fMain.x + kBarBoxX, fMain.y + kBarBoxY, kBoxWidth, kBoxHeight};
+	}
+
+	// Opens the menu-bar box's menu and picks the palette after "Default".
+	void ChoosePalette()
+	{
+		Rect box = BarBox();
+		Click(box.x + box.width / 2, box.y + box.height / 2);
+		Rect menu;
+		ASSERT_TRUE(wait_for([&] { return Window("Palettes", &menu); }))
+			<< "the menu did not open; log:\n" << Log();
+		int32 rowY = menu.y + kFirstPaletteRow + kMenuRowHeight + kMenuRowHeight / 2;
+		MovePointer(menu.x + 40, rowY);
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		Click(menu.x + 40, rowY);
+		ASSERT_TRUE(wait_for([&] { return !Window("Palettes", NULL); }))
+			<< "the menu stayed open after the choice";
+	}
+
+	XScreen fScreen;
+	std::vector<uint32> fEmpty;
+	std::string fFolder;
+	std::string fSettings;
+	std::string fLog;
+	pid_t fPlayer = -1;
+	Rect fMain{};
+	std::vector<pid_t> fPointers;
+};
+
+std::set<uint32>
+minus(const std::set<uint32>& a, const std::set<uint32>& b)
+{
+	std::set<uint32> result;
+	for (uint32 value : a) {
+		if (b.count(value) == 0)
+			result.insert(value);
+	}
+	return result;
+}
+
+std::vector<std::string>
+shipped_palettes()
+{
+	std::vector<std::string> names;
+	DIR* folder = opendir(PALETTE_DIR);
+	if (folder == NULL)
+		return names;
+	while (dirent* entry = readdir(folder)) {
+		std::string name = entry->d_name;
+		if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+			names.push_back(name.substr(0, name.size() - 4));
+	}
+	closedir(folder);
+	return names;
+}
+
+}	// namespace
+
+
+TEST_F(DesktopRun, BoxFollowsThePointerAnywhereOnTheScreen)
+{
+	StartPlayer();
+	const int32 points[][2] = {{600, 500}, {300, 420}, {900, 120}, {700, 640}};
+	for (const auto& point : points) {
+		MovePointer(point[0], point[1]);
+		int32 left = point[0] + kBoxOffsetX;
+		int32 top = point[1] + kBoxOffsetY;
+		Rect box{};
+		EXPECT_TRUE(wait_for([&] {
+			return Window(kBoxTitle, &box) && box.x == left && box.y == top;
+		})) << "pointer " << point[0] << "," << point[1] << ": box at "
+			<< box.x << "," << box.y;
+
+		// On the picture: the box is there, and nothing is drawn off the
+		// windows (no stale copy where the box was before). The song's
+		// title may widen the box meanwhile.
+		int32 strays = 0;
+		bool drawn = false;
+		EXPECT_TRUE(wait_for([&] {
+			std::vector<uint32> pixels;
+			Rect seen;
+			if (!fScreen.Capture(&pixels) || !Window(kBoxTitle, &seen)
+				|| seen.x != left || seen.y != top)
+				return false;
+			strays = 0;
+			drawn = false;
+			for (int32 y = 0; y < fScreen.Height(); y++) {
+				for (int32 x = 0; x < fScreen.Width(); x++) {
+					size_t at = (size_t)y * fScreen.Width() + x;
+					if (pixels[at] == fEmpty[at])
+						continue;
+					if (seen.Contains(x, y))
+						drawn = true;
+					else if (!fMain.Contains(x, y))
+						strays++;
+				}
+			}
+			return drawn && strays == 0;
+		})) << "pointer " << point[0] << "," << point[1] << ": "
+			<< (drawn ? "" : "nothing drawn in the box; ") << strays
+			<< " pixels drawn outside the windows";
+	}
+
+	// Once the title has gone, the box alone.
+	Rect box{};
+	EXPECT_TRUE(wait_for([&] {
+		return Window(kBoxTitle, &box) && box.width == kBoxWidth
+			&& box.height == kBoxHeight;
+	}, 20000)) << "the box stays " << box.width << "x" << box.height;
+}
+
+
+TEST_F(DesktopRun, PaletteChosenInTheBarChangesColoursAndFileQuitKeepsIt)
+{
+	StartPlayer();
+	MovePointer(600, 500);
+	std::set<uint32> before = Colours(BarBox());
+	ChoosePalette();
+	std::set<uint32> after;
+	ASSERT_TRUE(wait_for([&] {
+		after = Colours(BarBox());
+		return minus(after, before).size() >= 2;
+	})) << "the box kept its colours; log:\n" << Log();
+
+	// File, Quit: the player ends by itself and keeps the choice.
+	Click(fMain.x + kFileX, fMain.y + 10);
+	ASSERT_TRUE(wait_for([&] { return Window("File", NULL); }))
+		<< "the File menu did not open";
+	Rect file;
+	ASSERT_TRUE(Window("File", &file));
+	MovePointer(file.x + 20, file.y + kMenuFirstRowY);
+	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	Click(file.x + 20, file.y + kMenuFirstRowY);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+
+	std::string stored = read_file(fSettings + "/Traywave.msg");
+	std::string chosen;
+	for (const std::string& name : shipped_palettes()) {
+		if (stored.find(name) != std::string::npos)
+			chosen = name;
+	}
+	EXPECT_FALSE(chosen.empty()) << "no palette stored for the bar's box";
+
+	// The next run starts with it.
+	StartPlayer();
+	MovePointer(600, 500);
+	std::set<uint32> again;
+	EXPECT_TRUE(wait_for([&] {
+		again = Colours(BarBox());
+		return minus(again, before).size() >= 2;
+	})) << "the stored palette \"" << chosen << "\" was not restored";
+}
+
+
+TEST_F(DesktopRun, TerminationSignalStoresTheSettings)
+{
+	StartPlayer();
+	MovePointer(600, 500);
+	ChoosePalette();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	EXPECT_EQ(access((fSettings + "/Flitscope.msg").c_str(), R_OK), 0);
+	std::string stored = read_file(fSettings + "/Traywave.msg");
+	EXPECT_EQ(stored.find("Default"), std::string::npos)
+		<< "the choice made before the signal was lost";
+	EXPECT_NE(stored.find("Palette"), std::string::npos);
+}

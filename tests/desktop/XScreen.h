@@ -1,0 +1,39 @@
+#ifndef X_SCREEN_H
+#define X_SCREEN_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+// A private X server for one test, and what a test reads of it.
+class XScreen {
+public:
+							XScreen();
+							~XScreen();
+
+	// Starts Xvfb on a free display number. False with the reason.
+			bool			Start(int32 width, int32 height, std::string* error);
+			void			Stop();
+			const std::string& Name() const { return fName; }
+
+	// The root window, 0xAARRGGBB, row by row.
+			bool			Capture(std::vector<uint32>* pixels);
+			int32			Width() const { return fWidth; }
+			int32			Height() const { return fHeight; }
+
+	// The frame of the first mapped top-level window with this title.
+			bool			FindWindow(const char* title, int32* x, int32* y,
+								int32* width, int32* height);
+
+	static	bool			HaveXvfb();
+
+private:
+			pid_t			fServer;
+			std::string		fName;
+			void*			fDisplay;
+			int32			fWidth;
+			int32			fHeight;
+};
+
+#endif
