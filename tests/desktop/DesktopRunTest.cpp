@@ -63,13 +63,14 @@ wait_for(const std::function<bool()>& condition, int milliseconds = 8000)
 
 pid_t
 spawn(const std::vector<std::string>& args, const std::string& display,
-	const std::string& logPath)
+	const std::string& logPath, const std::vector<std::string>& extraEnvironment = {})
 {
 	std::vector<std::string> environment;
 	for (char** entry = environ; *entry != NULL; entry++) {
 		std::string text(*entry);
 		if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0
-			|| text.rfind("LSAN_OPTIONS=", 0) == 0)
+			|| text.rfind("LSAN_OPTIONS=", 0) == 0
+			|| text.rfind("SDL_AUDIODRIVER=", 0) == 0)
 			continue;
 		environment.push_back(text);
 	}
@@ -79,6 +80,8 @@ spawn(const std::vector<std::string>& args, const std::string& display,
 	if (const char* given = getenv("LSAN_OPTIONS"))
 		leaks += std::string(":") + given;
 	environment.push_back(leaks);
+	for (const std::string& entry : extraEnvironment)
+		environment.push_back(entry);
 	std::vector<char*> envp;
 	for (std::string& text : environment)
 		envp.push_back(text.data());
@@ -422,4 +425,42 @@ TEST_F(DesktopRun, TerminationSignalStoresTheSettings)
 	EXPECT_EQ(stored.find("Default"), std::string::npos)
 		<< "the choice made before the signal was lost";
 	EXPECT_NE(stored.find("Palette"), std::string::npos);
+}
+
+
+// With sound, playback keeps the card's pace; without a card it is one
+// warning and the run goes on at the wall clock's.
+TEST_F(DesktopRun, SoundPacesPlaybackAndNoCardIsOneWarning)
+{
+	struct Case {
+		const char* driver;
+		int warnings;
+	};
+	const Case cases[] = {{"dummy", 0}, {"no-such-driver", 1}};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.driver);
+		unlink(fLog.c_str());
+		auto start = std::chrono::steady_clock::now();
+		fPlayer = spawn({ORPHIX_PROGRAM, "--settings", fSettings, "--seconds",
+			"3"}, fScreen.Name(), fLog,
+			{std::string("SDL_AUDIODRIVER=") + test.driver});
+		ASSERT_GT(fPlayer, 0);
+		EXPECT_EQ(WaitPlayer(30000), 0) << Log();
+		double elapsed = std::chrono::duration<double>(
+			std::chrono::steady_clock::now() - start).count();
+		EXPECT_GT(elapsed, 2.7) << "3 s of sound played in " << elapsed << " s";
+
+		std::istringstream lines(Log());
+		std::string line;
+		int warnings = 0;
+		int others = 0;
+		while (std::getline(lines, line)) {
+			if (line.find("warning: no sound") != std::string::npos)
+				warnings++;
+			else if (!line.empty())
+				others++;
+		}
+		EXPECT_EQ(warnings, test.warnings) << Log();
+		EXPECT_EQ(others, 0) << Log();
+	}
 }
