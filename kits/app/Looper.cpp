@@ -41,11 +41,20 @@ struct BLooper::LockState {
 	uint64					posted = 0;
 	uint64					handled = 0;
 	bool					quitRequested = false;
+	// A quit asked from another thread comes after whatever was queued
+	// before it, so those messages are still handled.
+	bool					drainFirst = false;
 	// Set when the looper was deleted from outside while its thread ran:
 	// the thread must leave without touching it.
 	bool					abandoned = false;
 	bool					deleted = false;
 	bool					woken = false;
+
+	// With queueMutex held.
+	bool StopNow() const
+	{
+		return quitRequested && (!drainFirst || queue.empty());
+	}
 };
 
 
@@ -78,6 +87,7 @@ BLooper::~BLooper()
 			{
 				std::lock_guard<std::mutex> lock(state->queueMutex);
 				state->quitRequested = true;
+				state->drainFirst = false;
 				state->abandoned = true;
 				state->queueCond.notify_all();
 			}
@@ -294,17 +304,22 @@ BLooper::Quit()
 	std::shared_ptr<LockState> state = fState;
 	thread_id loopThread = fThreadId;
 	if (CurrentThread() == loopThread) {
-		// The loop ends after the current message and deletes us there.
-		{
-			std::lock_guard<std::mutex> lock(state->queueMutex);
-			state->quitRequested = true;
-			state->queueCond.notify_all();
-		}
+		// The loop ends after the current message and deletes us there;
+		// what is still queued is dropped.
+		_RequestQuit();
 		return;
 	}
 
 	if (_LockState(state.get(), B_INFINITE_TIMEOUT) != B_OK)
 		return;
+	// The queue is closed before the loop can run again, so it handles
+	// exactly what was posted up to here.
+	{
+		std::lock_guard<std::mutex> lock(state->queueMutex);
+		state->quitRequested = true;
+		state->drainFirst = true;
+		state->queueCond.notify_all();
+	}
 	// Give the whole lock, however often we hold it, to the loop thread and
 	// to nobody else; from here on this object may go at any moment.
 	{
@@ -316,8 +331,6 @@ BLooper::Quit()
 	}
 
 	std::unique_lock<std::mutex> lock(state->queueMutex);
-	state->quitRequested = true;
-	state->queueCond.notify_all();
 	state->handledCond.wait(lock, [&state] { return state->deleted; });
 }
 
@@ -568,7 +581,7 @@ BLooper::_DispatchNext(BMessage* message)
 	{
 		std::lock_guard<std::mutex> lock(state->queueMutex);
 		state->handled++;
-		quit = state->quitRequested;
+		quit = state->StopNow();
 		state->handledCond.notify_all();
 	}
 	// Quitting keeps the lock: the looper goes with it held.
@@ -595,7 +608,7 @@ BLooper::_Loop()
 			state->queueCond.wait(lock, [&state] {
 				return state->quitRequested || !state->queue.empty();
 			});
-			if (state->quitRequested)
+			if (state->StopNow())
 				break;
 			message = state->queue.front();
 			state->queue.pop_front();
@@ -650,7 +663,7 @@ BLooper::_ServeHere(const std::function<void()>& serve, bigtime_t interval)
 					std::chrono::microseconds(interval), ready);
 			} else
 				state->queueCond.wait(lock, ready);
-			if (state->quitRequested)
+			if (state->StopNow())
 				break;
 			state->woken = false;
 			if (!state->queue.empty()) {
@@ -684,5 +697,6 @@ BLooper::_RequestQuit()
 {
 	std::lock_guard<std::mutex> lock(fState->queueMutex);
 	fState->quitRequested = true;
+	fState->drainFirst = false;
 	fState->queueCond.notify_all();
 }

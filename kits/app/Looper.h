@@ -43,9 +43,10 @@ public:
 			void			SetPreferredHandler(BHandler* handler);
 
 	virtual	thread_id		Run();
-	// From the looper's thread: ends the loop and deletes the looper. From
-	// another thread holding the lock: hands the lock to the looper's thread
-	// and returns once the looper has been deleted.
+	// From the looper's thread: ends the loop after the current message and
+	// deletes the looper. From another thread holding the lock: refuses
+	// further messages, hands the lock to the looper's thread, which handles
+	// what was already queued, and returns once the looper has been deleted.
 	virtual	void			Quit();
 	virtual	bool			QuitRequested();
 

@@ -12,16 +12,18 @@ namespace {
 
 const uint32 kMsgPing = 'ping';
 const uint32 kMsgQuitSelf = 'quit';
+const uint32 kMsgPostFromOutside = 'pout';
 
 class CountingLooper : public BLooper {
 public:
 	CountingLooper(std::atomic<int>* received, std::atomic<bool>* destroyed,
-		int destructorDelayMs = 0)
+		int destructorDelayMs = 0, std::atomic<status_t>* outsideStatus = NULL)
 		:
 		BLooper("counting"),
 		fReceived(received),
 		fDestroyed(destroyed),
-		fDelayMs(destructorDelayMs)
+		fDelayMs(destructorDelayMs),
+		fOutsideStatus(outsideStatus)
 	{
 	}
 
@@ -40,6 +42,9 @@ public:
 			fReceived->fetch_add(1);
 		} else if (message->what == kMsgQuitSelf) {
 			Quit();
+		} else if (message->what == kMsgPostFromOutside) {
+			std::thread poster([this] { *fOutsideStatus = PostMessage(kMsgPing); });
+			poster.join();
 		} else
 			BLooper::MessageReceived(message);
 	}
@@ -48,6 +53,7 @@ private:
 	std::atomic<int>*	fReceived;
 	std::atomic<bool>*	fDestroyed;
 	int					fDelayMs;
+	std::atomic<status_t>*	fOutsideStatus;
 };
 
 }	// namespace
@@ -127,6 +133,45 @@ TEST(Looper, QuitFromForeignThreadReturnsAfterDestructorEvenWhenLockedTwice)
 	looper->Quit();
 	EXPECT_TRUE(destroyed);
 	EXPECT_LE(received, 5);
+}
+
+
+TEST(Looper, QuitFromForeignThreadHandlesWhatWasQueuedAndRefusesLaterPosts)
+{
+	std::atomic<int> received{0};
+	std::atomic<bool> destroyed{false};
+	std::atomic<status_t> outsideStatus{B_OK};
+	BLooper* looper = new CountingLooper(&received, &destroyed, 0,
+		&outsideStatus);
+	looper->Run();
+	ASSERT_TRUE(looper->Lock());
+	for (int i = 0; i < 20; i++)
+		ASSERT_EQ(B_OK, looper->PostMessage(kMsgPing));
+	// Runs during the drain: a post from another thread after the quit
+	// request must be refused, not handled or leaked.
+	ASSERT_EQ(B_OK, looper->PostMessage(kMsgPostFromOutside));
+	looper->Quit();
+	EXPECT_TRUE(destroyed);
+	EXPECT_EQ(20, received);
+	EXPECT_EQ(B_BAD_HANDLER, outsideStatus);
+}
+
+
+TEST(Looper, QuitFromOwnThreadDropsWhatIsStillQueued)
+{
+	std::atomic<int> received{0};
+	std::atomic<bool> destroyed{false};
+	BLooper* looper = new CountingLooper(&received, &destroyed);
+	ASSERT_TRUE(looper->Lock());
+	looper->Run();
+	looper->PostMessage(kMsgQuitSelf);
+	for (int i = 0; i < 5; i++)
+		looper->PostMessage(kMsgPing);
+	looper->Unlock();
+	for (int i = 0; i < 2000 && !destroyed; i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	EXPECT_TRUE(destroyed);
+	EXPECT_EQ(0, received);
 }
 
 
