@@ -54,6 +54,9 @@ AudioOutput::AudioOutput()
 AudioOutput::~AudioOutput()
 {
 	Close();
+	// SDL frees what it keeps per thread (its error text) only for threads
+	// it made itself; the player's is not one of them.
+	SDL_TLSCleanup();
 }
 
 

@@ -76,7 +76,8 @@ spawn(const std::vector<std::string>& args, const std::string& display,
 	}
 	environment.push_back("DISPLAY=" + display);
 	// A sanitized build reports leaks of system libraries; those are known.
-	std::string leaks = "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS;
+	std::string leaks = "LSAN_OPTIONS=print_suppressions=0:suppressions="
+		LSAN_SUPPRESSIONS;
 	if (const char* given = getenv("LSAN_OPTIONS"))
 		leaks += std::string(":") + given;
 	environment.push_back(leaks);
