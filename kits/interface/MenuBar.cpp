@@ -107,7 +107,7 @@ void
 BMenuBar::MouseDown(BPoint where)
 {
 	fButtonHeld = true;
-	BMenuItem* item = _ItemAt(where);
+	BMenuItem* item = _HitItem(where);
 
 	if (fSelected != NULL) {
 		BMenuItem* open = fSelected;
@@ -137,7 +137,7 @@ BMenuBar::MouseUp(BPoint where)
 	if (fPressedItem != NULL) {
 		BMenuItem* item = fPressedItem;
 		fPressedItem = NULL;
-		if (_ItemAt(where) == item)
+		if (_HitItem(where) == item)
 			_Invoke(item);
 		_CloseMenus();
 		return;
@@ -160,7 +160,7 @@ BMenuBar::MouseMoved(BPoint where, uint32 transit,
 	if (fSubmenuWindow == NULL)
 		return;
 	if (Bounds().Contains(where)) {
-		BMenuItem* item = _ItemAt(where);
+		BMenuItem* item = _HitItem(where);
 		if (item != NULL && item != fSelected && item->Submenu() != NULL
 			&& _IsSelectable(item))
 			_SwitchTo(item);
@@ -188,6 +188,17 @@ BMenuBar::_OpenMenu(BMenuItem* item)
 {
 	_Select(item);
 	_Open(item);
+}
+
+
+BMenuItem*
+BMenuBar::_HitItem(BPoint where) const
+{
+	// A menu field's bar is one button: all of it stands for its item, not
+	// only the label.
+	if (fFieldBar && Bounds().Contains(where))
+		return ItemAt(0);
+	return _ItemAt(where);
 }
 
 

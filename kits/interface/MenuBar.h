@@ -31,6 +31,7 @@ private:
 	friend class BMenuField;
 
 			void			_OpenMenu(BMenuItem* item);
+			BMenuItem*		_HitItem(BPoint where) const;
 			void			_SwitchTo(BMenuItem* item);
 
 			BMenuItem*		fPressedItem;

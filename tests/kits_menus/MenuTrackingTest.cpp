@@ -364,6 +364,47 @@ TEST_F(MenuTrackingTest, MenuFieldShowsTheMarkedLabelAndOpensItsMenu)
 }
 
 
+TEST_F(MenuTrackingTest, MenuFieldOpensOnAClickAnywhereRightOfTheDivider)
+{
+	BMenu* menu = new BMenu("Palette");
+	menu->AddItem(new BMenuItem("Ice", new BMessage('tice')));
+	ASSERT_TRUE(fWindow->Lock());
+	BMenuField* field = new BMenuField(BRect(10, 40, 180, 59), "palette",
+		"Palette: ", menu);
+	fWindow->AddChild(field);
+	BRect bounds = field->Bounds();
+	float itemRight = field->MenuBar()->ConvertToParent(
+		field->MenuItem()->Frame().RightTop()).x;
+	float middle = floorf((bounds.top + bounds.bottom) / 2);
+	struct Case {
+		BPoint where;
+		bool opens;
+	} cases[] = {
+		// Past the item's label, up to the field's right and bottom edges.
+		{BPoint(itemRight + 20, middle), true},
+		{BPoint(bounds.right, bounds.bottom), true},
+		{BPoint(field->Divider(), bounds.top), true},
+		// The field's own label is not the menu.
+		{BPoint(field->Divider() - 3, middle), false},
+	};
+	for (Case& c : cases)
+		c.where = field->ConvertToScreen(c.where);
+	fWindow->Unlock();
+	ASSERT_LT(itemRight + 20, bounds.right);
+
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.where.x << "," << c.where.y);
+		ClickAt(c.where);
+		EXPECT_EQ(IsOpen(menu), c.opens);
+		if (c.opens) {
+			// A second click there closes it again.
+			ClickAt(c.where);
+			EXPECT_FALSE(IsOpen(menu));
+		}
+	}
+}
+
+
 TEST_F(MenuTrackingTest, ClosingTheWindowWithAnOpenMenuClosesIt)
 {
 	int32 windowsBefore = Display::Default().CountWindows();
