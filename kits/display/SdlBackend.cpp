@@ -1,6 +1,6 @@
 #include "SdlBackend.h"
 
-#include "DesktopPointer.h"
+#include "XConnection.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -43,6 +43,7 @@ struct SdlBackend::Mirror {
 	// Main thread only: what the SDL window shows now.
 	SDL_Window*			sdl = nullptr;
 	uint32				id = 0;
+	unsigned long		xid = 0;
 	bool				shownNow = false;
 	int					x = 0;
 	int					y = 0;
@@ -95,6 +96,7 @@ button_bit(uint8 button)
 SdlBackend::SdlBackend()
 	:
 	fWakePending(false),
+	fRestack(false),
 	fLogLatency(getenv("ORPHIX_LATENCY_LOG") != NULL)
 {
 }
@@ -135,7 +137,7 @@ SdlBackend::Create(std::string* error)
 	std::unique_ptr<SdlBackend> backend(new SdlBackend);
 	const char* driver = SDL_GetCurrentVideoDriver();
 	if (driver != NULL && strcmp(driver, "x11") == 0)
-		backend->fPointer = DesktopPointer::Open();
+		backend->fX = XConnection::Open();
 
 	SDL_Rect bounds;
 	if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
@@ -153,7 +155,7 @@ SdlBackend::~SdlBackend()
 		fMirrors.clear();
 		fGone.clear();
 	}
-	fPointer.reset();
+	fX.reset();
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	// Nothing else of SDL in use: let it release what it holds besides
 	// (its message bus connection among them).
@@ -256,8 +258,8 @@ SdlBackend::WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 bool
 SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 {
-	if (fPointer)
-		return fPointer->Read(where, buttons);
+	if (fX)
+		return fX->Read(where, buttons);
 	// Without X: the global state, which follows real input.
 	int x = 0;
 	int y = 0;
@@ -366,6 +368,8 @@ SdlBackend::Serve()
 			fLive.push_back(mirror);
 		_Present(*mirror);
 	}
+	if (fRestack)
+		_Restack();
 	_HandleEvents();
 }
 
@@ -400,6 +404,11 @@ SdlBackend::_Apply(Mirror& mirror)
 			return;
 		}
 		mirror.id = SDL_GetWindowID(mirror.sdl);
+		SDL_SysWMinfo info;
+		SDL_VERSION(&info.version);
+		if (SDL_GetWindowWMInfo(mirror.sdl, &info)
+			&& info.subsystem == SDL_SYSWM_X11)
+			mirror.xid = (unsigned long)info.info.x11.window;
 		mirror.x = x;
 		mirror.y = y;
 		mirror.w = w;
@@ -407,10 +416,12 @@ SdlBackend::_Apply(Mirror& mirror)
 		mirror.titleNow = mirror.title;
 	}
 
+	bool raise = false;
 	if (x != mirror.x || y != mirror.y) {
 		SDL_SetWindowPosition(mirror.sdl, x, y);
 		mirror.x = x;
 		mirror.y = y;
+		raise = true;
 	}
 	if (w != mirror.w || h != mirror.h) {
 		SDL_SetWindowSize(mirror.sdl, w, h);
@@ -427,9 +438,31 @@ SdlBackend::_Apply(Mirror& mirror)
 		SDL_SetWindowPosition(mirror.sdl, x, y);
 		mirror.shownNow = true;
 		mirror.framePending = !mirror.frameBits.empty();
+		raise = true;
 	} else if (!mirror.visibleWanted && mirror.shownNow) {
 		SDL_HideWindow(mirror.sdl);
 		mirror.shownNow = false;
+	}
+	if (raise && mirror.shownNow && is_floating(mirror.feel))
+		fRestack = true;
+}
+
+void
+SdlBackend::_Restack()
+{
+	// Windows the manager does not stack (those kept out of the focus)
+	// would sink below any window raised since: the floating ones go back
+	// on top, in the display's order.
+	fRestack = false;
+	if (!fX)
+		return;
+	std::vector<BWindow*> order = Display::Default().WindowsBackToFront();
+	for (BWindow* window : order) {
+		for (std::shared_ptr<Mirror>& mirror : fLive) {
+			if (mirror->window == window && mirror->shownNow && mirror->xid != 0
+				&& is_floating(mirror->feel))
+				fX->Raise(mirror->xid);
+		}
 	}
 }
 

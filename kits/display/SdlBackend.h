@@ -16,7 +16,7 @@ struct SDL_Window;
 
 namespace BPrivate {
 
-class DesktopPointer;
+class XConnection;
 
 // The desktop: every window mirrored by a real window through SDL. The
 // window threads only leave their changes and frames here; the main
@@ -61,6 +61,7 @@ private:
 			void			_Apply(Mirror& mirror);
 			void			_Present(Mirror& mirror);
 			void			_Destroy(Mirror& mirror);
+			void			_Restack();
 			void			_HandleEvents();
 			Mirror*			_MirrorOf(uint32 windowID);
 			bool			_ScreenPoint(uint32 windowID, int32 x, int32 y,
@@ -77,7 +78,8 @@ private:
 
 	// Main thread only.
 			std::vector<std::shared_ptr<Mirror>> fLive;
-			std::unique_ptr<DesktopPointer> fPointer;
+			std::unique_ptr<XConnection> fX;	// null off X
+			bool			fRestack;
 			std::vector<bigtime_t> fLatencies;
 	mutable	std::mutex		fLatencyLock;
 			bool			fLogLatency;

@@ -1,4 +1,4 @@
-#include "DesktopPointer.h"
+#include "XConnection.h"
 
 #include <AppDefs.h>
 
@@ -7,37 +7,37 @@
 
 namespace BPrivate {
 
-struct DesktopPointer::Connection {
+struct XConnection::Connection {
 	::Display*	display = nullptr;
 	::Window	root = 0;
 };
 
-DesktopPointer::DesktopPointer()
+XConnection::XConnection()
 	:
 	fConnection(new Connection)
 {
 }
 
-DesktopPointer::~DesktopPointer()
+XConnection::~XConnection()
 {
 	if (fConnection->display != nullptr)
 		XCloseDisplay(fConnection->display);
 }
 
-std::unique_ptr<DesktopPointer>
-DesktopPointer::Open()
+std::unique_ptr<XConnection>
+XConnection::Open()
 {
 	::Display* display = XOpenDisplay(NULL);
 	if (display == nullptr)
 		return nullptr;
-	std::unique_ptr<DesktopPointer> pointer(new DesktopPointer);
+	std::unique_ptr<XConnection> pointer(new XConnection);
 	pointer->fConnection->display = display;
 	pointer->fConnection->root = DefaultRootWindow(display);
 	return pointer;
 }
 
 bool
-DesktopPointer::Read(BPoint* where, uint32* buttons)
+XConnection::Read(BPoint* where, uint32* buttons)
 {
 	std::lock_guard<std::mutex> held(fLock);
 	::Window rootReturn;
@@ -63,6 +63,14 @@ DesktopPointer::Read(BPoint* where, uint32* buttons)
 		*buttons = result;
 	}
 	return true;
+}
+
+void
+XConnection::Raise(unsigned long window)
+{
+	std::lock_guard<std::mutex> held(fLock);
+	XRaiseWindow(fConnection->display, (::Window)window);
+	XFlush(fConnection->display);
 }
 
 }	// namespace BPrivate
