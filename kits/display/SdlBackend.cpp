@@ -49,6 +49,7 @@ struct SdlBackend::Mirror {
 	int					y = 0;
 	int					w = 0;
 	int					h = 0;
+	std::string			titleWanted;
 	std::string			titleNow;
 	BRect				frameWanted;
 	bool				visibleWanted = false;
@@ -342,6 +343,7 @@ SdlBackend::Serve()
 			if (mirror.changed) {
 				mirror.frameWanted = mirror.frame;
 				mirror.visibleWanted = mirror.visible;
+				mirror.titleWanted = mirror.title;
 				mirror.changed = false;
 			}
 			if (mirror.fresh) {
@@ -396,10 +398,11 @@ SdlBackend::_Apply(Mirror& mirror)
 				| (mirror.look == B_NO_BORDER_WINDOW_LOOK
 					? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_UTILITY);
 		}
-		mirror.sdl = SDL_CreateWindow(mirror.title.c_str(), x, y, w, h, flags);
+		mirror.sdl = SDL_CreateWindow(mirror.titleWanted.c_str(), x, y, w, h,
+			flags);
 		if (mirror.sdl == nullptr) {
-			fprintf(stderr, "orphix: window \"%s\": %s\n", mirror.title.c_str(),
-				SDL_GetError());
+			fprintf(stderr, "orphix: window \"%s\": %s\n",
+				mirror.titleWanted.c_str(), SDL_GetError());
 			mirror.visibleWanted = false;
 			return;
 		}
@@ -413,7 +416,7 @@ SdlBackend::_Apply(Mirror& mirror)
 		mirror.y = y;
 		mirror.w = w;
 		mirror.h = h;
-		mirror.titleNow = mirror.title;
+		mirror.titleNow = mirror.titleWanted;
 	}
 
 	bool raise = false;
@@ -428,9 +431,9 @@ SdlBackend::_Apply(Mirror& mirror)
 		mirror.w = w;
 		mirror.h = h;
 	}
-	if (mirror.title != mirror.titleNow) {
-		SDL_SetWindowTitle(mirror.sdl, mirror.title.c_str());
-		mirror.titleNow = mirror.title;
+	if (mirror.titleWanted != mirror.titleNow) {
+		SDL_SetWindowTitle(mirror.sdl, mirror.titleWanted.c_str());
+		mirror.titleNow = mirror.titleWanted;
 	}
 	if (mirror.visibleWanted && !mirror.shownNow) {
 		SDL_ShowWindow(mirror.sdl);
