@@ -214,18 +214,15 @@ BDirectory::operator=(const BDirectory& dir)
 status_t
 BDirectory::_SetToPath(const char* path)
 {
-	int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (fd < 0)
-		return ErrnoToStatus(errno);
-	char* resolved = realpath(path, NULL);
-	if (resolved == NULL) {
-		status_t status = ErrnoToStatus(errno);
-		close(fd);
+	int fd;
+	char* resolved;
+	status_t status = OpenResolved(path, O_RDONLY | O_DIRECTORY, &fd,
+		&resolved);
+	if (status != B_OK)
 		return status;
-	}
 	DIR* dir = fdopendir(fd);
 	if (dir == NULL) {
-		status_t status = ErrnoToStatus(errno);
+		status = ErrnoToStatus(errno);
 		close(fd);
 		free(resolved);
 		return status;

@@ -274,11 +274,7 @@ BEntry::GetParent(BEntry* entry) const
 		return B_BAD_VALUE;
 	if (fCStatus != B_OK)
 		return fCStatus;
-	std::string folder, leaf;
-	SplitPath(fPath, &folder, &leaf);
-	if (leaf.empty())
-		return B_ENTRY_NOT_FOUND;
-	return entry->SetTo(folder.c_str());
+	return SetToParent(fPath, entry);
 }
 
 
@@ -289,11 +285,7 @@ BEntry::GetParent(BDirectory* dir) const
 		return B_BAD_VALUE;
 	if (fCStatus != B_OK)
 		return fCStatus;
-	std::string folder, leaf;
-	SplitPath(fPath, &folder, &leaf);
-	if (leaf.empty())
-		return B_ENTRY_NOT_FOUND;
-	return dir->SetTo(folder.c_str());
+	return SetToParent(fPath, dir);
 }
 
 

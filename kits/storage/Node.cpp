@@ -3,10 +3,8 @@
 #include <Directory.h>
 #include <Entry.h>
 
-#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -73,10 +71,7 @@ BNode::InitCheck() const
 status_t
 BNode::SetTo(const entry_ref* ref)
 {
-	if (ref == NULL) {
-		Unset();
-		return fCStatus = B_BAD_VALUE;
-	}
+	// An entry made from a bad ref carries the error.
 	BEntry entry(ref);
 	return SetTo(&entry);
 }
@@ -89,9 +84,7 @@ BNode::SetTo(const BEntry* entry)
 		Unset();
 		return fCStatus = entry == NULL ? B_BAD_VALUE : entry->InitCheck();
 	}
-	// Copied: the entry may be this very object's path source.
-	std::string path = entry->_Path();
-	return SetTo(path.c_str());
+	return SetTo(entry->_Path());
 }
 
 
@@ -139,18 +132,7 @@ BNode::Unset()
 status_t
 BNode::_SetToPath(const char* path)
 {
-	int fd = open(path, O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return ErrnoToStatus(errno);
-	char* resolved = realpath(path, NULL);
-	if (resolved == NULL) {
-		status_t status = ErrnoToStatus(errno);
-		close(fd);
-		return status;
-	}
-	fFd = fd;
-	fPath = resolved;
-	return B_OK;
+	return OpenResolved(path, O_RDONLY, &fFd, &fPath);
 }
 
 

@@ -112,10 +112,7 @@ BPath::InitCheck() const
 status_t
 BPath::SetTo(const entry_ref* ref)
 {
-	if (ref == NULL) {
-		Unset();
-		return fCStatus = B_BAD_VALUE;
-	}
+	// An entry made from a bad ref carries the error.
 	BEntry entry(ref);
 	return SetTo(&entry);
 }
@@ -237,11 +234,7 @@ BPath::GetParent(BPath* path) const
 		return B_BAD_VALUE;
 	if (fCStatus != B_OK)
 		return fCStatus;
-	std::string folder, leaf;
-	SplitPath(fName, &folder, &leaf);
-	if (leaf.empty())
-		return B_ENTRY_NOT_FOUND;
-	return path->SetTo(folder.c_str());
+	return SetToParent(fName, path);
 }
 
 

@@ -3,6 +3,7 @@
 #include <StorageDefs.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -86,6 +87,24 @@ JoinPath(const std::string& folder, const char* name)
 	if (folder.back() == '/')
 		return folder + name;
 	return folder + "/" + name;
+}
+
+
+status_t
+OpenResolved(const char* path, int flags, int* fd, char** resolved)
+{
+	int opened = open(path, flags | O_CLOEXEC);
+	if (opened < 0)
+		return ErrnoToStatus(errno);
+	char* real = realpath(path, NULL);
+	if (real == NULL) {
+		status_t status = ErrnoToStatus(errno);
+		close(opened);
+		return status;
+	}
+	*fd = opened;
+	*resolved = real;
+	return B_OK;
 }
 
 

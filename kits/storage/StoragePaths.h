@@ -20,6 +20,23 @@ void SplitPath(const std::string& path, std::string* folder, std::string* leaf);
 // The path of name inside the folder path, or name itself when absolute.
 std::string JoinPath(const std::string& folder, const char* name);
 
+// Sets target (an entry, folder or path) to the folder holding the absolute
+// path; the root has none.
+template<typename Target>
+status_t
+SetToParent(const char* path, Target* target)
+{
+	std::string folder, leaf;
+	SplitPath(path, &folder, &leaf);
+	if (leaf.empty())
+		return B_ENTRY_NOT_FOUND;
+	return target->SetTo(folder.c_str());
+}
+
+// Opens path with the open(2) flags given (close-on-exec added) and finds
+// its real path; on failure nothing is left open.
+status_t OpenResolved(const char* path, int flags, int* fd, char** resolved);
+
 }	// namespace BPrivate
 
 #endif
