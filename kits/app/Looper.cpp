@@ -479,22 +479,10 @@ BLooper::_LockByToken(int32 looperToken, int32 handlerToken,
 	bigtime_t timeout)
 {
 	HandlerRegistry& registry = HandlerRegistry::Default();
-	auto resolve = [&registry, looperToken, handlerToken]() -> BLooper* {
-		BLooper* looper = registry._LooperLocked(looperToken);
-		if (looper == NULL)
-			return NULL;
-		if (handlerToken != 0 && handlerToken != looperToken) {
-			BHandler* handler = registry._HandlerLocked(handlerToken);
-			if (handler == NULL || handler->fLooper != looper)
-				return NULL;
-		}
-		return looper;
-	};
-
 	std::shared_ptr<LockState> state;
 	{
 		std::lock_guard<std::mutex> lock(registry.Mutex());
-		BLooper* looper = resolve();
+		BLooper* looper = _ResolveLocked(looperToken, handlerToken);
 		if (looper == NULL)
 			return B_BAD_HANDLER;
 		state = looper->fState;
@@ -508,7 +496,7 @@ BLooper::_LockByToken(int32 looperToken, int32 handlerToken,
 	bool stillThere;
 	{
 		std::lock_guard<std::mutex> lock(registry.Mutex());
-		BLooper* looper = resolve();
+		BLooper* looper = _ResolveLocked(looperToken, handlerToken);
 		stillThere = looper != NULL && looper->fState == state;
 	}
 	if (!stillThere) {
@@ -516,6 +504,22 @@ BLooper::_LockByToken(int32 looperToken, int32 handlerToken,
 		return B_BAD_HANDLER;
 	}
 	return B_OK;
+}
+
+
+BLooper*
+BLooper::_ResolveLocked(int32 looperToken, int32 handlerToken)
+{
+	HandlerRegistry& registry = HandlerRegistry::Default();
+	BLooper* looper = registry._LooperLocked(looperToken);
+	if (looper == NULL)
+		return NULL;
+	if (handlerToken != 0 && handlerToken != looperToken) {
+		BHandler* handler = registry._HandlerLocked(handlerToken);
+		if (handler == NULL || handler->fLooper != looper)
+			return NULL;
+	}
+	return looper;
 }
 
 

@@ -85,6 +85,10 @@ private:
 	// handlerToken is not 0, still holds that handler.
 	static	status_t		_LockByToken(int32 looperToken, int32 handlerToken,
 								bigtime_t timeout);
+	// The looper _LockByToken and messengers address, found with the
+	// registry's mutex held; NULL when it or the handler is gone.
+	static	BLooper*		_ResolveLocked(int32 looperToken,
+								int32 handlerToken);
 			status_t		_PostCopy(const BMessage* message, int32 target);
 			BHandler*		_ResolveTarget(int32 token);
 			void			_Loop();

@@ -114,6 +114,26 @@ private:
 	size_t		fAt;
 };
 
+// Fixed-size items are checked when added and when unflattened, so the
+// size test here only guards against a field of an unexpected layout.
+template<typename Value>
+status_t
+FindFixed(const BMessage& message, const char* name, type_code type,
+	int32 index, Value* value)
+{
+	if (value == NULL)
+		return B_BAD_VALUE;
+	const void* data;
+	ssize_t size;
+	status_t status = message.FindData(name, type, index, &data, &size);
+	if (status != B_OK)
+		return status;
+	if ((size_t)size != sizeof(Value))
+		return B_BAD_DATA;
+	memcpy(value, data, sizeof(Value));
+	return B_OK;
+}
+
 }	// namespace
 
 
@@ -165,7 +185,7 @@ BMessage::GetInfo(const char* name, type_code* typeFound,
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	const Field* field = _FindField(name, B_ANY_TYPE);
+	const Field* field = _FindField(name);
 	if (field == NULL) {
 		if (typeFound != NULL)
 			*typeFound = 0;
@@ -379,24 +399,6 @@ BMessage::FindString(const char* name, int32 index, const char** string) const
 }
 
 
-// Fixed-size items are checked when added and when unflattened, so the
-// size test here only guards against a field of an unexpected layout.
-#define FIND_FIXED(name, type, index, value) \
-	do { \
-		if ((value) == NULL) \
-			return B_BAD_VALUE; \
-		const void* data; \
-		ssize_t size; \
-		status_t status = _Find(name, type, index, &data, &size); \
-		if (status != B_OK) \
-			return status; \
-		if ((size_t)size != sizeof(*(value))) \
-			return B_BAD_DATA; \
-		memcpy((value), data, sizeof(*(value))); \
-		return B_OK; \
-	} while (false)
-
-
 status_t
 BMessage::FindBool(const char* name, bool* value) const
 {
@@ -407,68 +409,62 @@ BMessage::FindBool(const char* name, bool* value) const
 status_t
 BMessage::FindBool(const char* name, int32 index, bool* value) const
 {
-	uint8 byte;
-	const void* data;
-	ssize_t size;
 	if (value == NULL)
 		return B_BAD_VALUE;
-	status_t status = _Find(name, B_BOOL_TYPE, index, &data, &size);
-	if (status != B_OK)
-		return status;
-	if (size != 1)
-		return B_BAD_DATA;
-	memcpy(&byte, data, 1);
-	*value = byte != 0;
-	return B_OK;
+	uint8 byte;
+	status_t status = FindFixed(*this, name, B_BOOL_TYPE, index, &byte);
+	if (status == B_OK)
+		*value = byte != 0;
+	return status;
 }
 
 
 status_t
 BMessage::FindInt8(const char* name, int8* value) const
 {
-	FIND_FIXED(name, B_INT8_TYPE, 0, value);
+	return FindFixed(*this, name, B_INT8_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindInt16(const char* name, int16* value) const
 {
-	FIND_FIXED(name, B_INT16_TYPE, 0, value);
+	return FindFixed(*this, name, B_INT16_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindInt32(const char* name, int32* value) const
 {
-	FIND_FIXED(name, B_INT32_TYPE, 0, value);
+	return FindFixed(*this, name, B_INT32_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindInt32(const char* name, int32 index, int32* value) const
 {
-	FIND_FIXED(name, B_INT32_TYPE, index, value);
+	return FindFixed(*this, name, B_INT32_TYPE, index, value);
 }
 
 
 status_t
 BMessage::FindInt64(const char* name, int64* value) const
 {
-	FIND_FIXED(name, B_INT64_TYPE, 0, value);
+	return FindFixed(*this, name, B_INT64_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindFloat(const char* name, float* value) const
 {
-	FIND_FIXED(name, B_FLOAT_TYPE, 0, value);
+	return FindFixed(*this, name, B_FLOAT_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindDouble(const char* name, double* value) const
 {
-	FIND_FIXED(name, B_DOUBLE_TYPE, 0, value);
+	return FindFixed(*this, name, B_DOUBLE_TYPE, 0, value);
 }
 
 
@@ -478,8 +474,7 @@ BMessage::FindPoint(const char* name, BPoint* point) const
 	if (point == NULL)
 		return B_BAD_VALUE;
 	float values[2];
-	auto find = [&]() -> status_t { FIND_FIXED(name, B_POINT_TYPE, 0, &values); };
-	status_t status = find();
+	status_t status = FindFixed(*this, name, B_POINT_TYPE, 0, &values);
 	if (status == B_OK)
 		point->Set(values[0], values[1]);
 	return status;
@@ -492,8 +487,7 @@ BMessage::FindRect(const char* name, BRect* rect) const
 	if (rect == NULL)
 		return B_BAD_VALUE;
 	float values[4];
-	auto find = [&]() -> status_t { FIND_FIXED(name, B_RECT_TYPE, 0, &values); };
-	status_t status = find();
+	status_t status = FindFixed(*this, name, B_RECT_TYPE, 0, &values);
 	if (status == B_OK)
 		rect->Set(values[0], values[1], values[2], values[3]);
 	return status;
@@ -503,7 +497,7 @@ BMessage::FindRect(const char* name, BRect* rect) const
 status_t
 BMessage::FindPointer(const char* name, void** pointer) const
 {
-	FIND_FIXED(name, B_POINTER_TYPE, 0, pointer);
+	return FindFixed(*this, name, B_POINTER_TYPE, 0, pointer);
 }
 
 
@@ -768,15 +762,15 @@ BMessage::PrintToStream() const
 
 
 BMessage::Field*
-BMessage::_FindField(const char* name, type_code type)
+BMessage::_FindField(const char* name)
 {
 	return const_cast<Field*>(
-		static_cast<const BMessage*>(this)->_FindField(name, type));
+		static_cast<const BMessage*>(this)->_FindField(name));
 }
 
 
 const BMessage::Field*
-BMessage::_FindField(const char* name, type_code type) const
+BMessage::_FindField(const char* name) const
 {
 	for (const Field& field : fFields) {
 		if (field.name == name)
@@ -791,7 +785,7 @@ BMessage::_Add(const char* name, type_code type, const void* data, size_t size)
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	Field* field = _FindField(name, type);
+	Field* field = _FindField(name);
 	if (field == NULL) {
 		fFields.push_back(Field{name, type, {}});
 		field = &fFields.back();
@@ -808,7 +802,7 @@ BMessage::_Find(const char* name, type_code type, int32 index,
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	const Field* field = _FindField(name, type);
+	const Field* field = _FindField(name);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
 	if (type != B_ANY_TYPE && field->type != type)
@@ -829,7 +823,7 @@ BMessage::_Replace(const char* name, type_code type, const void* data,
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	Field* field = _FindField(name, type);
+	Field* field = _FindField(name);
 	if (field == NULL)
 		return B_NAME_NOT_FOUND;
 	if (field->type != type)

@@ -96,8 +96,9 @@ private:
 		type_code			type;
 		std::vector<std::string> items;
 	};
-			Field*			_FindField(const char* name, type_code type);
-			const Field*	_FindField(const char* name, type_code type) const;
+	// By name only: a name stands for one field, whatever its type.
+			Field*			_FindField(const char* name);
+			const Field*	_FindField(const char* name) const;
 			status_t		_Add(const char* name, type_code type,
 								const void* data, size_t size);
 			status_t		_Find(const char* name, type_code type, int32 index,

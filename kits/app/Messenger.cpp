@@ -140,15 +140,9 @@ BMessenger::SendMessage(BMessage* message, BHandler* replyTo,
 
 	// Resolve and post under the registry's mutex: a looper or handler being
 	// deleted unregisters first, so it is either whole here or not found.
-	HandlerRegistry& registry = HandlerRegistry::Default();
-	std::lock_guard<std::mutex> lock(registry.Mutex());
-	BLooper* looper = registry._LooperLocked(fLooperToken);
+	std::lock_guard<std::mutex> lock(HandlerRegistry::Default().Mutex());
+	BLooper* looper = BLooper::_ResolveLocked(fLooperToken, fHandlerToken);
 	if (looper == NULL)
 		return B_BAD_HANDLER;
-	if (fHandlerToken != 0 && fHandlerToken != fLooperToken) {
-		BHandler* handler = registry._HandlerLocked(fHandlerToken);
-		if (handler == NULL || handler->fLooper != looper)
-			return B_BAD_HANDLER;
-	}
 	return looper->_PostCopy(message, fHandlerToken);
 }
