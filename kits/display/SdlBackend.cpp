@@ -44,6 +44,8 @@ struct SdlBackend::Mirror {
 	SDL_Window*			sdl = nullptr;
 	uint32				id = 0;
 	unsigned long		xid = 0;
+	// Placed by the window manager rather than only by us.
+	bool				managed = true;
 	bool				shownNow = false;
 	int					x = 0;
 	int					y = 0;
@@ -407,6 +409,7 @@ SdlBackend::_Apply(Mirror& mirror)
 			return;
 		}
 		mirror.id = SDL_GetWindowID(mirror.sdl);
+		mirror.managed = (flags & SDL_WINDOW_POPUP_MENU) == 0;
 		SDL_SysWMinfo info;
 		SDL_VERSION(&info.version);
 		if (SDL_GetWindowWMInfo(mirror.sdl, &info)
@@ -576,8 +579,10 @@ SdlBackend::_HandleEvents()
 					case SDL_WINDOWEVENT_MOVED:
 						// Placed elsewhere by the window manager: the window
 						// learns where it is, so that the pointer finds it.
-						if (event.window.data1 != mirror->x
-							|| event.window.data2 != mirror->y) {
+						// (A late report of a move of our own, for a window
+						// no manager places, must not pull it back.)
+						if (mirror->managed && (event.window.data1 != mirror->x
+							|| event.window.data2 != mirror->y)) {
 							mirror->x = event.window.data1;
 							mirror->y = event.window.data2;
 							BMessenger target = mirror->messenger;
