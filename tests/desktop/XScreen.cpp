@@ -1,16 +1,15 @@
 #include "XScreen.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 
 // Last: its macros clash with common names.
 #include <X11/Xlib.h>
@@ -51,60 +50,58 @@ XScreen::HaveXvfb()
 bool
 XScreen::Start(int32 width, int32 height, std::string* error)
 {
-	// A number nobody holds: no lock file and no socket. Xvfb refuses a
-	// taken one, so a race with another server only costs another try.
-	for (int number = 90 + (int)(getpid() % 300); number < 1000; number++) {
-		char lock[64];
-		char socket[64];
-		snprintf(lock, sizeof(lock), "/tmp/.X%d-lock", number);
-		snprintf(socket, sizeof(socket), "/tmp/.X11-unix/X%d", number);
-		struct stat info;
-		if (stat(lock, &info) == 0 || stat(socket, &info) == 0)
-			continue;
-
-		std::string name = ":" + std::to_string(number);
-		std::string screen = std::to_string(width) + "x"
-			+ std::to_string(height) + "x24";
-		const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0",
-			screen.c_str(), "-nolisten", "tcp", NULL};
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-		pid_t pid;
-		int spawned = posix_spawn(&pid, "/usr/bin/Xvfb", &actions, NULL,
-			(char* const*)argv, environ);
-		posix_spawn_file_actions_destroy(&actions);
-		if (spawned != 0) {
-			*error = std::string("cannot start Xvfb: ") + strerror(spawned);
-			return false;
-		}
-
-		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-		while (std::chrono::steady_clock::now() < deadline) {
-			int status;
-			if (waitpid(pid, &status, WNOHANG) == pid) {
-				pid = -1;
-				break;
-			}
-			::Display* display = XOpenDisplay(name.c_str());
-			if (display != NULL) {
-				fServer = pid;
-				fName = name;
-				fDisplay = display;
-				fWidth = width;
-				fHeight = height;
-				return true;
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(50));
-		}
-		if (pid > 0) {
-			kill(pid, SIGTERM);
-			waitpid(pid, NULL, 0);
-		}
+	// The server picks a free display number itself and writes it to the
+	// pipe once it listens: no race with servers that other tests start.
+	int ready[2];
+	if (pipe(ready) != 0) {
+		*error = std::string("cannot start Xvfb: ") + strerror(errno);
+		return false;
 	}
-	*error = "Xvfb did not start on any free display";
-	return false;
+	fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+	std::string fd = std::to_string(ready[1]);
+	std::string screen = std::to_string(width) + "x" + std::to_string(height)
+		+ "x24";
+	const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+		screen.c_str(), "-nolisten", "tcp", NULL};
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t pid;
+	int spawned = posix_spawn(&pid, "/usr/bin/Xvfb", &actions, NULL,
+		(char* const*)argv, environ);
+	posix_spawn_file_actions_destroy(&actions);
+	close(ready[1]);
+	if (spawned != 0) {
+		close(ready[0]);
+		*error = std::string("cannot start Xvfb: ") + strerror(spawned);
+		return false;
+	}
+
+	std::string number;
+	pollfd waiting = {ready[0], POLLIN, 0};
+	while (poll(&waiting, 1, 15000) == 1) {
+		char c;
+		if (read(ready[0], &c, 1) != 1 || c == '\n')
+			break;
+		number += c;
+	}
+	close(ready[0]);
+	::Display* display = NULL;
+	if (!number.empty())
+		display = XOpenDisplay((":" + number).c_str());
+	if (display == NULL) {
+		kill(pid, SIGTERM);
+		waitpid(pid, NULL, 0);
+		*error = "Xvfb did not start";
+		return false;
+	}
+	fServer = pid;
+	fName = ":" + number;
+	fDisplay = display;
+	fWidth = width;
+	fHeight = height;
+	return true;
 }
 
 
