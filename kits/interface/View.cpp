@@ -28,6 +28,18 @@ pixel_of(rgb_color color)
 		| color.blue;
 }
 
+// color over the pixel old, with coverage alpha out of 255.
+static inline uint32
+blend(uint32 old, rgb_color color, uint32 alpha)
+{
+	uint32 r = (color.red * alpha + ((old >> 16) & 0xff) * (255 - alpha) + 127)
+		/ 255;
+	uint32 g = (color.green * alpha + ((old >> 8) & 0xff) * (255 - alpha) + 127)
+		/ 255;
+	uint32 b = (color.blue * alpha + (old & 0xff) * (255 - alpha) + 127) / 255;
+	return 0xff000000u | (r << 16) | (g << 8) | b;
+}
+
 static inline bool
 pattern_bit(const pattern& p, int32 x, int32 y)
 {
@@ -678,14 +690,7 @@ BView::_Plot(const PixelClip& clip, int32 x, int32 y, const pattern& p)
 		case B_OP_ALPHA:
 		{
 			rgb_color color = high ? fHighColor : fLowColor;
-			uint32 alpha = color.alpha;
-			uint32 r = (target >> 16) & 0xff;
-			uint32 g = (target >> 8) & 0xff;
-			uint32 b = target & 0xff;
-			r = (color.red * alpha + r * (255 - alpha) + 127) / 255;
-			g = (color.green * alpha + g * (255 - alpha) + 127) / 255;
-			b = (color.blue * alpha + b * (255 - alpha) + 127) / 255;
-			target = 0xff000000u | (r << 16) | (g << 8) | b;
+			target = blend(target, color, color.alpha);
 			break;
 		}
 		default:
@@ -695,24 +700,30 @@ BView::_Plot(const PixelClip& clip, int32 x, int32 y, const pattern& p)
 	fWindow->fDirty = true;
 }
 
+bool
+BView::_PixelArea(BRect windowRect, PixelClip* area) const
+{
+	if (!_PixelClip(area))
+		return false;
+	area->left = std::max(round_edge(windowRect.left), area->left);
+	area->top = std::max(round_edge(windowRect.top), area->top);
+	area->right = std::min(round_edge(windowRect.right), area->right);
+	area->bottom = std::min(round_edge(windowRect.bottom), area->bottom);
+	return area->left <= area->right && area->top <= area->bottom;
+}
+
 void
 BView::_FillPixels(BRect windowRect, rgb_color color)
 {
 	// A plain copy in one colour, whatever the drawing mode: the layer's own
 	// background fill uses it.
-	PixelClip clip;
-	if (!_PixelClip(&clip))
-		return;
-	int32 left = std::max(round_edge(windowRect.left), clip.left);
-	int32 top = std::max(round_edge(windowRect.top), clip.top);
-	int32 right = std::min(round_edge(windowRect.right), clip.right);
-	int32 bottom = std::min(round_edge(windowRect.bottom), clip.bottom);
-	if (left > right || top > bottom)
+	PixelClip area;
+	if (!_PixelArea(windowRect, &area))
 		return;
 	uint32 value = pixel_of(color);
-	for (int32 y = top; y <= bottom; y++) {
+	for (int32 y = area.top; y <= area.bottom; y++) {
 		uint32* row = fWindow->fBits.data() + (size_t)y * fWindow->fBitsWidth;
-		std::fill(row + left, row + right + 1, value);
+		std::fill(row + area.left, row + area.right + 1, value);
 	}
 	fWindow->fDirty = true;
 }
@@ -720,22 +731,16 @@ BView::_FillPixels(BRect windowRect, rgb_color color)
 void
 BView::_FillPattern(BRect windowRect, const pattern& p)
 {
-	PixelClip clip;
-	if (!_PixelClip(&clip))
-		return;
-	int32 left = std::max(round_edge(windowRect.left), clip.left);
-	int32 top = std::max(round_edge(windowRect.top), clip.top);
-	int32 right = std::min(round_edge(windowRect.right), clip.right);
-	int32 bottom = std::min(round_edge(windowRect.bottom), clip.bottom);
-	if (left > right || top > bottom)
-		return;
 	if (fDrawingMode == B_OP_COPY && (p == B_SOLID_HIGH || p == B_SOLID_LOW)) {
-		_FillPixels(BRect(left, top, right, bottom), _PatternColor(p));
+		_FillPixels(windowRect, _PatternColor(p));
 		return;
 	}
-	for (int32 y = top; y <= bottom; y++) {
-		for (int32 x = left; x <= right; x++)
-			_Plot(clip, x, y, p);
+	PixelClip area;
+	if (!_PixelArea(windowRect, &area))
+		return;
+	for (int32 y = area.top; y <= area.bottom; y++) {
+		for (int32 x = area.left; x <= area.right; x++)
+			_Plot(area, x, y, p);
 	}
 }
 
@@ -822,16 +827,6 @@ BView::_StrokePattern(BPoint a, BPoint b, const pattern& p)
 }
 
 void
-BView::_StrokeLinePixels(BPoint a, BPoint b, rgb_color color)
-{
-	PixelClip clip;
-	if (!_PixelClip(&clip))
-		return;
-	BPoint origin = _WindowOrigin();
-	_DrawLine(clip, a + origin, b + origin, NULL, color);
-}
-
-void
 BView::StrokeLine(BPoint toPoint, pattern p)
 {
 	StrokeLine(fPenLocation, toPoint, p);
@@ -889,9 +884,6 @@ BView::_DrawGlyphs(const char* string, int32 length, escapement_delta* delta)
 	bool visible = _PixelClip(&clip);
 	BPoint origin = _WindowOrigin();
 	FontEngine& engine = FontEngine::Default();
-	const uint32 red = fHighColor.red;
-	const uint32 green = fHighColor.green;
-	const uint32 blue = fHighColor.blue;
 	int32 offset = 0;
 	while (offset < available) {
 		uint32 codePoint;
@@ -915,14 +907,8 @@ BView::_DrawGlyphs(const char* string, int32 length, escapement_delta* delta)
 				uint32* row = fWindow->fBits.data()
 					+ (size_t)(y0 + gy) * fWindow->fBitsWidth + x0;
 				for (int32 gx = fromX; gx <= toX; gx++) {
-					uint32 a = coverage[gx];
-					if (a == 0)
-						continue;
-					uint32 old = row[gx];
-					uint32 r = (red * a + ((old >> 16) & 0xff) * (255 - a) + 127) / 255;
-					uint32 g = (green * a + ((old >> 8) & 0xff) * (255 - a) + 127) / 255;
-					uint32 b = (blue * a + (old & 0xff) * (255 - a) + 127) / 255;
-					row[gx] = 0xff000000u | (r << 16) | (g << 8) | b;
+					if (coverage[gx] != 0)
+						row[gx] = blend(row[gx], fHighColor, coverage[gx]);
 				}
 			}
 			fWindow->fDirty = true;

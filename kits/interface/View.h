@@ -159,12 +159,13 @@ private:
 			// Where drawing may go now, in window coordinates.
 			BRect			_ClipRect() const;
 			void			_FillPixels(BRect windowRect, rgb_color color);
-			void			_StrokeLinePixels(BPoint a, BPoint b, rgb_color color);
 			rgb_color		_PatternColor(const pattern& p) const;
 			// The visible part of the view in window coordinates, without
 			// the update area.
 			BRect			_VisibleRect() const;
 			bool			_PixelClip(PixelClip* clip) const;
+	// The pixels of a window rectangle that drawing may touch now.
+			bool			_PixelArea(BRect windowRect, PixelClip* area) const;
 			void			_Plot(const PixelClip& clip, int32 x, int32 y,
 								const pattern& p);
 			void			_FillPattern(BRect windowRect, const pattern& p);

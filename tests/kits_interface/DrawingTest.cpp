@@ -66,6 +66,31 @@ TEST_F(PixelTest, PatternsPickHighOrLowColour)
 	EXPECT_EQ(kWhite, Pixel(8, 5));
 }
 
+TEST_F(PixelTest, DrawingModesCombineWithWhatIsThere)
+{
+	struct Case {
+		drawing_mode mode;
+		uint32 expected;
+	} cases[] = {
+		{B_OP_COPY, 0xffff0000u},
+		{B_OP_OVER, 0xffff0000u},
+		{B_OP_ERASE, kBluePixel},
+		{B_OP_INVERT, 0xff000000u},
+		// Half-covering red over white, rounded to the nearest level.
+		{B_OP_ALPHA, 0xffff7f7fu},
+	};
+	fView->SetHighColor(make_color(255, 0, 0, 128));
+	fView->SetLowColor(kBlue);
+	for (const Case& c : cases) {
+		Clear();
+		fView->SetDrawingMode(c.mode);
+		fView->FillRect(BRect(1, 1, 3, 2));
+		EXPECT_EQ(c.expected, Pixel(1, 1)) << "mode " << c.mode;
+		EXPECT_EQ(c.expected, Pixel(3, 2)) << "mode " << c.mode;
+		EXPECT_EQ(6u, Changed().size()) << "mode " << c.mode;
+	}
+}
+
 TEST_F(PixelTest, LineArraysDrawEachLineInItsOwnColour)
 {
 	fView->BeginLineArray(4);
