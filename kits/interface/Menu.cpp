@@ -38,6 +38,25 @@ labels_equal(const char* label, const char* name)
 }
 
 
+// Depth first: each item before the items of its submenu.
+template<typename Match>
+static BMenuItem*
+find_item(const BMenu* menu, const Match& match)
+{
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		BMenuItem* item = menu->ItemAt(i);
+		if (match(item))
+			return item;
+		if (item->Submenu() != NULL) {
+			BMenuItem* found = find_item(item->Submenu(), match);
+			if (found != NULL)
+				return found;
+		}
+	}
+	return NULL;
+}
+
+
 BMenu::BMenu(const char* name, menu_layout layout)
 	:
 	BView(BRect(0, 0, 0, 0), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
@@ -113,9 +132,7 @@ BMenu::Draw(BRect updateRect)
 			item->Draw();
 	}
 	if (fLayout == B_ITEMS_IN_COLUMN) {
-		rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
-		SetHighColor(background.red * 5 / 8, background.green * 5 / 8,
-			background.blue * 5 / 8);
+		SetHighColor(BPrivate::MenuShadowColor());
 		StrokeRect(Bounds());
 	}
 }
@@ -314,32 +331,18 @@ BMenu::IndexOf(BMenuItem* item) const
 BMenuItem*
 BMenu::FindItem(uint32 command) const
 {
-	for (BMenuItem* item : fItems) {
-		if (item->Message() != NULL && item->Command() == command)
-			return item;
-		if (item->Submenu() != NULL) {
-			BMenuItem* found = item->Submenu()->FindItem(command);
-			if (found != NULL)
-				return found;
-		}
-	}
-	return NULL;
+	return find_item(this, [command](const BMenuItem* item) {
+		return item->Message() != NULL && item->Command() == command;
+	});
 }
 
 
 BMenuItem*
 BMenu::FindItem(const char* name) const
 {
-	for (BMenuItem* item : fItems) {
-		if (labels_equal(item->Label(), name))
-			return item;
-		if (item->Submenu() != NULL) {
-			BMenuItem* found = item->Submenu()->FindItem(name);
-			if (found != NULL)
-				return found;
-		}
-	}
-	return NULL;
+	return find_item(this, [name](const BMenuItem* item) {
+		return labels_equal(item->Label(), name);
+	});
 }
 
 

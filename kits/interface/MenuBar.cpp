@@ -52,10 +52,7 @@ BMenuBar::Draw(BRect updateRect)
 	BMenu::Draw(updateRect);
 
 	BRect bounds = Bounds();
-	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
-	rgb_color shadow = make_color(background.red * 5 / 8,
-		background.green * 5 / 8, background.blue * 5 / 8);
-	SetHighColor(shadow);
+	SetHighColor(BPrivate::MenuShadowColor());
 	if (fFieldBar) {
 		// A pop-up button: a frame and a small arrow at the right.
 		StrokeRect(bounds);

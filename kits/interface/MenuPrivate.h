@@ -1,7 +1,7 @@
 #ifndef _MENU_PRIVATE_H
 #define _MENU_PRIVATE_H
 
-#include <SupportDefs.h>
+#include <InterfaceDefs.h>
 
 namespace BPrivate {
 
@@ -31,6 +31,15 @@ const MenuPadding kRowPadding = {6, 2, 6, 2};
 const MenuPadding kColumnPadding = {20, 2, 12, 2};
 // A column menu keeps a one-pixel border around its items.
 const float kColumnBorder = 1;
+
+// The darker shade of the menu colour that menu frames and separators use.
+inline rgb_color
+MenuShadowColor()
+{
+	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
+	return make_color(background.red * 5 / 8, background.green * 5 / 8,
+		background.blue * 5 / 8);
+}
 
 }	// namespace BPrivate
 

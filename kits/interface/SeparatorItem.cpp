@@ -2,6 +2,8 @@
 
 #include <Menu.h>
 
+#include "MenuPrivate.h"
+
 #include <math.h>
 
 
@@ -49,8 +51,7 @@ BSeparatorItem::Draw()
 	float y = floorf((frame.top + frame.bottom) / 2);
 	menu->BeginLineArray(2);
 	menu->AddLine(BPoint(frame.left + 4, y), BPoint(frame.right - 4, y),
-		make_color(background.red * 5 / 8, background.green * 5 / 8,
-			background.blue * 5 / 8));
+		BPrivate::MenuShadowColor());
 	menu->AddLine(BPoint(frame.left + 4, y + 1), BPoint(frame.right - 4, y + 1),
 		make_color(255, 255, 255));
 	menu->EndLineArray();
