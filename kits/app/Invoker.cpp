@@ -3,6 +3,7 @@
 #include <Handler.h>
 #include <Looper.h>
 #include <Message.h>
+#include <OS.h>
 
 
 BInvoker::BInvoker()
@@ -113,4 +114,25 @@ BInvoker::Invoke(BMessage* message)
 		return B_BAD_PORT_ID;
 	// The messenger delivers a copy; the message stays ours.
 	return fMessenger.SendMessage(message);
+}
+
+
+status_t
+BInvoker::_SendCopy(BMessage* message, const void* source, const char* field,
+	int32 value, const BMessenger& fallback)
+{
+	if (message == NULL)
+		message = fMessage;
+	if (message == NULL)
+		return B_BAD_VALUE;
+
+	BMessage copy(*message);
+	copy.AddInt64("when", system_time());
+	copy.AddPointer("source", source);
+	copy.AddInt32(field, value);
+
+	BMessenger target = fMessenger.IsValid() ? fMessenger : fallback;
+	if (!target.IsValid())
+		return B_BAD_PORT_ID;
+	return target.SendMessage(&copy);
 }

@@ -28,6 +28,14 @@ public:
 
 	virtual	status_t		Invoke(BMessage* message = NULL);
 
+protected:
+	// Layer's own: sends a copy of message, or of the invoker's own, with
+	// "when", "source" and the caller's own int32 field added, to the
+	// target or, without one, to fallback.
+			status_t		_SendCopy(BMessage* message, const void* source,
+								const char* field, int32 value,
+								const BMessenger& fallback);
+
 private:
 			BMessage*		fMessage;
 			BMessenger		fMessenger;

@@ -1,7 +1,5 @@
 #include <Control.h>
 
-#include <Message.h>
-#include <OS.h>
 #include <Window.h>
 
 #include <stdlib.h>
@@ -103,21 +101,7 @@ BControl::IsEnabled() const
 status_t
 BControl::Invoke(BMessage* message)
 {
-	if (message == NULL)
-		message = Message();
-	if (message == NULL)
-		return B_BAD_VALUE;
-
-	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
-	copy.AddPointer("source", this);
-	copy.AddInt32("be:value", fValue);
-
 	// Without a target of its own the control speaks to its window.
-	BMessenger target = Messenger();
-	if (!target.IsValid() && Window() != NULL)
-		target = BMessenger(Window());
-	if (!target.IsValid())
-		return B_BAD_PORT_ID;
-	return target.SendMessage(&copy);
+	return _SendCopy(message, this, "be:value", fValue,
+		Window() != NULL ? BMessenger(Window()) : BMessenger());
 }

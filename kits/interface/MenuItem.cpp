@@ -2,7 +2,6 @@
 
 #include <Menu.h>
 #include <Message.h>
-#include <OS.h>
 
 #include "MenuPrivate.h"
 
@@ -201,22 +200,10 @@ BMenuItem::Frame() const
 status_t
 BMenuItem::Invoke(BMessage* message)
 {
-	if (message == NULL)
-		message = Message();
-	if (message == NULL)
-		return B_BAD_VALUE;
-
-	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
-	copy.AddPointer("source", this);
-	copy.AddInt32("index", fSuper != NULL ? fSuper->IndexOf(this) : -1);
-
-	BMessenger target = Messenger();
-	if (!target.IsValid() && fSuper != NULL)
-		target = fSuper->_DefaultTarget();
-	if (!target.IsValid())
-		return B_BAD_PORT_ID;
-	return target.SendMessage(&copy);
+	if (fSuper == NULL)
+		return _SendCopy(message, this, "index", -1, BMessenger());
+	return _SendCopy(message, this, "index", fSuper->IndexOf(this),
+		fSuper->_DefaultTarget());
 }
 
 
