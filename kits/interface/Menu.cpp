@@ -67,8 +67,7 @@ BMenu::BMenu(const char* name, menu_layout layout)
 	fEnabled(true),
 	fSuperitem(NULL),
 	fSelected(NULL),
-	fSubmenuWindow(NULL),
-	fPad(0)
+	fSubmenuWindow(NULL)
 {
 	SetViewColor(ui_color(B_MENU_BACKGROUND_COLOR));
 	_Layout();
@@ -86,8 +85,7 @@ BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
 	fEnabled(true),
 	fSuperitem(NULL),
 	fSelected(NULL),
-	fSubmenuWindow(NULL),
-	fPad(0)
+	fSubmenuWindow(NULL)
 {
 	SetViewColor(ui_color(B_MENU_BACKGROUND_COLOR));
 	_Layout();
@@ -262,13 +260,12 @@ BMenu::RemoveItem(int32 index)
 		return NULL;
 	BMenuItem* item = fItems[index];
 	if (item == fSelected) {
+		// A bar forgets its pressed item with the rest.
 		BMenuBar* bar = dynamic_cast<BMenuBar*>(this);
 		if (bar != NULL)
 			bar->_CloseMenus();
 		else
 			_CloseSubmenu();
-		if (bar != NULL && bar->fPressedItem == item)
-			bar->fPressedItem = NULL;
 		fSelected = NULL;
 	}
 	fItems.erase(fItems.begin() + index);
@@ -666,18 +663,6 @@ BMenu::_CloseSubmenu()
 	}
 	if (menu != NULL)
 		menu->_UpdateLabelFromMarked();
-}
-
-
-BMenuBar*
-BMenu::_Bar() const
-{
-	for (const BMenu* menu = this; menu != NULL; menu = menu->Supermenu()) {
-		BMenuBar* bar = dynamic_cast<BMenuBar*>(const_cast<BMenu*>(menu));
-		if (bar != NULL)
-			return bar;
-	}
-	return NULL;
 }
 
 

@@ -78,7 +78,6 @@ protected:
 			void			_Invoke(BMenuItem* item);
 			void			_Open(BMenuItem* item);
 			void			_CloseSubmenu();
-			BMenuBar*		_Bar() const;
 			// Where an item without a target sends its message: the window
 			// of the menu bar the menu was opened from.
 			BMessenger		_DefaultTarget() const;
@@ -92,7 +91,6 @@ protected:
 private:
 	friend class BMenuItem;
 	friend class BMenuBar;
-	friend class BMenuField;
 	friend class BPrivate::MenuWindow;
 
 			std::vector<BMenuItem*> fItems;
@@ -104,7 +102,6 @@ private:
 			BMenuItem*		fSuperitem;
 			BMenuItem*		fSelected;
 			BWindow*		fSubmenuWindow;
-			float			fPad;
 			// The open submenu, addressed by messages only: it runs on the
 			// thread of its own window.
 			BMessenger		fSubmenuMessenger;

@@ -180,14 +180,6 @@ BMenuBar::_CloseMenus()
 }
 
 
-void
-BMenuBar::_OpenMenu(BMenuItem* item)
-{
-	_Select(item);
-	_Open(item);
-}
-
-
 BMenuItem*
 BMenuBar::_HitItem(BPoint where) const
 {
@@ -203,5 +195,6 @@ void
 BMenuBar::_SwitchTo(BMenuItem* item)
 {
 	_CloseSubmenu();
-	_OpenMenu(item);
+	_Select(item);
+	_Open(item);
 }

@@ -30,7 +30,6 @@ private:
 	friend class BMenu;
 	friend class BMenuField;
 
-			void			_OpenMenu(BMenuItem* item);
 			BMenuItem*		_HitItem(BPoint where) const;
 			void			_SwitchTo(BMenuItem* item);
 
