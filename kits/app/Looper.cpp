@@ -213,8 +213,8 @@ BLooper::AddHandler(BHandler* handler)
 {
 	if (handler == NULL)
 		return;
-	BLooper* current = handler->Looper();
-	if (current == this || current != NULL)
+	// A handler belongs to one looper at a time.
+	if (handler->Looper() != NULL)
 		return;
 	fHandlers.push_back(handler);
 	handler->_SetLooper(this);

@@ -76,13 +76,9 @@ BMessenger::operator==(const BMessenger& other) const
 bool
 BMessenger::IsValid() const
 {
-	BLooper* looper;
-	Target(&looper);
-	if (looper == NULL)
-		return false;
-	if (fHandlerToken == 0)
-		return true;
-	return Target(NULL) != NULL;
+	// What a send would reach, looked up once.
+	std::lock_guard<std::mutex> lock(HandlerRegistry::Default().Mutex());
+	return BLooper::_ResolveLocked(fLooperToken, fHandlerToken) != NULL;
 }
 
 
