@@ -45,6 +45,7 @@ AudioOutput::AudioOutput()
 	:
 	fDevice(0),
 	fRate(0),
+	fDeviceFrames(0),
 	fLead(kDefaultLead),
 	fSubsystem(false)
 {
@@ -94,6 +95,9 @@ AudioOutput::Open(int32 sampleRate, std::string* error)
 		return false;
 	}
 	fRate = sampleRate;
+	// The device's buffer is counted in its own rate.
+	if (got.freq > 0 && got.samples > 0)
+		fDeviceFrames = (int32)((int64)got.samples * sampleRate / got.freq);
 	SDL_PauseAudioDevice(fDevice, 0);
 	return true;
 }
@@ -111,6 +115,7 @@ AudioOutput::Close()
 		fSubsystem = false;
 	}
 	fRate = 0;
+	fDeviceFrames = 0;
 }
 
 
@@ -121,6 +126,15 @@ AudioOutput::Queued() const
 		return 0;
 	uint32 bytes = SDL_GetQueuedAudioSize(fDevice);
 	return (bigtime_t)bytes / 4 * 1000000 / fRate;
+}
+
+
+int64
+AudioOutput::QueuedFrames() const
+{
+	if (fDevice == 0)
+		return 0;
+	return SDL_GetQueuedAudioSize(fDevice) / 4;
 }
 
 

@@ -26,6 +26,11 @@ public:
 			void			Drain();
 	// How much is queued and not yet heard.
 			bigtime_t		Queued() const;
+	// The same in frames.
+			int64			QueuedFrames() const;
+	// Frames the device takes from the queue at a time: gone from Queued()
+	// but not yet heard.
+			int32			DeviceFrames() const { return fDeviceFrames; }
 
 			void			SetLead(bigtime_t lead) { fLead = lead; }
 
@@ -34,6 +39,7 @@ private:
 
 			uint32			fDevice;
 			int32			fRate;
+			int32			fDeviceFrames;
 			bigtime_t		fLead;
 			bool			fSubsystem;
 };

@@ -14,10 +14,12 @@
 #include <View.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@ using BPrivate::Display;
 // 25 frames per second of audio.
 static const bigtime_t kFrameInterval = 40000;
 static const BPoint kSettingsWindowOrigin(120, 150);
+// A card whose queue stops moving for this long is given up on.
+static const bigtime_t kLongestHeardWait = 2000000;
 
 
 static bigtime_t
@@ -66,6 +70,7 @@ Player::Player(const Options& options, const Script& script,
 	fNextTimeUpdate(0),
 	fNextEvent(0),
 	fAudioTime(0),
+	fReadTime(0),
 	fClockTime(0),
 	fTotalTime(-1),
 	fWallStart(0),
@@ -229,6 +234,10 @@ Player::Run()
 			_Play(sound, sound.CountFrames() * 1000000 / sound.SampleRate());
 		}
 	}
+	// What is still in the card's queue is drawn as it is heard, or at once
+	// when the user stopped, as the card's queue is then dropped.
+	_DeliverHeard(!fRequests->StopRequested() && !fController->QuitRequested());
+	_LogHeardDelay();
 
 	_Settle();
 	for (; fNextEvent < fScript.Events().size(); fNextEvent++) {
@@ -281,7 +290,7 @@ Player::_Play(AudioSource& source, bigtime_t total)
 	while (!fStop) {
 		int32 wanted = fOptions.bufferFrames;
 		if (fLimit >= 0) {
-			double left = (fLimit - fAudioTime) * rate;
+			double left = (fLimit - fReadTime) * rate;
 			if (left < 0.5) {
 				fStop = true;
 				break;
@@ -297,10 +306,12 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		if (got == 0)
 			break;
 
-		_Deliver(buffer.data(), got);
-		_Hear(buffer.data(), got, rate);
-		fAudioTime += (double)got / rate;
-		_AfterBuffer();
+		if (_Hear(buffer.data(), got, rate)) {
+			fHeard.Push(buffer.data(), got, WallNow());
+			_DeliverHeard(false);
+		} else
+			_Step(buffer.data(), got, rate);
+		fReadTime += (double)got / rate;
 		if (fClockTime >= fNextTimeUpdate) {
 			_PostSong(name, fClockTime - songStart, total, false);
 			fNextTimeUpdate += 1000000;
@@ -325,6 +336,90 @@ Player::_Deliver(int16* buffer, int32 frames)
 			instance->stopped = true;
 	}
 	fController->ClearBuffer();
+}
+
+
+void
+Player::_Step(int16* buffer, int32 frames, int32 rate)
+{
+	_Deliver(buffer, frames);
+	fAudioTime += (double)frames / rate;
+	_AfterBuffer();
+}
+
+
+int64
+Player::_HeardFrame(bigtime_t emptySince) const
+{
+	int64 waiting = fAudio->QueuedFrames();
+	int64 heard = HeardQueue::HeardFrame(fHeard.QueuedFrames(), waiting,
+		fAudio->DeviceFrames());
+	// With the queue empty only the device's buffer is left, and it plays
+	// on at the sample rate.
+	if (waiting == 0 && emptySince >= 0)
+		heard += (WallNow() - emptySince) * fAudio->SampleRate() / 1000000;
+	return heard;
+}
+
+
+void
+Player::_DeliverQueued(HeardQueue::Buffer& buffer)
+{
+	fHeardDelays.push_back(WallNow() - buffer.queuedAt);
+	_Step(buffer.samples.data(), buffer.frames, fAudio->SampleRate());
+}
+
+
+void
+Player::_DeliverHeard(bool untilEmpty)
+{
+	HeardQueue::Buffer buffer;
+	if (!fAudio || !fAudio->IsOpen()) {
+		fHeard.Reset();
+		return;
+	}
+	bigtime_t emptySince = -1;
+	bigtime_t stuck = 0;
+	int64 last = -1;
+	for (;;) {
+		if (emptySince < 0 && fAudio->QueuedFrames() == 0)
+			emptySince = WallNow();
+		int64 heard = _HeardFrame(emptySince);
+		while (fHeard.PopDue(heard, &buffer))
+			_DeliverQueued(buffer);
+		if (!untilEmpty || fHeard.IsEmpty())
+			return;
+		if (fRequests->StopRequested() || fController->QuitRequested()
+			|| stuck >= kLongestHeardWait) {
+			while (fHeard.Pop(&buffer))
+				_DeliverQueued(buffer);
+			return;
+		}
+		bigtime_t nap = fHeard.FramesUntilDue(heard) * 1000000
+			/ fAudio->SampleRate();
+		nap = std::max<bigtime_t>(1000, std::min<bigtime_t>(nap, 20000));
+		std::this_thread::sleep_for(std::chrono::microseconds(nap));
+		stuck = heard == last ? stuck + nap : 0;
+		last = heard;
+	}
+}
+
+
+void
+Player::_LogHeardDelay() const
+{
+	const char* path = getenv("ORPHIX_LATENCY_LOG");
+	if (path == NULL || path[0] == '\0' || fHeardDelays.empty())
+		return;
+	std::vector<bigtime_t> delays(fHeardDelays);
+	std::sort(delays.begin(), delays.end());
+	FILE* log = fopen(path, "a");
+	if (log == NULL)
+		return;
+	fprintf(log, "heard buffers %lld queued_to_delivered_median_us %lld "
+		"max_us %lld\n", (long long)delays.size(),
+		(long long)delays[delays.size() / 2], (long long)delays.back());
+	fclose(log);
 }
 
 
@@ -371,17 +466,20 @@ Player::_AfterBuffer()
 }
 
 
-void
+bool
 Player::_Hear(const int16* buffer, int32 frames, int32 rate)
 {
 	if (fOptions.headless || fOptions.mute || fAudioFailed)
-		return;
+		return false;
 	if (!fAudio)
 		fAudio.reset(new AudioOutput);
 	if (!fAudio->IsOpen() || fAudio->SampleRate() != rate) {
 		// The last song's end is heard before the card changes its rate.
-		if (fAudio->IsOpen())
+		if (fAudio->IsOpen()) {
+			_DeliverHeard(true);
 			fAudio->Drain();
+		}
+		fHeard.Reset();
 		std::string error;
 		if (!fAudio->Open(rate, &error)) {
 			// Not an error: the pictures go on, paced by the wall clock.
@@ -389,16 +487,22 @@ Player::_Hear(const int16* buffer, int32 frames, int32 rate)
 				error.c_str());
 			fAudioFailed = true;
 			fWallStart = WallNow() - fClockTime;
-			return;
+			return false;
 		}
 	}
 	if (!fAudio->Play(buffer, frames)) {
 		fprintf(stderr, "orphix: warning: the sound device stopped; playing "
 			"silently\n");
+		// What it took will not be heard; its pictures go now.
+		HeardQueue::Buffer queued;
+		while (fHeard.Pop(&queued))
+			_DeliverQueued(queued);
 		fAudio->Close();
 		fAudioFailed = true;
 		fWallStart = WallNow() - fClockTime;
+		return false;
 	}
+	return true;
 }
 
 

@@ -2,6 +2,7 @@
 #define PLAYER_H
 
 #include "AddOn.h"
+#include "HeardQueue.h"
 #include "HostController.h"
 #include "Options.h"
 #include "PlayerRequests.h"
@@ -43,9 +44,18 @@ private:
 			void			_UnloadAddOns();
 			bool			_Play(AudioSource& source, bigtime_t total);
 			void			_Deliver(int16* buffer, int32 frames);
+			// Delivers the buffer and moves the audio time past it.
+			void			_Step(int16* buffer, int32 frames, int32 rate);
 			void			_AfterBuffer();
-			// Plays the buffer on the desktop, paced by the sound card.
-			void			_Hear(const int16* buffer, int32 frames, int32 rate);
+			// Queues the buffer to the sound card on the desktop, paced by
+			// it; false when there is no card to hear it.
+			bool			_Hear(const int16* buffer, int32 frames, int32 rate);
+			// Delivers the queued buffers whose sound has started; with
+			// untilEmpty, waits for the rest to be heard too.
+			void			_DeliverHeard(bool untilEmpty);
+			void			_DeliverQueued(HeardQueue::Buffer& buffer);
+			int64			_HeardFrame(bigtime_t emptySince) const;
+			void			_LogHeardDelay() const;
 			void			_RunEvent(const ScriptEvent& event);
 			void			_Settle();
 			void			_OpenSettings(int32 instance);
@@ -73,13 +83,16 @@ private:
 
 			std::unique_ptr<GifRecorder> fRecorder;
 			std::unique_ptr<AudioOutput> fAudio;
+			HeardQueue		fHeard;
+			std::vector<bigtime_t> fHeardDelays;
 			bool			fAudioFailed;
 			bool			fRecording;
 			bigtime_t		fNextFrame;
 			bigtime_t		fNextTimeUpdate;
 
 			size_t			fNextEvent;
-			double			fAudioTime;		// seconds, all files so far
+			double			fAudioTime;		// seconds delivered, all files so far
+			double			fReadTime;		// seconds read, all files so far
 			bigtime_t		fClockTime;		// microseconds advanced
 			bigtime_t		fTotalTime;		// of every source, or -1
 			bigtime_t		fWallStart;
