@@ -8,7 +8,6 @@
 
 #include <math.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "DefaultPalette.h"
 #include "FlitscopeMessages.h"
@@ -39,14 +38,6 @@ enum {
 	kTipClosing = 2,
 	kTipOpenFirst = 13
 };
-
-
-static bool
-SameColor(const rgb_color& a, const rgb_color& b)
-{
-	return a.red == b.red && a.green == b.green && a.blue == b.blue
-		&& a.alpha == b.alpha;
-}
 
 
 // The name is joined to the palette folder: only a plain entry of that
@@ -131,12 +122,9 @@ FlitscopePlugin::TryLoadPalette(const char* name)
 	if (fColors != 0)
 		fCurrentPalette = chosen;
 	else {
-		fPalette = (rgb_color*)malloc(sizeof(rgb_color) * kDefaultColorCount);
-		if (fPalette != NULL) {
-			memcpy(fPalette, kDefaultPalette,
-				sizeof(rgb_color) * kDefaultColorCount);
+		fPalette = CopyDefaultPalette();
+		if (fPalette != NULL)
 			fColors = kDefaultColorCount;
-		}
 		fCurrentPalette = kDefaultPaletteName;
 	}
 
@@ -301,7 +289,7 @@ FlitscopePlugin::_TipColors(rgb_color* low, rgb_color* high) const
 {
 	*low = make_color(240, 240, 100, 255);
 	*high = make_color(0, 0, 0, 255);
-	if (fColors > 1 && !SameColor(fPalette[0], fPalette[1])) {
+	if (fColors > 1 && fPalette[0] != fPalette[1]) {
 		*low = fPalette[1];
 		*high = fPalette[0];
 	}

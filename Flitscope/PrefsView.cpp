@@ -10,8 +10,6 @@
 #include <Message.h>
 #include <String.h>
 
-#include <stdlib.h>
-#include <string.h>
 
 #include "DefaultPalette.h"
 #include "FlitscopeMessages.h"
@@ -68,11 +66,8 @@ PrefsView::AttachedToWindow()
 	BDirectory directory;
 	if (analyzerFound
 		&& FindPaletteDirectory(&pluginRef, &directory) == B_OK) {
-		rgb_color* defaultCopy
-			= (rgb_color*)malloc(sizeof(rgb_color) * kDefaultColorCount);
+		rgb_color* defaultCopy = CopyDefaultPalette();
 		if (defaultCopy != NULL) {
-			memcpy(defaultCopy, kDefaultPalette,
-				sizeof(rgb_color) * kDefaultColorCount);
 			menu->AddItem(new PaletteMenuItem(defaultCopy, kDefaultColorCount,
 				"Default", new BMessage(kMsgSetPalette), 0, 0));
 		}

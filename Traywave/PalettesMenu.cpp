@@ -6,8 +6,6 @@
 #include <Message.h>
 #include <SeparatorItem.h>
 
-#include <stdlib.h>
-#include <string.h>
 
 #include "DefaultPalette.h"
 #include "PaletteDirectory.h"
@@ -39,9 +37,8 @@ BuildPalettesMenu(const entry_ref* addOnRef)
 	menu->AddItem(heading);
 
 	// The item frees what it is given, so it gets a copy of its own.
-	rgb_color* defaultCopy = (rgb_color*)malloc(sizeof(rgb_color) * kDefaultColorCount);
+	rgb_color* defaultCopy = CopyDefaultPalette();
 	if (defaultCopy != NULL) {
-		memcpy(defaultCopy, kDefaultPalette, sizeof(rgb_color) * kDefaultColorCount);
 		menu->AddItem(new PaletteMenuItem(defaultCopy, kDefaultColorCount, "Default",
 			new BMessage(kMsgSetPalette), 0, 0));
 	}
