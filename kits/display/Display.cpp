@@ -525,4 +525,11 @@ Display::_MessageHandled(BWindow* window, const BMessage* message)
 	return false;
 }
 
+void
+Display::_MessageFinished()
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	fImpl->activity++;
+}
+
 }	// namespace BPrivate

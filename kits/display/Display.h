@@ -62,6 +62,7 @@ public:
 	// more.
 			bool			_MessageHandled(BWindow* window,
 								const BMessage* message);
+			void			_MessageFinished();
 
 private:
 							Display();
