@@ -4,6 +4,7 @@
 #include "Player.h"
 #include "PlayerRequests.h"
 #include "Script.h"
+#include "TerminationSignals.h"
 
 #include <Application.h>
 #include <Clock.h>
@@ -61,6 +62,9 @@ main(int argc, char** argv)
 
 	BApplication application("application/x-vnd.orphix-player");
 	PlayerRequests requests;
+	// On the desktop the backend turns these signals into a quit request.
+	if (options.headless)
+		StopOnTerminationSignals(&requests);
 	MainWindow* window = new MainWindow(BRect(20, 20, 379, 99), &requests);
 	window->Show();
 
@@ -78,6 +82,8 @@ main(int argc, char** argv)
 	desktop.SetQuitHandler([&requests] { requests.RequestStop(); });
 	application.Run();
 	player.join();
+	if (options.headless)
+		RestoreTerminationSignals();
 	desktop.Close();
 	return status;
 }

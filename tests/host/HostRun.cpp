@@ -37,6 +37,14 @@ RunResult
 HostFolder::Run(const std::vector<std::string>& arguments,
 	const std::map<std::string, std::string>& environment) const
 {
+	return Finish(Start(arguments, environment));
+}
+
+
+pid_t
+HostFolder::Start(const std::vector<std::string>& arguments,
+	const std::map<std::string, std::string>& environment) const
+{
 	std::string outPath = File(".out");
 	std::string errPath = File(".err");
 	std::vector<std::string> all = {ORPHIX_PROGRAM, "--headless"};
@@ -67,12 +75,19 @@ HostFolder::Run(const std::vector<std::string>& arguments,
 		execv(argv[0], argv.data());
 		_exit(127);
 	}
+	return child;
+}
+
+
+RunResult
+HostFolder::Finish(pid_t child) const
+{
 	RunResult result{-1, "", ""};
 	int status = 0;
 	if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
 		result.status = WEXITSTATUS(status);
-	result.out = ReadFile(outPath);
-	result.err = ReadFile(errPath);
+	result.out = ReadFile(File(".out"));
+	result.err = ReadFile(File(".err"));
 	return result;
 }
 

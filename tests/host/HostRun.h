@@ -4,6 +4,7 @@
 #include <SupportDefs.h>
 
 #include <map>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ public:
 			RunResult		Run(const std::vector<std::string>& arguments,
 								const std::map<std::string, std::string>&
 									environment = {}) const;
+	// The same, in two steps: the running player's process id (or -1),
+	// then its result once it has ended.
+			pid_t			Start(const std::vector<std::string>& arguments,
+								const std::map<std::string, std::string>&
+									environment = {}) const;
+			RunResult		Finish(pid_t child) const;
 
 			std::vector<std::string> LogLines(const std::string& log) const;
 

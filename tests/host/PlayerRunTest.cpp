@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <sstream>
+#include <unistd.h>
 
 
 namespace {
@@ -249,6 +252,47 @@ TEST(PlayerRun, PreferencesSurviveARestartAndADamagedFile)
 	expected = {" retrieve failed runs none", " retrieve failed runs none",
 		" retrieve ok runs 1"};
 	EXPECT_EQ(instantiations(), expected);
+}
+
+
+// Stopped from outside, a headless run ends as File/Quit does: the add-ons
+// store their settings and the recording is a whole file.
+TEST(PlayerRun, TerminationSignalsEndTheRunWithEverythingKept)
+{
+	for (int signal : {SIGTERM, SIGINT}) {
+		SCOPED_TRACE(strsignal(signal));
+		HostFolder folder;
+		std::map<std::string, std::string> environment = LogTo(folder);
+		environment["HOST_PROBE_FILTER_PAUSE_US"] = "3000";
+		pid_t child = folder.Start({"--add-on", kProbe, "--record", "run.gif"},
+			environment);
+		ASSERT_GT(child, 0);
+		auto filtered = [&] {
+			return CountPrefix(folder.LogLines("probe.log"), "filter ");
+		};
+		for (int32 waited = 0; filtered() < 5 && waited < 20000; waited += 10)
+			usleep(10000);
+		ASSERT_GE(filtered(), 5) << "the run did not start";
+		ASSERT_EQ(kill(child, signal), 0);
+		RunResult result = folder.Finish(child);
+
+		EXPECT_EQ(result.status, 0) << result.err;
+		EXPECT_EQ(CountLines(result.err), 0) << result.err;
+		std::vector<std::string> lines = folder.LogLines("probe.log");
+		ASSERT_FALSE(lines.empty());
+		EXPECT_EQ(lines.back(), "destroy");
+		// The whole demo is 861 buffers; the signal ended it well before.
+		EXPECT_LT(CountPrefix(lines, "filter "), 800);
+		EXPECT_NE(ReadFile(folder.File("settings/HostProbe.msg")), "");
+
+		int error = 0;
+		GifFileType* gif = DGifOpenFileName(folder.File("run.gif").c_str(),
+			&error);
+		ASSERT_NE(gif, nullptr);
+		EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+		EXPECT_GT(gif->ImageCount, 0);
+		DGifCloseFile(gif, &error);
+	}
 }
 
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #ifndef PROBE_MAGIC
 #	define PROBE_MAGIC PLUGIN_DESCRIPTOR_MAGIC
@@ -70,6 +71,10 @@ Filter(void* data, short* buffer, int32 count, filter_info* info)
 	for (int32 i = 0; i < 256; i++)
 		line += " " + std::to_string(magnitudes[i]);
 	Log(probe, line);
+	// A slow add-on keeps a headless run going long enough to be signalled.
+	const char* pause = getenv("HOST_PROBE_FILTER_PAUSE_US");
+	if (pause != NULL)
+		usleep((useconds_t)atoi(pause));
 	return 0;
 }
 
