@@ -12,15 +12,18 @@ HeardQueue::HeardQueue()
 
 
 void
-HeardQueue::Push(const int16* stereo, int32 frames, bigtime_t queuedAt)
+HeardQueue::Push(const int16* stereo, int32 frames, bigtime_t queuedAt,
+	int32 song)
 {
-	if (frames <= 0)
+	if (frames < 0 || (frames == 0 && song < 0))
 		return;
 	Buffer buffer;
-	buffer.samples.assign(stereo, stereo + (size_t)frames * 2);
+	if (frames > 0)
+		buffer.samples.assign(stereo, stereo + (size_t)frames * 2);
 	buffer.frames = frames;
 	buffer.start = fQueuedFrames;
 	buffer.queuedAt = queuedAt;
+	buffer.song = song;
 	fQueuedFrames += frames;
 	fBuffers.push_back(std::move(buffer));
 }

@@ -68,6 +68,8 @@ Player::Player(const Options& options, const Script& script,
 	fRecording(false),
 	fNextFrame(kFrameInterval),
 	fNextTimeUpdate(0),
+	fSong(-1),
+	fSongStart(0),
 	fNextEvent(0),
 	fAudioTime(0),
 	fReadTime(0),
@@ -237,6 +239,7 @@ Player::Run()
 	// What is still in the card's queue is drawn as it is heard, or at once
 	// when the user stopped, as the card's queue is then dropped.
 	_DeliverHeard(!fRequests->StopRequested() && !fController->QuitRequested());
+	_PostSongTime();
 	_LogHeardDelay();
 
 	_Settle();
@@ -277,13 +280,11 @@ Player::_Play(AudioSource& source, bigtime_t total)
 {
 	std::string name = source.Name();
 	std::string path = source.Path();
-	for (AddOn::Instance* instance : fInstances) {
-		if (!instance->stopped && instance->ops->FileChange != NULL)
-			instance->ops->FileChange(instance->data, name.c_str(), path.c_str());
-	}
-	_PostSong(name, 0, total, true);
-	bigtime_t songStart = fClockTime;
-	fNextTimeUpdate = fClockTime + 1000000;
+	// The song starts for the add-ons with its first delivered buffer, so
+	// on a sound card a new title shows when its song is heard.
+	fSongs.push_back(Song{name, path, total});
+	int32 song = (int32)fSongs.size() - 1;
+	bool opening = true;
 
 	int32 rate = source.SampleRate();
 	std::vector<int16> buffer((size_t)fOptions.bufferFrames * 2);
@@ -306,19 +307,53 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		if (got == 0)
 			break;
 
+		int32 opens = opening ? song : -1;
+		opening = false;
 		if (_Hear(buffer.data(), got, rate)) {
-			fHeard.Push(buffer.data(), got, WallNow());
+			fHeard.Push(buffer.data(), got, WallNow(), opens);
 			_DeliverHeard(false);
 		} else
-			_Step(buffer.data(), got, rate);
+			_Step(buffer.data(), got, rate, opens);
 		fReadTime += (double)got / rate;
-		if (fClockTime >= fNextTimeUpdate) {
-			_PostSong(name, fClockTime - songStart, total, false);
-			fNextTimeUpdate += 1000000;
+	}
+	// A song without frames still starts, after what is queued before it.
+	if (opening && !fStop) {
+		if (!fHeard.IsEmpty()) {
+			fHeard.Push(NULL, 0, WallNow(), song);
+			_DeliverHeard(false);
+		} else
+			_StartSong(song);
+	}
+	return true;
+}
+
+
+void
+Player::_StartSong(int32 song)
+{
+	if (song < 0 || song >= (int32)fSongs.size())
+		return;
+	const Song& started = fSongs[song];
+	for (AddOn::Instance* instance : fInstances) {
+		if (!instance->stopped && instance->ops->FileChange != NULL) {
+			instance->ops->FileChange(instance->data, started.name.c_str(),
+				started.path.c_str());
 		}
 	}
-	_PostSong(name, fClockTime - songStart, total, false);
-	return true;
+	fSong = song;
+	fSongStart = fClockTime;
+	fNextTimeUpdate = fClockTime + 1000000;
+	_PostSong(started.name, 0, started.total, true);
+}
+
+
+void
+Player::_PostSongTime()
+{
+	if (fSong < 0)
+		return;
+	_PostSong(fSongs[fSong].name, fClockTime - fSongStart, fSongs[fSong].total,
+		false);
 }
 
 
@@ -340,11 +375,19 @@ Player::_Deliver(int16* buffer, int32 frames)
 
 
 void
-Player::_Step(int16* buffer, int32 frames, int32 rate)
+Player::_Step(int16* buffer, int32 frames, int32 rate, int32 song)
 {
+	if (song >= 0)
+		_StartSong(song);
+	if (frames <= 0)
+		return;
 	_Deliver(buffer, frames);
 	fAudioTime += (double)frames / rate;
 	_AfterBuffer();
+	if (fSong >= 0 && fClockTime >= fNextTimeUpdate) {
+		_PostSongTime();
+		fNextTimeUpdate += 1000000;
+	}
 }
 
 
@@ -365,8 +408,10 @@ Player::_HeardFrame(bigtime_t emptySince) const
 void
 Player::_DeliverQueued(HeardQueue::Buffer& buffer)
 {
-	fHeardDelays.push_back(WallNow() - buffer.queuedAt);
-	_Step(buffer.samples.data(), buffer.frames, fAudio->SampleRate());
+	if (buffer.frames > 0)
+		fHeardDelays.push_back(WallNow() - buffer.queuedAt);
+	_Step(buffer.samples.data(), buffer.frames, fAudio->SampleRate(),
+		buffer.song);
 }
 
 

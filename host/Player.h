@@ -44,8 +44,14 @@ private:
 			void			_UnloadAddOns();
 			bool			_Play(AudioSource& source, bigtime_t total);
 			void			_Deliver(int16* buffer, int32 frames);
-			// Delivers the buffer and moves the audio time past it.
-			void			_Step(int16* buffer, int32 frames, int32 rate);
+			// Announces the song the buffer opens, if any, delivers the
+			// buffer and moves the audio time past it.
+			void			_Step(int16* buffer, int32 frames, int32 rate,
+								int32 song = -1);
+			// FileChange and the song's name in the window, when its first
+			// frame is delivered.
+			void			_StartSong(int32 song);
+			void			_PostSongTime();
 			void			_AfterBuffer();
 			// Queues the buffer to the sound card on the desktop, paced by
 			// it; false when there is no card to hear it.
@@ -89,6 +95,16 @@ private:
 			bool			fRecording;
 			bigtime_t		fNextFrame;
 			bigtime_t		fNextTimeUpdate;
+
+			struct Song {
+				std::string	name;
+				std::string	path;
+				bigtime_t	total;
+			};
+			// Every song read so far; fSong is the one delivered now.
+			std::vector<Song> fSongs;
+			int32			fSong;
+			bigtime_t		fSongStart;
 
 			size_t			fNextEvent;
 			double			fAudioTime;		// seconds delivered, all files so far

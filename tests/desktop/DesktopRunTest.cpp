@@ -1,6 +1,7 @@
 // The built player on a real X server: real windows, the real pointer
 // moved with xdotool, and pictures read back from the server.
 
+#include "HostRun.h"
 #include "XScreen.h"
 
 #include <gtest/gtest.h>
@@ -464,4 +465,44 @@ TEST_F(DesktopRun, SoundPacesPlaybackAndNoCardIsOneWarning)
 		EXPECT_EQ(warnings, test.warnings) << Log();
 		EXPECT_EQ(others, 0) << Log();
 	}
+}
+
+
+// On a sound card a song starts for the add-ons when it is heard: every
+// frame of the song before goes first, an empty song included.
+TEST_F(DesktopRun, FileChangeComesWithTheFirstHeardBufferOfItsSong)
+{
+	const int32 kRate = 22050;
+	const double kSeconds = 0.6;
+	std::vector<std::string> files;
+	for (const char* name : {"one", "empty", "two"}) {
+		files.push_back(fFolder + "/" + name + ".wav");
+		WriteSine(files.back(), 440, 0.3,
+			std::string(name) == "empty" ? 0 : kSeconds, kRate, 1);
+	}
+	std::string probeLog = fFolder + "/probe.log";
+	std::vector<std::string> args = {ORPHIX_PROGRAM, "--settings", fSettings,
+		"--add-on", PROBE_ADD_ON};
+	args.insert(args.end(), files.begin(), files.end());
+	fPlayer = spawn(args, fScreen.Name(), fLog,
+		{"SDL_AUDIODRIVER=dummy", "HOST_PROBE_LOG=" + probeLog});
+	ASSERT_GT(fPlayer, 0);
+	ASSERT_EQ(WaitPlayer(30000), 0) << Log();
+
+	// The frames delivered before each FileChange.
+	std::vector<std::pair<std::string, int64>> changes;
+	int64 frames = 0;
+	std::istringstream lines(read_file(probeLog));
+	std::string line;
+	while (std::getline(lines, line)) {
+		if (line.rfind("filechange ", 0) == 0)
+			changes.emplace_back(line.substr(11, line.find('|') - 11), frames);
+		else if (line.rfind("filter ", 0) == 0)
+			frames += std::stoll(line.substr(7));
+	}
+	const int64 kSong = (int64)(kSeconds * kRate);
+	std::vector<std::pair<std::string, int64>> expected = {{"one", 0},
+		{"empty", kSong}, {"two", kSong}};
+	EXPECT_EQ(changes, expected) << read_file(probeLog).substr(0, 2000);
+	EXPECT_EQ(frames, 2 * kSong);
 }

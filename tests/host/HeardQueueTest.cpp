@@ -121,3 +121,37 @@ TEST(HeardQueue, HeardFrameLeavesOutWhatTheCardStillHolds)
 	// Just opened: the device's buffer is not yet full.
 	EXPECT_EQ(HeardQueue::HeardFrame(256, 0, 1024), 0);
 }
+
+
+TEST(HeardQueue, ASongStartsWithItsFirstBufferOrAsAnEmptyMarker)
+{
+	HeardQueue queue;
+	std::vector<int16> samples = Samples(1, 100);
+	queue.Push(samples.data(), 100, 0, 0);
+	queue.Push(samples.data(), 100);
+	queue.Push(NULL, 0, 0, 1);			// a song without frames
+	queue.Push(samples.data(), 100, 0, 2);
+	EXPECT_EQ(queue.QueuedFrames(), 300);
+
+	// heard frame -> the songs of the buffers it makes due
+	struct Case {
+		int64 heard;
+		std::vector<int32> songs;
+	};
+	const Case cases[] = {
+		{0, {0}},
+		{199, {-1}},
+		{200, {1, 2}},	// the empty song is due once the one before ends
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.heard);
+		std::vector<int32> got;
+		HeardQueue::Buffer buffer;
+		while (queue.PopDue(test.heard, &buffer)) {
+			got.push_back(buffer.song);
+			EXPECT_EQ(buffer.samples.size(), (size_t)buffer.frames * 2);
+		}
+		EXPECT_EQ(got, test.songs);
+	}
+	EXPECT_TRUE(queue.IsEmpty());
+}
