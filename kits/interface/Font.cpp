@@ -6,6 +6,11 @@
 
 using BPrivate::FontEngine;
 
+// The platform's system fonts are 10 points at 72 dpi, 10 pixels to the
+// em; the add-ons' fixed frames (a 171-pixel check box, a 16-pixel tip)
+// are laid out for that size.
+static constexpr float kSystemFontSize = 10.0f;
+
 static BFont sPlainFont;
 static BFont sBoldFont;
 static BFont sFixedFont;
@@ -16,7 +21,7 @@ const BFont* be_fixed_font = &sFixedFont;
 
 BFont::BFont()
 	:
-	fSize(12.0f),
+	fSize(kSystemFontSize),
 	fFace(FontEngine::kPlain)
 {
 	// The three system fonts are constructed here; their faces are fixed
@@ -36,7 +41,7 @@ BFont::BFont(const BFont& font)
 
 BFont::BFont(const BFont* font)
 	:
-	fSize(font ? font->fSize : 12.0f),
+	fSize(font ? font->fSize : kSystemFontSize),
 	fFace(font ? font->fFace : (uint8)FontEngine::kPlain)
 {
 }

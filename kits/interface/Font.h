@@ -16,7 +16,7 @@ enum {
 };
 
 // The face is the one fontconfig finds for the pattern in KITS_PLAIN_FONT
-// (a family name or a font file), "DejaVu Sans" by default.
+// (a family name or a font file), "DejaVu Sans" by default, at 10 points.
 class BFont {
 public:
 							BFont();

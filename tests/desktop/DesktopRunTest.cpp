@@ -34,10 +34,10 @@ const int32 kBoxOffsetY = 23;
 const int32 kBoxWidth = 34;
 const int32 kBoxHeight = 16;
 // The menu-bar box in the main window, and rows of its menu.
-const int32 kBarBoxX = 93;
+const int32 kBarBoxX = 83;
 const int32 kBarBoxY = 2;
-const int32 kMenuRowHeight = 19;
-const int32 kFirstPaletteRow = 55;	// "Default", from the menu's top
+const int32 kMenuRowHeight = 17;
+const int32 kFirstPaletteRow = 43;	// "Default", from the menu's top
 const int32 kFileX = 14;
 const int32 kMenuFirstRowY = 10;	// "Quit", from the File menu's top
 

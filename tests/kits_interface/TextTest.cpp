@@ -7,7 +7,7 @@
 TEST(FontTest, PlainFontMeasuresWithAByteLimit)
 {
 	BFont font(be_plain_font);
-	EXPECT_FLOAT_EQ(12, font.Size());
+	EXPECT_FLOAT_EQ(10, font.Size());
 	float hello = font.StringWidth("Hello");
 	EXPECT_GT(hello, 20);
 	EXPECT_LT(hello, 40);
@@ -60,7 +60,7 @@ TEST_F(TextTest, DrawsAntiAliasedInTheHighColourFromTheBaseline)
 	// Ink sits on the baseline: the H ends in the row just above it.
 	EXPECT_EQ(19, box.bottom);
 	EXPECT_GE(box.left, 5);
-	EXPECT_LT(box.top, 13);
+	EXPECT_LE(box.top, 13);
 	bool solid = false;
 	bool partial = false;
 	for (int32 y = 0; y < fWindow->_BitsHeight(); y++) {
