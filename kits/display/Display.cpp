@@ -521,7 +521,6 @@ Display::_MessageHandled(BWindow* window, const BMessage* message)
 		fImpl->changed.notify_all();
 		return true;
 	}
-	fImpl->activity++;
 	return false;
 }
 

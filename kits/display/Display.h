@@ -57,9 +57,10 @@ public:
 			void			_WindowChanged(BWindow* window);
 			void			_WindowFlushed(BWindow* window, const uint32* bits,
 								int32 width, int32 height);
-	// A window reports every message it dispatches (WaitIdle counts them
-	// and sends its own); true for the display's own, which needs nothing
-	// more.
+	// A window shows every message to the display before dispatching it;
+	// true for WaitIdle's own, which needs nothing more. It reports the
+	// end of every other one, which WaitIdle counts: what a message sent
+	// on may reach a window that has already answered.
 			bool			_MessageHandled(BWindow* window,
 								const BMessage* message);
 			void			_MessageFinished();

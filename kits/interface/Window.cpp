@@ -198,8 +198,6 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			BLooper::DispatchMessage(message, handler);
 			break;
 	}
-	// What this message sent on may have reached a window that already
-	// answered the idle check; counting the end makes the check go again.
 	Display::Default()._MessageFinished();
 }
 
