@@ -16,6 +16,11 @@ public:
 	// What FileChange reports.
 	virtual	std::string		Name() const = 0;
 	virtual	std::string		Path() const = 0;
+
+	// Frames in all, or -1 when not known (a stream).
+	virtual	int64			CountFrames() const { return -1; }
+	// Moves the next Read to this frame; false when the source cannot.
+	virtual	bool			Seek(int64 frame) { return false; }
 };
 
 #endif

@@ -189,3 +189,13 @@ DemoTune::Read(int16* stereo, int32 frames)
 	fPosition += count * 2;
 	return (int32)count;
 }
+
+
+bool
+DemoTune::Seek(int64 frame)
+{
+	if (frame < 0)
+		return false;
+	fPosition = (size_t)std::min<int64>(frame, CountFrames()) * 2;
+	return true;
+}

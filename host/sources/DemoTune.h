@@ -18,8 +18,9 @@ public:
 	virtual	std::string		Name() const { return "Orphix Demo"; }
 	virtual	std::string		Path() const { return ""; }
 
-			int32			CountFrames() const
-								{ return (int32)(fSamples.size() / 2); }
+	virtual	int64			CountFrames() const
+								{ return (int64)(fSamples.size() / 2); }
+	virtual	bool			Seek(int64 frame);
 
 private:
 			std::vector<int16> fSamples;

@@ -139,3 +139,12 @@ SoundFile::Read(int16* stereo, int32 frames)
 	}
 	return (int32)got;
 }
+
+
+bool
+SoundFile::Seek(int64 frame)
+{
+	if (fFile == NULL || frame < 0)
+		return false;
+	return sf_seek(fFile, std::min<int64>(frame, fFrames), SEEK_SET) >= 0;
+}

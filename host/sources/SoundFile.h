@@ -20,7 +20,8 @@ public:
 	virtual	int32			SampleRate() const { return fRate; }
 	virtual	std::string		Name() const { return fName; }
 	virtual	std::string		Path() const { return fPath; }
-			int64			CountFrames() const { return fFrames; }
+	virtual	int64			CountFrames() const { return fFrames; }
+	virtual	bool			Seek(int64 frame);
 
 	// "artist - title", or the title, or the file name without extension.
 	static	std::string		NameFor(const char* path, const char* title,
