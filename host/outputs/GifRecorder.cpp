@@ -1,5 +1,7 @@
 #include "GifRecorder.h"
 
+#include <PixelScaler.h>
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@ GifRecorder::GifRecorder()
 	fGif(NULL),
 	fWidth(0),
 	fHeight(0),
+	fScale(1),
 	fDelay(4),
 	fFrames(0),
 	fHasPrevious(false),
@@ -46,11 +49,12 @@ GifRecorder::_Fail(std::string* error, const char* what)
 
 
 bool
-GifRecorder::Open(const char* path, int32 width, int32 height,
+GifRecorder::Open(const char* path, int32 width, int32 height, int32 scale,
 	int32 delayCentiseconds, std::string* error)
 {
 	fPath = path;
-	if (width < 1 || height < 1 || width > 65535 || height > 65535) {
+	if (width < 1 || height < 1 || scale < 1 || (int64)width * scale > 65535
+		|| (int64)height * scale > 65535) {
 		*error = fPath + ": bad recording size";
 		return false;
 	}
@@ -71,9 +75,11 @@ GifRecorder::Open(const char* path, int32 width, int32 height,
 	}
 	fWidth = width;
 	fHeight = height;
+	fScale = scale;
 	fDelay = std::max<int32>(1, delayCentiseconds);
 	EGifSetGifVersion(fGif, true);
-	if (EGifPutScreenDesc(fGif, width, height, 8, 0, NULL) == GIF_ERROR)
+	if (EGifPutScreenDesc(fGif, width * scale, height * scale, 8, 0, NULL)
+			== GIF_ERROR)
 		return _Fail(error, "cannot write recording");
 
 	// Loop for ever.
@@ -135,11 +141,10 @@ GifRecorder::AddFrame(const uint32* pixels, std::string* error)
 	fBottom = bottom;
 	fPendingDelay = fDelay;
 	int32 width = right - left + 1;
-	fPendingPixels.resize((size_t)width * (bottom - top + 1));
-	for (int32 y = top; y <= bottom; y++) {
-		memcpy(&fPendingPixels[(size_t)(y - top) * width],
-			pixels + (size_t)y * fWidth + left, width * sizeof(uint32));
-	}
+	int32 height = bottom - top + 1;
+	fPendingPixels.resize((size_t)width * height * fScale * fScale);
+	BPrivate::PixelScaler::Scale(pixels + (size_t)top * fWidth + left, fWidth,
+		width, height, fScale, fPendingPixels.data(), width * fScale);
 	fPrevious.assign(pixels, pixels + count);
 	fHasPrevious = true;
 	fFrames++;
@@ -151,8 +156,8 @@ bool
 GifRecorder::_WritePending(std::string* error)
 {
 	fPending = false;
-	int32 width = fRight - fLeft + 1;
-	int32 height = fBottom - fTop + 1;
+	int32 width = (fRight - fLeft + 1) * fScale;
+	int32 height = (fBottom - fTop + 1) * fScale;
 
 	// The exact colours when there are few enough (the usual case for a
 	// screen of flat boxes), else a fixed colour cube.
@@ -202,7 +207,8 @@ GifRecorder::_WritePending(std::string* error)
 
 	bool ok = EGifPutExtension(fGif, GRAPHICS_EXT_FUNC_CODE, (int)length,
 			extension) != GIF_ERROR
-		&& EGifPutImageDesc(fGif, fLeft, fTop, width, height, false, map)
+		&& EGifPutImageDesc(fGif, fLeft * fScale, fTop * fScale, width, height,
+			false, map)
 			!= GIF_ERROR;
 	GifFreeMapObject(map);
 

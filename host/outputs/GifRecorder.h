@@ -15,9 +15,11 @@ public:
 							GifRecorder();
 							~GifRecorder();
 
-	// False with a one-line reason naming the file.
+	// False with a one-line reason naming the file. The picture shows
+	// each pixel of the frames as a scale x scale block.
 			bool			Open(const char* path, int32 width, int32 height,
-								int32 delayCentiseconds, std::string* error);
+								int32 scale, int32 delayCentiseconds,
+								std::string* error);
 	// pixels: 0xAARRGGBB, width * height, the size given to Open.
 			bool			AddFrame(const uint32* pixels, std::string* error);
 			bool			Close(std::string* error);
@@ -35,13 +37,14 @@ private:
 			std::string		fPath;
 			int32			fWidth;
 			int32			fHeight;
+			int32			fScale;
 			int32			fDelay;
 			int32			fFrames;
 			std::vector<uint32> fPrevious;
 			bool			fHasPrevious;
 
-	// The last changed rectangle, held until the next frame tells how long
-	// it stays on screen.
+	// The last changed rectangle (in frame pixels; its pixels enlarged),
+	// held until the next frame tells how long it stays on screen.
 			bool			fPending;
 			int32			fLeft, fTop, fRight, fBottom;
 			int32			fPendingDelay;

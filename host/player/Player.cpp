@@ -197,7 +197,7 @@ Player::Run()
 		std::string error;
 		fRecording = fRecorder->Open(fOptions.record.c_str(),
 			screen.IntegerWidth() + 1, screen.IntegerHeight() + 1,
-			kFrameInterval / 10000, &error);
+			Display::Default().PictureScale(), kFrameInterval / 10000, &error);
 		if (!fRecording)
 			_Fail(error);
 	}

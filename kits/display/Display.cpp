@@ -1,5 +1,6 @@
 #include <Display.h>
 
+#include "DesktopScale.h"
 #include "HeadlessBackend.h"
 #include "PngWriter.h"
 
@@ -49,6 +50,7 @@ struct Display::Impl {
 	std::unique_ptr<DisplayBackend> backend;
 	int32					screenWidth = 1024;
 	int32					screenHeight = 768;
+	int32					pictureScale = 1;
 
 	// Creation order; and stacking, back to front.
 	std::vector<Surface*>	windows;
@@ -407,6 +409,21 @@ Display::Compose(std::vector<uint32>& pixels, int32* width,
 		*height = screenHeight;
 }
 
+void
+Display::SetPictureScale(int32 scale)
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	fImpl->pictureScale = std::clamp(scale, DesktopScale::kMin,
+		DesktopScale::kMax);
+}
+
+int32
+Display::PictureScale() const
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	return fImpl->pictureScale;
+}
+
 status_t
 Display::WriteScreenshot(const char* path) const
 {
@@ -414,7 +431,7 @@ Display::WriteScreenshot(const char* path) const
 	int32 width;
 	int32 height;
 	Compose(pixels, &width, &height);
-	return PngWriter::Write(path, pixels.data(), width, height);
+	return PngWriter::Write(path, pixels.data(), width, height, PictureScale());
 }
 
 void

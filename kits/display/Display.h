@@ -49,6 +49,9 @@ public:
 	// The composed screen, 0xAARRGGBB, ScreenFrame's size.
 			void			Compose(std::vector<uint32>& pixels, int32* width,
 								int32* height) const;
+	// Pictures of the screen, each pixel as a block of this many (1 to 4).
+			void			SetPictureScale(int32 scale);
+			int32			PictureScale() const;
 			status_t		WriteScreenshot(const char* path) const;
 
 	// Called by the windows.

@@ -1,5 +1,7 @@
 #include "PngWriter.h"
 
+#include "PixelScaler.h"
+
 #include <png.h>
 
 #include <errno.h>
@@ -10,10 +12,13 @@ namespace BPrivate {
 
 status_t
 PngWriter::Write(const char* path, const uint32* pixels, int32 width,
-	int32 height)
+	int32 height, int32 scale)
 {
-	if (path == NULL || pixels == NULL || width < 1 || height < 1)
+	if (path == NULL || pixels == NULL || width < 1 || height < 1 || scale < 1
+		|| (int64)width * scale > PNG_USER_WIDTH_MAX
+		|| (int64)height * scale > PNG_USER_HEIGHT_MAX)
 		return B_BAD_VALUE;
+	const int32 outWidth = width * scale;
 	FILE* file = fopen(path, "wb");
 	if (file == NULL)
 		return errno == EACCES ? B_PERMISSION_DENIED : B_IO_ERROR;
@@ -28,7 +33,8 @@ PngWriter::Write(const char* path, const uint32* pixels, int32 width,
 	}
 
 	// Declared before setjmp so that a longjmp leaves it intact.
-	std::vector<png_byte> row((size_t)width * 3);
+	std::vector<png_byte> row((size_t)outWidth * 3);
+	std::vector<uint32> wide((size_t)outWidth * scale);
 	if (setjmp(png_jmpbuf(png))) {
 		png_destroy_write_struct(&png, &info);
 		fclose(file);
@@ -36,18 +42,24 @@ PngWriter::Write(const char* path, const uint32* pixels, int32 width,
 		return B_IO_ERROR;
 	}
 	png_init_io(png, file);
-	png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB,
+	png_set_IHDR(png, info, outWidth, height * scale, 8, PNG_COLOR_TYPE_RGB,
 		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
 		PNG_FILTER_TYPE_DEFAULT);
 	png_write_info(png, info);
 	for (int32 y = 0; y < height; y++) {
 		const uint32* source = pixels + (size_t)y * width;
-		for (int32 x = 0; x < width; x++) {
+		if (scale > 1) {
+			PixelScaler::Scale(source, width, width, 1, scale, wide.data(),
+				outWidth);
+			source = wide.data();
+		}
+		for (int32 x = 0; x < outWidth; x++) {
 			row[x * 3] = (source[x] >> 16) & 0xff;
 			row[x * 3 + 1] = (source[x] >> 8) & 0xff;
 			row[x * 3 + 2] = source[x] & 0xff;
 		}
-		png_write_row(png, row.data());
+		for (int32 copy = 0; copy < scale; copy++)
+			png_write_row(png, row.data());
 	}
 	png_write_end(png, NULL);
 	png_destroy_write_struct(&png, &info);

@@ -5,11 +5,12 @@
 
 namespace BPrivate {
 
-// Writes 0xAARRGGBB pixels as an 8-bit RGB PNG file.
+// Writes 0xAARRGGBB pixels as an 8-bit RGB PNG file, each pixel as a
+// scale x scale block.
 class PngWriter {
 public:
 	static	status_t		Write(const char* path, const uint32* pixels,
-								int32 width, int32 height);
+								int32 width, int32 height, int32 scale = 1);
 };
 
 }	// namespace BPrivate

@@ -51,8 +51,8 @@ TEST(GifRecorder, FramesReadBackWithTheirTimes)
 
 	GifRecorder recorder;
 	std::string error;
-	ASSERT_TRUE(recorder.Open(folder.File("a.gif").c_str(), kWidth, kHeight, 4,
-		&error)) << error;
+	ASSERT_TRUE(recorder.Open(folder.File("a.gif").c_str(), kWidth, kHeight, 1,
+		4, &error)) << error;
 	ASSERT_TRUE(recorder.AddFrame(frame.data(), &error));
 	expected.push_back(frame);
 	// A small change, then the same picture twice more.
@@ -93,11 +93,51 @@ TEST(GifRecorder, FramesReadBackWithTheirTimes)
 }
 
 
+// Enlarged: every frame pixel a block, the changed rectangles included.
+TEST(GifRecorder, ScaledFramesAreBlocksOfThePixels)
+{
+	HostFolder folder;
+	const int32 kWidth = 12, kHeight = 7, kScale = 3;
+	std::vector<uint32> frame(kWidth * kHeight);
+	for (int32 i = 0; i < kWidth * kHeight; i++)
+		frame[i] = 0xff000000 | (uint32)(i * 0x030201);
+	std::vector<std::vector<uint32>> expected;
+	GifRecorder recorder;
+	std::string error;
+	ASSERT_TRUE(recorder.Open(folder.File("a.gif").c_str(), kWidth, kHeight,
+		kScale, 4, &error)) << error;
+	ASSERT_TRUE(recorder.AddFrame(frame.data(), &error));
+	expected.push_back(frame);
+	frame[5 * kWidth + 7] = 0xffff0000;
+	frame[6 * kWidth + 11] = 0xff00ff00;
+	ASSERT_TRUE(recorder.AddFrame(frame.data(), &error));
+	expected.push_back(frame);
+	ASSERT_TRUE(recorder.Close(&error)) << error;
+
+	int32 width = 0, height = 0;
+	std::vector<int32> delays;
+	std::vector<std::vector<uint32>> screens = Decode(folder.File("a.gif"),
+		&width, &height, &delays);
+	ASSERT_EQ(width, kWidth * kScale);
+	ASSERT_EQ(height, kHeight * kScale);
+	ASSERT_EQ(screens.size(), 2u);
+	for (size_t f = 0; f < screens.size(); f++) {
+		for (int32 y = 0; y < height; y++) {
+			for (int32 x = 0; x < width; x++) {
+				ASSERT_EQ(screens[f][(size_t)y * width + x],
+					expected[f][(y / kScale) * kWidth + x / kScale] & 0xffffff)
+					<< "frame " << f << " at " << x << "," << y;
+			}
+		}
+	}
+}
+
+
 TEST(GifRecorder, UnwritablePathIsNamed)
 {
 	GifRecorder recorder;
 	std::string error;
-	EXPECT_FALSE(recorder.Open("/nonexistent/a.gif", 10, 10, 4, &error));
+	EXPECT_FALSE(recorder.Open("/nonexistent/a.gif", 10, 10, 1, 4, &error));
 	EXPECT_EQ(error.rfind("/nonexistent/a.gif: cannot create recording", 0),
 		0u) << error;
 }

@@ -139,24 +139,38 @@ TEST_F(DisplayTest, FloatingWindowsStayOnTop)
 
 TEST_F(DisplayTest, ScreenshotRoundTrip)
 {
-	char path[] = "/tmp/kits_screenshot_XXXXXX";
-	int fd = mkstemp(path);
-	ASSERT_GE(fd, 0);
-	close(fd);
-	ASSERT_EQ(B_OK, Display::Default().WriteScreenshot(path));
-
 	std::vector<uint32> composed;
 	int32 width;
 	int32 height;
 	Display::Default().Compose(composed, &width, &height);
-	std::vector<uint32> read;
-	int32 readWidth = 0;
-	int32 readHeight = 0;
-	EXPECT_TRUE(read_png(path, read, &readWidth, &readHeight));
-	unlink(path);
-	EXPECT_EQ(width, readWidth);
-	EXPECT_EQ(height, readHeight);
-	EXPECT_TRUE(composed == read);
+	// Enlarged pictures show each screen pixel as a block.
+	for (int32 scale : {1, 3}) {
+		SCOPED_TRACE(scale);
+		char path[] = "/tmp/kits_screenshot_XXXXXX";
+		int fd = mkstemp(path);
+		ASSERT_GE(fd, 0);
+		close(fd);
+		Display::Default().SetPictureScale(scale);
+		status_t written = Display::Default().WriteScreenshot(path);
+		Display::Default().SetPictureScale(1);
+		ASSERT_EQ(B_OK, written);
+
+		std::vector<uint32> read;
+		int32 readWidth = 0;
+		int32 readHeight = 0;
+		EXPECT_TRUE(read_png(path, read, &readWidth, &readHeight));
+		unlink(path);
+		ASSERT_EQ(width * scale, readWidth);
+		ASSERT_EQ(height * scale, readHeight);
+		int32 wrong = 0;
+		for (int32 y = 0; y < readHeight; y++) {
+			for (int32 x = 0; x < readWidth; x++) {
+				wrong += read[(size_t)y * readWidth + x]
+					!= composed[(size_t)(y / scale) * width + x / scale];
+			}
+		}
+		EXPECT_EQ(wrong, 0);
+	}
 
 	EXPECT_NE(B_OK, Display::Default().WriteScreenshot(
 		"/nonexistent-folder/shot.png"));
