@@ -62,6 +62,8 @@ Options::Usage()
 		"  --headless         virtual screen and clock (default without a display)\n"
 		"  --mute             on the desktop: play silently, paced by the clock\n"
 		"  --screen WxH       virtual screen size (default 640x400)\n"
+		"  --scale N          show every pixel N times larger, 1-4 (default:\n"
+		"                     the desktop's scale; pictures of the screen 1)\n"
 		"  --pointer X,Y      where the pointer starts\n"
 		"  --script FILE      timed pointer actions and screenshots\n"
 		"  --screenshot PATH  PNG of the screen when playback ends\n"
@@ -129,8 +131,8 @@ Options::Parse(int argc, char** argv, std::string* error)
 		}
 
 		static const char* const kValued[] = {"--add-on", "--settings",
-			"--buffer", "--seconds", "--screen", "--pointer", "--script",
-			"--screenshot", "--record"};
+			"--buffer", "--seconds", "--screen", "--scale", "--pointer",
+			"--script", "--screenshot", "--record"};
 		bool known = false;
 		for (const char* option : kValued)
 			known = known || name == option;
@@ -171,6 +173,9 @@ Options::Parse(int argc, char** argv, std::string* error)
 					&screenHeight)) {
 				return bad("expected WIDTHxHEIGHT, each 16 to 8192");
 			}
+		} else if (name == "--scale") {
+			if (!ParseInt(value.c_str(), 1, 4, &scale))
+				return bad("expected a whole number from 1 to 4");
 		} else if (name == "--pointer") {
 			int32 x, y;
 			if (!ParsePair(value.c_str(), ',', -100000, 100000, &x, &y))

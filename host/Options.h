@@ -17,6 +17,7 @@ struct Options {
 	int32			bufferFrames = 1024;
 	int32			screenWidth = 640;
 	int32			screenHeight = 400;
+	int32			scale = 0;			// --scale; 0: the desktop's own
 	bool			pointerSet = false;
 	float			pointerX = 0;
 	float			pointerY = 0;

@@ -42,7 +42,7 @@ main(int argc, char** argv)
 	// and so is time.
 	DesktopSession desktop;
 	if (DesktopSession::Wanted(options.headless)) {
-		if (!desktop.Open(&error)) {
+		if (!desktop.Open(options.scale, &error)) {
 			fprintf(stderr, "orphix: warning: %s; using the virtual screen\n",
 				error.c_str());
 		}
@@ -55,6 +55,9 @@ main(int argc, char** argv)
 		BPrivate::Display::Default().SetScreenSize(options.screenWidth,
 			options.screenHeight);
 	}
+	// Pictures of the screen are enlarged only when asked for.
+	if (options.scale > 0)
+		BPrivate::Display::Default().SetPictureScale(options.scale);
 	if (options.pointerSet) {
 		BPrivate::Display::Default().MovePointer(
 			BPoint(options.pointerX, options.pointerY));

@@ -36,12 +36,12 @@ DesktopSession::Wanted(bool headless)
 
 
 bool
-DesktopSession::Open(std::string* error)
+DesktopSession::Open(int scale, std::string* error)
 {
 	if (fBackend != nullptr)
 		return true;
 	std::unique_ptr<BPrivate::SdlBackend> backend
-		= BPrivate::SdlBackend::Create(error);
+		= BPrivate::SdlBackend::Create(scale, error);
 	if (!backend)
 		return false;
 	fBackend = backend.get();

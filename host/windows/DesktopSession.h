@@ -18,8 +18,9 @@ public:
 	// A desktop is named in the environment and --headless was not given.
 	static	bool			Wanted(bool headless);
 
-	// Installs the desktop backend. False with one line in *error.
-			bool			Open(std::string* error);
+	// Installs the desktop backend, showing each pixel as scale x scale
+	// (below 1: the desktop's own scale). False with one line in *error.
+			bool			Open(int scale, std::string* error);
 	// Called on the main thread when the desktop asks the player to end.
 			void			SetQuitHandler(std::function<void()> handler);
 	// Back to the virtual screen; the remaining real windows close.

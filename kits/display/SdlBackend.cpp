@@ -1,5 +1,7 @@
 #include "SdlBackend.h"
 
+#include "DesktopScale.h"
+#include "PixelScaler.h"
 #include "XConnection.h"
 
 #include <AppDefs.h>
@@ -40,7 +42,8 @@ struct SdlBackend::Mirror {
 	bool				fresh = false;
 	bigtime_t			flushedAt = 0;
 
-	// Main thread only: what the SDL window shows now.
+	// Main thread only: what the SDL window shows now (x to h in the
+	// kits' units).
 	SDL_Window*			sdl = nullptr;
 	uint32				id = 0;
 	unsigned long		xid = 0;
@@ -99,13 +102,14 @@ button_bit(uint8 button)
 SdlBackend::SdlBackend()
 	:
 	fWakePending(false),
+	fScale(1),
 	fRestack(false),
 	fLogLatency(getenv("ORPHIX_LATENCY_LOG") != NULL)
 {
 }
 
 std::unique_ptr<SdlBackend>
-SdlBackend::Create(std::string* error)
+SdlBackend::Create(int32 scale, std::string* error)
 {
 	// A window that keeps out of the focus must still take the click.
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -141,10 +145,20 @@ SdlBackend::Create(std::string* error)
 	const char* driver = SDL_GetCurrentVideoDriver();
 	if (driver != NULL && strcmp(driver, "x11") == 0)
 		backend->fX = XConnection::Open();
+	if (scale < DesktopScale::kMin) {
+		std::string dpi;
+		if (backend->fX)
+			dpi = backend->fX->Resource("Xft.dpi", "Xft.Dpi");
+		scale = DesktopScale::FromSettings(getenv("GDK_SCALE"),
+			getenv("QT_SCALE_FACTOR"), dpi.c_str());
+	}
+	backend->fScale = std::clamp(scale, DesktopScale::kMin, DesktopScale::kMax);
 
 	SDL_Rect bounds;
-	if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
-		Display::Default().SetScreenSize(bounds.x + bounds.w, bounds.y + bounds.h);
+	if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+		Display::Default().SetScreenSize(backend->_ToKits(bounds.x + bounds.w),
+			backend->_ToKits(bounds.y + bounds.h));
+	}
 	return backend;
 }
 
@@ -261,14 +275,20 @@ SdlBackend::WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 bool
 SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 {
-	if (fX)
-		return fX->Read(where, buttons);
+	if (fX) {
+		BPoint screen;
+		if (!fX->Read(&screen, buttons))
+			return false;
+		if (where != NULL)
+			*where = BPoint(_ToKits((int)screen.x), _ToKits((int)screen.y));
+		return true;
+	}
 	// Without X: the global state, which follows real input.
 	int x = 0;
 	int y = 0;
 	uint32 state = SDL_GetGlobalMouseState(&x, &y);
 	if (where != NULL)
-		*where = BPoint(x, y);
+		*where = BPoint(_ToKits(x), _ToKits(y));
 	if (buttons != NULL) {
 		uint32 result = 0;
 		if ((state & SDL_BUTTON_LMASK) != 0)
@@ -400,8 +420,8 @@ SdlBackend::_Apply(Mirror& mirror)
 				| (mirror.look == B_NO_BORDER_WINDOW_LOOK
 					? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_UTILITY);
 		}
-		mirror.sdl = SDL_CreateWindow(mirror.titleWanted.c_str(), x, y, w, h,
-			flags);
+		mirror.sdl = SDL_CreateWindow(mirror.titleWanted.c_str(), _ToScreen(x),
+			_ToScreen(y), _ToScreen(w), _ToScreen(h), flags);
 		if (mirror.sdl == nullptr) {
 			fprintf(stderr, "orphix: window \"%s\": %s\n",
 				mirror.titleWanted.c_str(), SDL_GetError());
@@ -424,13 +444,13 @@ SdlBackend::_Apply(Mirror& mirror)
 
 	bool raise = false;
 	if (x != mirror.x || y != mirror.y) {
-		SDL_SetWindowPosition(mirror.sdl, x, y);
+		SDL_SetWindowPosition(mirror.sdl, _ToScreen(x), _ToScreen(y));
 		mirror.x = x;
 		mirror.y = y;
 		raise = true;
 	}
 	if (w != mirror.w || h != mirror.h) {
-		SDL_SetWindowSize(mirror.sdl, w, h);
+		SDL_SetWindowSize(mirror.sdl, _ToScreen(w), _ToScreen(h));
 		mirror.w = w;
 		mirror.h = h;
 	}
@@ -441,7 +461,7 @@ SdlBackend::_Apply(Mirror& mirror)
 	if (mirror.visibleWanted && !mirror.shownNow) {
 		SDL_ShowWindow(mirror.sdl);
 		// Shown again after a move that happened while it was hidden.
-		SDL_SetWindowPosition(mirror.sdl, x, y);
+		SDL_SetWindowPosition(mirror.sdl, _ToScreen(x), _ToScreen(y));
 		mirror.shownNow = true;
 		mirror.framePending = !mirror.frameBits.empty();
 		raise = true;
@@ -482,15 +502,13 @@ SdlBackend::_Present(Mirror& mirror)
 	SDL_Surface* surface = SDL_GetWindowSurface(mirror.sdl);
 	if (surface == nullptr)
 		return;
-	int width = std::min((int)mirror.frameWidth, surface->w);
-	int height = std::min((int)mirror.frameHeight, surface->h);
+	int width = std::min((int)mirror.frameWidth, surface->w / fScale);
+	int height = std::min((int)mirror.frameHeight, surface->h / fScale);
 	if (width <= 0 || height <= 0)
 		return;
 	if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
 		return;
-	SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888,
-		mirror.frameBits.data(), mirror.frameWidth * 4,
-		surface->format->format, surface->pixels, surface->pitch);
+	_Blit(mirror, surface, 0, 0, width, height);
 	if (SDL_MUSTLOCK(surface))
 		SDL_UnlockSurface(surface);
 	SDL_UpdateWindowSurface(mirror.sdl);
@@ -503,6 +521,45 @@ SdlBackend::_Present(Mirror& mirror)
 			fLatencies.push_back(latency);
 		}
 	}
+}
+
+void
+SdlBackend::_Blit(const Mirror& mirror, SDL_Surface* surface, int x, int y,
+	int width, int height)
+{
+	const uint32* source = mirror.frameBits.data()
+		+ (size_t)y * mirror.frameWidth + x;
+	const int bytesPerPixel = surface->format->BytesPerPixel;
+	uint8* target = (uint8*)surface->pixels
+		+ (size_t)_ToScreen(y) * surface->pitch
+		+ (size_t)_ToScreen(x) * bytesPerPixel;
+	if (fScale == 1) {
+		SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, source,
+			mirror.frameWidth * 4, surface->format->format, target,
+			surface->pitch);
+		return;
+	}
+	const uint32 format = surface->format->format;
+	if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888)
+		&& surface->pitch % 4 == 0) {
+		// The usual X visual: enlarged straight into the surface.
+		PixelScaler::Scale(source, mirror.frameWidth, width, height, fScale,
+			(uint32*)target, surface->pitch / 4);
+		return;
+	}
+	const int wide = _ToScreen(width);
+	fEnlarged.resize((size_t)wide * _ToScreen(height));
+	PixelScaler::Scale(source, mirror.frameWidth, width, height, fScale,
+		fEnlarged.data(), wide);
+	SDL_ConvertPixels(wide, _ToScreen(height), SDL_PIXELFORMAT_ARGB8888,
+		fEnlarged.data(), wide * 4, format, target, surface->pitch);
+}
+
+int
+SdlBackend::_ToKits(int screen) const
+{
+	// Rounded down, also left of and above the first screen.
+	return screen >= 0 ? screen / fScale : -((fScale - 1 - screen) / fScale);
 }
 
 void
@@ -534,7 +591,9 @@ SdlBackend::_ScreenPoint(uint32 windowID, int32 x, int32 y, BPoint* where)
 	int left = 0;
 	int top = 0;
 	SDL_GetWindowPosition(mirror->sdl, &left, &top);
-	*where = BPoint(left + x, top + y);
+	// The window shows its pixels from its own corner, whatever screen
+	// pixel that corner falls on.
+	*where = BPoint(_ToKits(left) + _ToKits(x), _ToKits(top) + _ToKits(y));
 	return true;
 }
 
@@ -581,10 +640,11 @@ SdlBackend::_HandleEvents()
 						// learns where it is, so that the pointer finds it.
 						// (A late report of a move of our own, for a window
 						// no manager places, must not pull it back.)
-						if (mirror->managed && (event.window.data1 != mirror->x
-							|| event.window.data2 != mirror->y)) {
-							mirror->x = event.window.data1;
-							mirror->y = event.window.data2;
+						if (mirror->managed
+							&& (_ToKits(event.window.data1) != mirror->x
+								|| _ToKits(event.window.data2) != mirror->y)) {
+							mirror->x = _ToKits(event.window.data1);
+							mirror->y = _ToKits(event.window.data2);
 							BMessenger target = mirror->messenger;
 							BLooper* looper = NULL;
 							if (target.LockTarget()) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace BPrivate {
@@ -21,10 +22,13 @@ class XConnection;
 // The desktop: every window mirrored by a real window through SDL. The
 // window threads only leave their changes and frames here; the main
 // thread, in Serve(), makes every SDL call.
+// On a dense screen each pixel of the kits is shown as a block of scale x
+// scale screen pixels; the kits see only their own units.
 class SdlBackend : public DisplayBackend {
 public:
 	// On the main thread. Null, with one line in *error, without a desktop.
-	static	std::unique_ptr<SdlBackend> Create(std::string* error);
+	// A scale below 1 takes the desktop's own.
+	static	std::unique_ptr<SdlBackend> Create(int32 scale, std::string* error);
 	// On the main thread too: closes the windows that are left.
 	virtual					~SdlBackend();
 
@@ -60,6 +64,13 @@ private:
 			void			_Wake();
 			void			_Apply(Mirror& mirror);
 			void			_Present(Mirror& mirror);
+	// Puts a rectangle of the frame (the window's own pixels) on the
+	// locked surface, enlarged to the scale.
+			void			_Blit(const Mirror& mirror, SDL_Surface* surface,
+								int x, int y, int width, int height);
+	// The one place where screen pixels and the kits' units meet.
+			int				_ToScreen(int kits) const { return kits * fScale; }
+			int				_ToKits(int screen) const;
 			void			_Destroy(Mirror& mirror);
 			void			_Restack();
 			void			_HandleEvents();
@@ -76,8 +87,12 @@ private:
 			std::function<void()> fQuitHandler;
 			bool			fWakePending;
 
+	// Fixed once created.
+			int32			fScale;
+
 	// Main thread only.
 			std::vector<std::shared_ptr<Mirror>> fLive;
+			std::vector<uint32> fEnlarged;
 			std::unique_ptr<XConnection> fX;	// null off X
 			bool			fRestack;
 			std::vector<bigtime_t> fLatencies;

@@ -2,8 +2,11 @@
 
 #include <AppDefs.h>
 
+#include <cstring>
+
 // Last: Xlib's macros would clash with the kits' names.
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 
 namespace BPrivate {
 
@@ -71,6 +74,28 @@ XConnection::Raise(unsigned long window)
 	std::lock_guard<std::mutex> held(fLock);
 	XRaiseWindow(fConnection->display, (::Window)window);
 	XFlush(fConnection->display);
+}
+
+
+std::string
+XConnection::Resource(const char* name, const char* className)
+{
+	std::lock_guard<std::mutex> held(fLock);
+	const char* resources = XResourceManagerString(fConnection->display);
+	if (resources == NULL)
+		return "";
+	XrmInitialize();
+	XrmDatabase database = XrmGetStringDatabase(resources);
+	if (database == NULL)
+		return "";
+	std::string result;
+	char* type = NULL;
+	XrmValue value;
+	if (XrmGetResource(database, name, className, &type, &value)
+		&& value.addr != NULL)
+		result.assign(value.addr, strnlen(value.addr, value.size));
+	XrmDestroyDatabase(database);
+	return result;
 }
 
 }	// namespace BPrivate

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace BPrivate {
 
@@ -21,6 +22,9 @@ public:
 			bool			Read(BPoint* where, uint32* buttons);
 	// Puts the window above the others and leaves the focus where it is.
 			void			Raise(unsigned long window);
+	// A value of the desktop's resources (those the server held when the
+	// connection opened), or "" when it has none.
+			std::string		Resource(const char* name, const char* className);
 
 private:
 							XConnection();

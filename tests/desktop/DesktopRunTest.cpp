@@ -71,7 +71,9 @@ spawn(const std::vector<std::string>& args, const std::string& display,
 		std::string text(*entry);
 		if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0
 			|| text.rfind("LSAN_OPTIONS=", 0) == 0
-			|| text.rfind("SDL_AUDIODRIVER=", 0) == 0)
+			|| text.rfind("SDL_AUDIODRIVER=", 0) == 0
+			|| text.rfind("GDK_SCALE=", 0) == 0
+			|| text.rfind("QT_SCALE_FACTOR=", 0) == 0)
 			continue;
 		environment.push_back(text);
 	}
@@ -130,6 +132,17 @@ read_file(const std::string& path)
 		std::istreambuf_iterator<char>());
 }
 
+std::set<uint32>
+minus(const std::set<uint32>& a, const std::set<uint32>& b)
+{
+	std::set<uint32> result;
+	for (uint32 value : a) {
+		if (b.count(value) == 0)
+			result.insert(value);
+	}
+	return result;
+}
+
 class DesktopRun : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -161,10 +174,16 @@ protected:
 			system(("rm -rf '" + fFolder + "'").c_str());
 	}
 
-	void StartPlayer()
+	// scale: how many screen pixels each pixel of the player's windows
+	// takes, as the test expects it.
+	void StartPlayer(int32 scale = 1, const std::vector<std::string>& options = {},
+		const std::vector<std::string>& environment = {})
 	{
-		fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
-			"--seconds", "120"}, fScreen.Name(), fLog);
+		fScale = scale;
+		std::vector<std::string> args = {ORPHIX_PROGRAM, "--mute", "--settings",
+			fSettings, "--seconds", "120"};
+		args.insert(args.end(), options.begin(), options.end());
+		fPlayer = spawn(args, fScreen.Name(), fLog, environment);
 		ASSERT_GT(fPlayer, 0) << ORPHIX_PROGRAM << ": cannot start";
 		ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain)
 				&& Window(kBoxTitle, NULL); }, 15000))
@@ -260,7 +279,8 @@ protected:
 
 	Rect BarBox() const
 	{
-		return Rect{fMain.x + kBarBoxX, fMain.y + kBarBoxY, kBoxWidth, kBoxHeight};
+		return Rect{fMain.x + kBarBoxX * fScale, fMain.y + kBarBoxY * fScale,
+			kBoxWidth * fScale, kBoxHeight * fScale};
 	}
 
 	// Opens the menu-bar box's menu and picks the palette after "Default".
@@ -271,12 +291,26 @@ protected:
 		Rect menu;
 		ASSERT_TRUE(wait_for([&] { return Window("Palettes", &menu); }))
 			<< "the menu did not open; log:\n" << Log();
-		int32 rowY = menu.y + kFirstPaletteRow + kMenuRowHeight + kMenuRowHeight / 2;
-		MovePointer(menu.x + 40, rowY);
+		int32 rowY = menu.y + (kFirstPaletteRow + kMenuRowHeight
+			+ kMenuRowHeight / 2) * fScale;
+		MovePointer(menu.x + 40 * fScale, rowY);
 		std::this_thread::sleep_for(std::chrono::milliseconds(200));
-		Click(menu.x + 40, rowY);
+		Click(menu.x + 40 * fScale, rowY);
 		ASSERT_TRUE(wait_for([&] { return !Window("Palettes", NULL); }))
 			<< "the menu stayed open after the choice";
+	}
+
+	// ChoosePalette, then true once the bar's box shows other colours
+	// than those it had (*before).
+	bool ChoosePaletteSeen(std::set<uint32>* before)
+	{
+		*before = Colours(BarBox());
+		ChoosePalette();
+		if (HasFatalFailure())
+			return false;
+		return wait_for([&] {
+			return minus(Colours(BarBox()), *before).size() >= 2;
+		});
 	}
 
 	XScreen fScreen;
@@ -285,20 +319,10 @@ protected:
 	std::string fSettings;
 	std::string fLog;
 	pid_t fPlayer = -1;
+	int32 fScale = 1;
 	Rect fMain{};
 	std::vector<pid_t> fPointers;
 };
-
-std::set<uint32>
-minus(const std::set<uint32>& a, const std::set<uint32>& b)
-{
-	std::set<uint32> result;
-	for (uint32 value : a) {
-		if (b.count(value) == 0)
-			result.insert(value);
-	}
-	return result;
-}
 
 std::vector<std::string>
 shipped_palettes()
@@ -376,13 +400,9 @@ TEST_F(DesktopRun, PaletteChosenInTheBarChangesColoursAndFileQuitKeepsIt)
 {
 	StartPlayer();
 	MovePointer(600, 500);
-	std::set<uint32> before = Colours(BarBox());
-	ChoosePalette();
-	std::set<uint32> after;
-	ASSERT_TRUE(wait_for([&] {
-		after = Colours(BarBox());
-		return minus(after, before).size() >= 2;
-	})) << "the box kept its colours; log:\n" << Log();
+	std::set<uint32> before;
+	ASSERT_TRUE(ChoosePaletteSeen(&before))
+		<< "the box kept its colours; log:\n" << Log();
 
 	// File, Quit: the player ends by itself and keeps the choice.
 	Click(fMain.x + kFileX, fMain.y + 10);
@@ -505,4 +525,84 @@ TEST_F(DesktopRun, FileChangeComesWithTheFirstHeardBufferOfItsSong)
 		{"empty", kSong}, {"two", kSong}};
 	EXPECT_EQ(changes, expected) << read_file(probeLog).substr(0, 2000);
 	EXPECT_EQ(frames, 2 * kSong);
+}
+
+
+// On a dense screen every pixel of the windows is a block of screen
+// pixels; the box keeps its place from the pointer in the windows' units,
+// and clicks land where they are seen.
+TEST_F(DesktopRun, ScaledWindowsShowBlocksAndTakeClicksWhereSeen)
+{
+	const int32 kScale = 2;
+	StartPlayer(kScale, {"--scale", "2"});
+	EXPECT_EQ(fMain.width, 360 * kScale);
+	EXPECT_EQ(fMain.height, 80 * kScale);
+
+	MovePointer(600, 500);
+	const int32 left = 600 + kBoxOffsetX * kScale;
+	const int32 top = 500 + kBoxOffsetY * kScale;
+	Rect box{};
+	// Once the song's title has gone, the box alone.
+	ASSERT_TRUE(wait_for([&] {
+		return Window(kBoxTitle, &box) && box.x == left && box.y == top
+			&& box.width == kBoxWidth * kScale && box.height == kBoxHeight * kScale;
+	}, 20000)) << "box at " << box.x << "," << box.y << ", " << box.width << "x"
+		<< box.height;
+
+	std::vector<uint32> pixels;
+	std::set<uint32> colours;
+	int32 split = 0;
+	ASSERT_TRUE(wait_for([&] {
+		if (!fScreen.Capture(&pixels))
+			return false;
+		colours.clear();
+		split = 0;
+		for (int32 y = box.y; y < box.y + box.height; y += kScale) {
+			for (int32 x = box.x; x < box.x + box.width; x += kScale) {
+				uint32 corner = pixels[(size_t)y * fScreen.Width() + x];
+				colours.insert(corner);
+				for (int32 dy = 0; dy < kScale; dy++) {
+					for (int32 dx = 0; dx < kScale; dx++) {
+						split += pixels[(size_t)(y + dy) * fScreen.Width() + x + dx]
+							!= corner;
+					}
+				}
+			}
+		}
+		// Frame, background and bars.
+		return colours.size() >= 3;
+	})) << "the box shows " << colours.size() << " colours";
+	EXPECT_EQ(split, 0) << "pixels of the box not shown as whole blocks";
+
+	std::set<uint32> before;
+	EXPECT_TRUE(ChoosePaletteSeen(&before))
+		<< "the click on the menu did not choose the palette; log:\n" << Log();
+}
+
+
+// Without --scale the desktop's own: GDK_SCALE, QT_SCALE_FACTOR, or the
+// server's Xft.dpi resource.
+TEST_F(DesktopRun, ScaleFollowsTheDesktop)
+{
+	struct Case {
+		const char* resources;
+		std::vector<std::string> environment;
+		std::vector<std::string> options;
+		int32 scale;
+	} cases[] = {
+		{"Xft.dpi:\t192\n", {}, {}, 2},
+		{"Xft.dpi:\t192\n", {"GDK_SCALE=1"}, {}, 1},
+		{"", {"QT_SCALE_FACTOR=1.6"}, {}, 2},
+		{"", {"GDK_SCALE=2"}, {"--scale", "1"}, 1},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(testing::Message() << test.resources << " "
+			<< testing::PrintToString(test.environment)
+			<< testing::PrintToString(test.options));
+		ASSERT_TRUE(fScreen.SetResources(test.resources));
+		StartPlayer(test.scale, test.options, test.environment);
+		EXPECT_EQ(fMain.width, 360 * test.scale);
+		EXPECT_EQ(fMain.height, 80 * test.scale);
+		StopPlayer();
+	}
 }

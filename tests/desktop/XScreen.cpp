@@ -13,6 +13,7 @@
 
 // Last: its macros clash with common names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 extern char** environ;
@@ -179,4 +180,19 @@ XScreen::FindWindow(const char* title, int32* x, int32* y, int32* width,
 	if (children != NULL)
 		XFree(children);
 	return found;
+}
+
+
+bool
+XScreen::SetResources(const std::string& resources)
+{
+	::Display* display = as_x(fDisplay);
+	if (display == NULL)
+		return false;
+	XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER,
+		XA_STRING, 8, PropModeReplace,
+		reinterpret_cast<const unsigned char*>(resources.c_str()),
+		(int)resources.size());
+	XSync(display, False);
+	return true;
 }

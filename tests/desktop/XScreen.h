@@ -26,6 +26,10 @@ public:
 			bool			FindWindow(const char* title, int32* x, int32* y,
 								int32* width, int32* height);
 
+	// Replaces the desktop's resources (as a session's settings daemon
+	// would), read by programs that connect afterwards.
+			bool			SetResources(const std::string& resources);
+
 	static	bool			HaveXvfb();
 
 private:

@@ -19,13 +19,14 @@ TEST(Options, ValuesAndFiles)
 	Options options;
 	std::string error;
 	ASSERT_TRUE(Parse({"a.wav", "--add-on", "x", "--add-on=y", "--buffer",
-		"512", "--screen=800x600", "--pointer", "-5,7", "--seconds", "2.5",
-		"--headless", "--", "--b.wav"}, &options, &error)) << error;
+		"512", "--screen=800x600", "--scale", "3", "--pointer", "-5,7",
+		"--seconds", "2.5", "--headless", "--", "--b.wav"}, &options, &error)) << error;
 	EXPECT_EQ(options.files, (std::vector<std::string>{"a.wav", "--b.wav"}));
 	EXPECT_EQ(options.addOns, (std::vector<std::string>{"x", "y"}));
 	EXPECT_EQ(options.bufferFrames, 512);
 	EXPECT_EQ(options.screenWidth, 800);
 	EXPECT_EQ(options.screenHeight, 600);
+	EXPECT_EQ(options.scale, 3);
 	EXPECT_TRUE(options.pointerSet);
 	EXPECT_EQ(options.pointerX, -5);
 	EXPECT_EQ(options.pointerY, 7);
@@ -47,6 +48,9 @@ TEST(Options, BadValuesAreNamed)
 		{{"--seconds", "inf"}, "bad value 'inf' for --seconds: expected a number of seconds >= 0"},
 		{{"--screen", "0x10"}, "bad value '0x10' for --screen: expected WIDTHxHEIGHT, each 16 to 8192"},
 		{{"--screen", "64x"}, "bad value '64x' for --screen: expected WIDTHxHEIGHT, each 16 to 8192"},
+		{{"--scale", "0"}, "bad value '0' for --scale: expected a whole number from 1 to 4"},
+		{{"--scale=5"}, "bad value '5' for --scale: expected a whole number from 1 to 4"},
+		{{"--scale", "1.5"}, "bad value '1.5' for --scale: expected a whole number from 1 to 4"},
 		{{"--pointer", "1,2,3"}, "bad value '1,2,3' for --pointer: expected X,Y"},
 		{{"--settings", ""}, "bad value '' for --settings: empty path"},
 		{{"--record"}, "option --record needs a value"},

@@ -347,6 +347,7 @@ TEST(PlayerRun, BadCommandLinesExitWithUsageStatus)
 		{{"--screen=10x10"}, "bad value '10x10' for --screen"},
 		{{"--pointer", "3;4"}, "bad value '3;4' for --pointer"},
 		{{"--seconds", "-1"}, "bad value '-1' for --seconds"},
+		{{"--scale", "x2"}, "bad value 'x2' for --scale"},
 		{{"--volume", "3"}, "unknown option '--volume'"},
 		{{"--script"}, "option --script needs a value"},
 		{{"--list=yes"}, "option --list takes no value"},
@@ -419,6 +420,31 @@ TEST(PlayerRun, ScreenshotsAndRecording)
 	}
 	// 25 frames of 4 centiseconds for one second of audio.
 	EXPECT_EQ(delay, 100);
+	DGifCloseFile(gif, &error);
+}
+
+
+// --scale enlarges the pictures of the virtual screen, which keeps its size.
+TEST(PlayerRun, ScaledPicturesOfTheVirtualScreen)
+{
+	HostFolder folder;
+	RunResult result = folder.Run({"--add-on", kProbe, "--seconds", "0.2",
+		"--screen", "320x200", "--scale", "2", "--screenshot", "end.png",
+		"--record", "run.gif"}, LogTo(folder));
+	EXPECT_EQ(result.status, 0) << result.err;
+	std::string png = ReadFile(folder.File("end.png"));
+	ASSERT_GT(png.size(), 24u);
+	auto word = [&](size_t at) {
+		return (uint32)(uint8)png[at] << 24 | (uint32)(uint8)png[at + 1] << 16
+			| (uint32)(uint8)png[at + 2] << 8 | (uint8)png[at + 3];
+	};
+	EXPECT_EQ(word(16), 640u);
+	EXPECT_EQ(word(20), 400u);
+	int error = 0;
+	GifFileType* gif = DGifOpenFileName(folder.File("run.gif").c_str(), &error);
+	ASSERT_NE(gif, nullptr);
+	EXPECT_EQ(gif->SWidth, 640);
+	EXPECT_EQ(gif->SHeight, 400);
 	DGifCloseFile(gif, &error);
 }
 
