@@ -4,10 +4,13 @@
 #include <Font.h>
 #include <Message.h>
 #include <Path.h>
+#include <Screen.h>
 #include <Window.h>
 
 #include <math.h>
 #include <stdlib.h>
+
+#include <algorithm>
 
 #include "DefaultPalette.h"
 #include "FlitscopeMessages.h"
@@ -99,17 +102,19 @@ FlitscopePlugin::TryLoadPalette(const char* name)
 	fPalette = NULL;
 	fColors = 0;
 
-	if (leaf != kDefaultPaletteName && IsSingleEntryName(leaf)) {
+	// "", "." and ".." name no file of their own, but with ".txt" added
+	// they do.
+	if (leaf != kDefaultPaletteName && leaf.FindFirst("/") < 0) {
 		BDirectory directory;
 		if (FindPaletteDirectory(&fPluginRef, &directory) == B_OK) {
 			int32 count = 0;
-			BPath path(&directory, leaf.String());
-			if (path.InitCheck() == B_OK)
+			BPath path;
+			if (IsSingleEntryName(leaf)
+				&& path.SetTo(&directory, leaf.String()) == B_OK)
 				count = LoadPalette(path.Path(), &fPalette);
 			if (count <= 0) {
 				leaf += ".txt";
-				path.SetTo(&directory, leaf.String());
-				if (path.InitCheck() == B_OK)
+				if (path.SetTo(&directory, leaf.String()) == B_OK)
 					count = LoadPalette(path.Path(), &fPalette);
 			}
 			if (count > 0)
@@ -207,10 +212,11 @@ FlitscopePlugin::Pulse()
 	uint32 buttons;
 	GetMouse(&where, &buttons, true);
 	ConvertToScreen(&where);
-	window->MoveTo(where + kPointerOffset);
 
+	// The size this pulse leaves, so that the window is placed by it.
+	BRect frame = window->Frame();
+	bool resize = false;
 	if (fExpandPhase == kTipOpening) {
-		BRect frame = window->Frame();
 		frame.right += kStep;
 		float width = _TitleWidth();
 		// Also catches a width that is not a number.
@@ -221,18 +227,48 @@ FlitscopePlugin::Pulse()
 			frame.right = frame.left + target - 1;
 			fExpandPhase = kTipOpenFirst;
 		}
-		window->ResizeTo(frame.Width(), frame.Height());
+		resize = true;
 	} else if (fExpandPhase > kTipClosing) {
 		fExpandPhase--;
 	} else if (fExpandPhase == kTipClosing) {
-		BRect frame = window->Frame();
 		frame.right -= kStep;
 		if (frame.Width() <= kBoxPixels) {
 			frame.right = frame.left + kClosedWidth;
 			fExpandPhase = kTipClosed;
 		}
-		window->ResizeTo(frame.Width(), frame.Height());
+		resize = true;
 	}
+
+	window->MoveTo(_Placement(where, frame.Width(), frame.Height()));
+	if (resize) {
+		window->ResizeTo(frame.Width(), frame.Height());
+		// The outline follows the window's edge; the box keeps its bars.
+		Invalidate(BRect(kBoxPixels, 0, Bounds().right, Bounds().bottom));
+	}
+}
+
+
+// Right of and below the pointer; on the other side of it, as far away,
+// where that would leave part of the window off the screen.
+BPoint
+FlitscopePlugin::_Placement(BPoint pointer, float width, float height) const
+{
+	BPoint where = pointer + kPointerOffset;
+	BRect screen = BScreen(Window()).Frame();
+	if (!screen.IsValid())
+		return where;
+	if (where.x + width > screen.right) {
+		where.x = pointer.x - kPointerOffset.x - width;
+		// Wider than either side: as far right as the screen allows.
+		if (where.x < screen.left)
+			where.x = std::max(screen.left, screen.right - width);
+	}
+	if (where.y + height > screen.bottom) {
+		where.y = pointer.y - kPointerOffset.y - height;
+		if (where.y < screen.top)
+			where.y = std::max(screen.top, screen.bottom - height);
+	}
+	return where;
 }
 
 

@@ -37,6 +37,8 @@ public:
 
 private:
 			float			_TitleWidth() const;
+			BPoint			_Placement(BPoint pointer, float width,
+								float height) const;
 	// The background and outline of the tip, and the view colour.
 			void			_TipColors(rgb_color* low, rgb_color* high) const;
 

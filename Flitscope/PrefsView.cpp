@@ -66,10 +66,16 @@ PrefsView::AttachedToWindow()
 	BDirectory directory;
 	if (analyzerFound
 		&& FindPaletteDirectory(&pluginRef, &directory) == B_OK) {
+		// "Default" always means the built-in palette, so it is this item,
+		// not a file of that name, that shows it in use.
+		const bool builtInCurrent = currentPalette == "Default";
 		rgb_color* defaultCopy = CopyDefaultPalette();
 		if (defaultCopy != NULL) {
-			menu->AddItem(new PaletteMenuItem(defaultCopy, kDefaultColorCount,
-				"Default", new BMessage(kMsgSetPalette), 0, 0));
+			PaletteMenuItem* item = new PaletteMenuItem(defaultCopy,
+				kDefaultColorCount, "Default", new BMessage(kMsgSetPalette), 0, 0);
+			menu->AddItem(item);
+			if (builtInCurrent)
+				item->SetMarked(true);
 		}
 
 		ListPaletteDirectory(&directory,
@@ -79,7 +85,7 @@ PrefsView::AttachedToWindow()
 				PaletteMenuItem* item = new PaletteMenuItem(palette, count,
 					name.String(), message, 0, 0);
 				menu->AddItem(item);
-				if (name == currentPalette)
+				if (name == currentPalette && !builtInCurrent)
 					item->SetMarked(true);
 			});
 	}

@@ -9,7 +9,7 @@ static const int kLineBufferSize = 1024;
 
 
 bool
-BPrivate::ParsePaletteLine(const char* line, rgb_color* color)
+PaletteParsing::ParsePaletteLine(const char* line, rgb_color* color)
 {
 	if (line[0] != '#')
 		return false;
@@ -26,7 +26,7 @@ BPrivate::ParsePaletteLine(const char* line, rgb_color* color)
 
 
 int32
-BPrivate::LoadPaletteStreams(FILE* counting, FILE* filling,
+PaletteParsing::LoadPaletteStreams(FILE* counting, FILE* filling,
 	rgb_color** palette)
 {
 	char line[kLineBufferSize];
@@ -86,7 +86,7 @@ LoadPalette(const char* name, rgb_color** palette)
 	if (file == NULL)
 		return B_IO_ERROR;
 
-	int32 result = BPrivate::LoadPaletteStreams(file, file, palette);
+	int32 result = PaletteParsing::LoadPaletteStreams(file, file, palette);
 	fclose(file);
 	return result;
 }

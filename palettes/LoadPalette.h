@@ -12,7 +12,7 @@ const int32 kMaxPaletteColors = 500;
 // 0 or an error *palette is left alone.
 int32 LoadPalette(const char* name, rgb_color** palette);
 
-namespace BPrivate {
+namespace PaletteParsing {
 
 // The two passes of LoadPalette: counts colour lines in counting, then fills
 // from filling after seeking it to its start. LoadPalette passes the same

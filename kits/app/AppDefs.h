@@ -17,7 +17,7 @@ enum {
 	B_WINDOW_RESIZED = '_WRS',
 	B_VIEW_MOVED = '_VMV',
 	B_VIEW_RESIZED = '_VRS',
-	B_NO_REPLY = '_NRP'
+	B_NO_REPLY = 'NONE'
 };
 
 enum {

@@ -3,6 +3,7 @@
 #include <AppDefs.h>
 #include <Display.h>
 #include <Message.h>
+#include <Window.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -72,17 +73,38 @@ BApplication::Pulse()
 }
 
 
+// Open menus have windows of their own; they are not the application's.
+static bool
+is_application_window(BWindow* window)
+{
+	return window != NULL && !window->_IsMenuWindow();
+}
+
+
 int32
 BApplication::CountWindows() const
 {
-	return BPrivate::Display::Default().CountWindows();
+	BPrivate::Display& display = BPrivate::Display::Default();
+	int32 count = 0;
+	for (int32 i = 0; BWindow* window = display.WindowAt(i); i++) {
+		if (is_application_window(window))
+			count++;
+	}
+	return count;
 }
 
 
 BWindow*
 BApplication::WindowAt(int32 index) const
 {
-	return BPrivate::Display::Default().WindowAt(index);
+	if (index < 0)
+		return NULL;
+	BPrivate::Display& display = BPrivate::Display::Default();
+	for (int32 i = 0; BWindow* window = display.WindowAt(i); i++) {
+		if (is_application_window(window) && index-- == 0)
+			return window;
+	}
+	return NULL;
 }
 
 

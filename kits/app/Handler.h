@@ -16,7 +16,7 @@ public:
 			BLooper*		Looper() const;
 			void			SetName(const char* name);
 			const char*		Name() const;
-			void			SetNextHandler(BHandler* handler);
+	virtual	void			SetNextHandler(BHandler* handler);
 			BHandler*		NextHandler() const;
 
 	// Locks the looper this handler belongs to, making sure it still

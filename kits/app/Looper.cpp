@@ -22,6 +22,11 @@ CurrentThread()
 	return sId;
 }
 
+// Carries a Quit() on the looper's own thread out of whatever handled the
+// message, back to the loop, which deletes the looper and ends the thread.
+struct QuitFromLoop {
+};
+
 }	// namespace
 
 
@@ -304,10 +309,10 @@ BLooper::Quit()
 	std::shared_ptr<LockState> state = fState;
 	thread_id loopThread = fThreadId;
 	if (CurrentThread() == loopThread) {
-		// The loop ends after the current message and deletes us there;
-		// what is still queued is dropped.
+		// Does not return: the loop deletes us and the thread ends; what is
+		// still queued is dropped.
 		_RequestQuit();
-		return;
+		throw QuitFromLoop();
 	}
 
 	if (_LockState(state.get(), B_INFINITE_TIMEOUT) != B_OK)
@@ -568,8 +573,13 @@ BLooper::_DispatchNext(BMessage* message)
 	}
 	fCurrentMessage = message;
 	BHandler* handler = _ResolveTarget(message->_Target());
-	if (handler != NULL)
-		DispatchMessage(message, handler);
+	bool quitHere = false;
+	try {
+		if (handler != NULL)
+			DispatchMessage(message, handler);
+	} catch (const QuitFromLoop&) {
+		quitHere = true;
+	}
 	delete fCurrentMessage;
 	fCurrentMessage = NULL;
 
@@ -578,8 +588,12 @@ BLooper::_DispatchNext(BMessage* message)
 		std::lock_guard<std::mutex> lock(state->queueMutex);
 		idle = state->queue.empty() && !state->quitRequested;
 	}
-	if (idle)
-		_QueueEmptied();
+	if (idle && !quitHere) {
+		try {
+			_QueueEmptied();
+		} catch (const QuitFromLoop&) {
+		}
+	}
 
 	bool quit;
 	{

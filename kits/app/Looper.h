@@ -43,8 +43,8 @@ public:
 			void			SetPreferredHandler(BHandler* handler);
 
 	virtual	thread_id		Run();
-	// From the looper's thread: ends the loop after the current message and
-	// deletes the looper. From another thread holding the lock: refuses
+	// From the looper's thread: does not return; the looper is deleted and
+	// its thread ends. From another thread holding the lock: refuses
 	// further messages, hands the lock to the looper's thread, which handles
 	// what was already queued, and returns once the looper has been deleted.
 	virtual	void			Quit();

@@ -1,6 +1,7 @@
 #include <Message.h>
 
 #include <DataIO.h>
+#include <Messenger.h>
 #include <Point.h>
 #include <Rect.h>
 
@@ -344,6 +345,14 @@ BMessage::AddPointer(const char* name, const void* pointer)
 
 
 status_t
+BMessage::AddMessenger(const char* name, BMessenger messenger)
+{
+	const int32 tokens[2] = { messenger.fHandlerToken, messenger.fLooperToken };
+	return _Add(name, B_MESSENGER_TYPE, tokens, sizeof(tokens));
+}
+
+
+status_t
 BMessage::AddMessage(const char* name, const BMessage* message)
 {
 	if (message == NULL)
@@ -498,6 +507,24 @@ status_t
 BMessage::FindPointer(const char* name, void** pointer) const
 {
 	return FindFixed(*this, name, B_POINTER_TYPE, 0, pointer);
+}
+
+
+status_t
+BMessage::FindMessenger(const char* name, BMessenger* messenger) const
+{
+	if (messenger == NULL)
+		return B_BAD_VALUE;
+	struct Tokens {
+		int32 handler;
+		int32 looper;
+	} tokens;
+	status_t status = FindFixed(*this, name, B_MESSENGER_TYPE, 0, &tokens);
+	if (status != B_OK)
+		return status;
+	messenger->fHandlerToken = tokens.handler;
+	messenger->fLooperToken = tokens.looper;
+	return B_OK;
 }
 
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class BDataIO;
+class BMessenger;
 class BPoint;
 class BRect;
 
@@ -45,6 +46,7 @@ public:
 			status_t		AddRect(const char* name, BRect rect);
 			status_t		AddPointer(const char* name, const void* pointer);
 			status_t		AddMessage(const char* name, const BMessage* message);
+			status_t		AddMessenger(const char* name, BMessenger messenger);
 			status_t		AddData(const char* name, type_code type,
 								const void* data, ssize_t numBytes,
 								bool isFixedSize = true, int32 count = 1);
@@ -65,6 +67,8 @@ public:
 			status_t		FindRect(const char* name, BRect* rect) const;
 			status_t		FindPointer(const char* name, void** pointer) const;
 			status_t		FindMessage(const char* name, BMessage* message) const;
+			status_t		FindMessenger(const char* name,
+								BMessenger* messenger) const;
 			status_t		FindData(const char* name, type_code type,
 								const void** data, ssize_t* numBytes) const;
 			status_t		FindData(const char* name, type_code type, int32 index,

@@ -33,6 +33,8 @@ public:
 								bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 
 private:
+	friend class BMessage;
+
 			int32			fHandlerToken;
 			int32			fLooperToken;
 };

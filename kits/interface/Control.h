@@ -4,6 +4,12 @@
 #include <Invoker.h>
 #include <View.h>
 
+enum {
+	B_CONTROL_OFF = 0,
+	B_CONTROL_ON = 1
+};
+
+
 class BControl : public BView, public BInvoker {
 public:
 							BControl(BRect frame, const char* name,

@@ -35,6 +35,15 @@ typedef struct rgb_color {
 		return *this;
 	}
 
+	// Perceived brightness, 0 to 255.
+	int32 Brightness() const
+	{
+		return ((int32)red * 41 + (int32)green * 187 + (int32)blue * 28) >> 8;
+	}
+
+	bool IsLight() const { return Brightness() >= 127; }
+	bool IsDark() const { return Brightness() < 127; }
+
 	bool operator==(const rgb_color& other) const
 	{
 		return red == other.red && green == other.green && blue == other.blue

@@ -398,13 +398,10 @@ BMenu::SetEnabled(bool enable)
 void
 BMenu::SetRadioMode(bool on)
 {
+	// Marks stay as they are; the next mark set clears the others.
 	fRadioMode = on;
-	if (on) {
-		// Only the first marked item keeps its mark.
-		BMenuItem* marked = FindMarked();
-		if (marked != NULL)
-			_ItemMarked(marked);
-	}
+	if (!on)
+		SetLabelFromMarked(false);
 }
 
 
@@ -594,8 +591,6 @@ BMenu::_Invoke(BMenuItem* item)
 {
 	if (!_IsSelectable(item) || item->Submenu() != NULL)
 		return;
-	if (fRadioMode)
-		item->SetMarked(true);
 	item->Invoke();
 	if (fSuperitem != NULL && Window() != NULL) {
 		BMessage close(BPrivate::kMsgCloseMenus);

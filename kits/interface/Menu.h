@@ -7,6 +7,13 @@
 
 #include <vector>
 
+enum menu_layout {
+	B_ITEMS_IN_ROW = 0,
+	B_ITEMS_IN_COLUMN,
+	B_ITEMS_IN_MATRIX
+};
+
+
 class BMenuItem;
 class BMenuBar;
 class BMessenger;
@@ -56,19 +63,20 @@ public:
 	virtual	status_t		SetTargetForItems(BMessenger messenger);
 	virtual	void			SetEnabled(bool enable);
 	virtual	void			SetRadioMode(bool on);
-	virtual	void			SetLabelFromMarked(bool on);
+			void			SetLabelFromMarked(bool on);
 			bool			IsLabelFromMarked();
 			bool			IsEnabled() const;
 			bool			IsRadioMode() const;
 
 			BMenuItem*		Superitem() const;
 			BMenu*			Supermenu() const;
-			menu_layout		Layout() const;
 
 protected:
 							BMenu(BRect frame, const char* name,
 								uint32 resizingMode, uint32 flags,
 								menu_layout layout, bool resizeToFit);
+
+			menu_layout		Layout() const;
 
 	// Layer's own, for the menu system.
 			void			_Layout();

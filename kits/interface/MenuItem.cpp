@@ -200,10 +200,14 @@ BMenuItem::Frame() const
 status_t
 BMenuItem::Invoke(BMessage* message)
 {
+	if (!IsEnabled())
+		return B_ERROR;
 	if (fSuper == NULL)
 		return _SendCopy(message, this, "index", -1, BMessenger());
+	if (fSuper->IsRadioMode())
+		SetMarked(true);
 	return _SendCopy(message, this, "index", fSuper->IndexOf(this),
-		fSuper->_DefaultTarget());
+		fSuper->_DefaultTarget(), BMessenger(fSuper));
 }
 
 

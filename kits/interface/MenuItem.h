@@ -32,9 +32,9 @@ public:
 	// In the holding menu's coordinates.
 			BRect			Frame() const;
 
-	virtual	status_t		Invoke(BMessage* message = NULL);
-
 protected:
+	// Marks the item first when its menu is in radio mode.
+	virtual	status_t		Invoke(BMessage* message = NULL);
 	virtual	void			GetContentSize(float* width, float* height);
 	virtual	void			TruncateLabel(float maxWidth, char* newLabel);
 	virtual	void			DrawContent();

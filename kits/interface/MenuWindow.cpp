@@ -18,6 +18,7 @@ MenuWindow::MenuWindow(BRect frame, BMenu* menu)
 		B_ALL_WORKSPACES),
 	fMenu(menu)
 {
+	fMenuWindow = true;
 	if (fMenu == NULL)
 		return;
 	Lock();

@@ -10,33 +10,51 @@ BRect::PrintToStream() const
 	printf("BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", left, top, right, bottom);
 }
 
-BRect&
+void
 BRect::InsetBy(float dx, float dy)
 {
 	left += dx;
 	right -= dx;
 	top += dy;
 	bottom -= dy;
-	return *this;
 }
 
-BRect&
+void
 BRect::OffsetBy(float dx, float dy)
 {
 	left += dx;
 	right += dx;
 	top += dy;
 	bottom += dy;
-	return *this;
 }
 
-BRect&
+void
 BRect::OffsetTo(float x, float y)
 {
 	right = x + right - left;
 	bottom = y + bottom - top;
 	left = x;
 	top = y;
+}
+
+BRect&
+BRect::InsetBySelf(float dx, float dy)
+{
+	InsetBy(dx, dy);
+	return *this;
+}
+
+BRect&
+BRect::OffsetBySelf(float dx, float dy)
+{
+	OffsetBy(dx, dy);
+	return *this;
+}
+
+BRect&
+BRect::OffsetToSelf(float x, float y)
+{
+	OffsetTo(x, y);
 	return *this;
 }
 
@@ -44,21 +62,24 @@ BRect
 BRect::InsetByCopy(float dx, float dy) const
 {
 	BRect copy(*this);
-	return copy.InsetBy(dx, dy);
+	copy.InsetBy(dx, dy);
+	return copy;
 }
 
 BRect
 BRect::OffsetByCopy(float dx, float dy) const
 {
 	BRect copy(*this);
-	return copy.OffsetBy(dx, dy);
+	copy.OffsetBy(dx, dy);
+	return copy;
 }
 
 BRect
 BRect::OffsetToCopy(float x, float y) const
 {
 	BRect copy(*this);
-	return copy.OffsetTo(x, y);
+	copy.OffsetTo(x, y);
+	return copy;
 }
 
 bool

@@ -31,19 +31,29 @@ public:
 			void			SetLeftTop(BPoint p) { left = p.x; top = p.y; }
 			void			SetRightBottom(BPoint p) { right = p.x; bottom = p.y; }
 
-			BRect&			InsetBy(float dx, float dy);
-			BRect&			InsetBy(BPoint delta) { return InsetBy(delta.x, delta.y); }
-			BRect&			OffsetBy(float dx, float dy);
-			BRect&			OffsetBy(BPoint delta) { return OffsetBy(delta.x, delta.y); }
-			BRect&			OffsetTo(float x, float y);
-			BRect&			OffsetTo(BPoint point) { return OffsetTo(point.x, point.y); }
+			void			InsetBy(float dx, float dy);
+			void			InsetBy(BPoint delta) { InsetBy(delta.x, delta.y); }
+			void			OffsetBy(float dx, float dy);
+			void			OffsetBy(BPoint delta) { OffsetBy(delta.x, delta.y); }
+			void			OffsetTo(float x, float y);
+			void			OffsetTo(BPoint point) { OffsetTo(point.x, point.y); }
+
+			BRect&			InsetBySelf(float dx, float dy);
+			BRect&			InsetBySelf(BPoint delta)
+								{ return InsetBySelf(delta.x, delta.y); }
+			BRect&			OffsetBySelf(float dx, float dy);
+			BRect&			OffsetBySelf(BPoint delta)
+								{ return OffsetBySelf(delta.x, delta.y); }
+			BRect&			OffsetToSelf(float x, float y);
+			BRect&			OffsetToSelf(BPoint point)
+								{ return OffsetToSelf(point.x, point.y); }
 
 			BRect			InsetByCopy(float dx, float dy) const;
+			BRect			InsetByCopy(BPoint delta) const
+								{ return InsetByCopy(delta.x, delta.y); }
 			BRect			OffsetByCopy(float dx, float dy) const;
 			BRect			OffsetByCopy(BPoint delta) const
 								{ return OffsetByCopy(delta.x, delta.y); }
-			BRect			InsetByCopy(BPoint delta) const
-								{ return InsetByCopy(delta.x, delta.y); }
 			BRect			OffsetToCopy(float x, float y) const;
 			BRect			OffsetToCopy(BPoint point) const
 								{ return OffsetToCopy(point.x, point.y); }

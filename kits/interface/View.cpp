@@ -62,7 +62,8 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	fFont(be_plain_font),
 	fPenLocation(0, 0),
 	fInLineArray(false),
-	fInUpdate(false)
+	fInUpdate(false),
+	fResizeUpdate(false)
 {
 }
 
@@ -318,6 +319,9 @@ BView::_ParentResized(float dx, float dy)
 	float childDx = frame.Width() - fFrame.Width();
 	float childDy = frame.Height() - fFrame.Height();
 	fFrame = frame;
+	if (moved || ((childDx != 0 || childDy != 0)
+			&& (fFlags & B_FULL_UPDATE_ON_RESIZE) != 0))
+		fResizeUpdate = true;
 	if (childDx != 0 || childDy != 0) {
 		for (size_t i = 0; i < fChildren.size(); i++)
 			fChildren[i]->_ParentResized(childDx, childDy);

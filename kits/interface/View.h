@@ -8,6 +8,41 @@
 
 #include <vector>
 
+// View flags.
+enum {
+	B_FULL_UPDATE_ON_RESIZE = 0x80000000UL,
+	_B_RESERVED1_ = 0x40000000UL,
+	B_WILL_DRAW = 0x20000000UL,
+	B_PULSE_NEEDED = 0x10000000UL,
+	B_NAVIGABLE_JUMP = 0x08000000UL,
+	B_FRAME_EVENTS = 0x04000000UL,
+	B_NAVIGABLE = 0x02000000UL,
+	B_SUBPIXEL_PRECISE = 0x01000000UL,
+	B_DRAW_ON_CHILDREN = 0x00800000UL
+};
+
+// Resizing modes: one nibble per edge (left, top, right, bottom).
+#define _rule_(l, t, r, b)	(((l) << 12) | ((t) << 8) | ((r) << 4) | (b))
+enum {
+	_VIEW_TOP_ = 1,
+	_VIEW_LEFT_ = 2,
+	_VIEW_BOTTOM_ = 3,
+	_VIEW_RIGHT_ = 4,
+	_VIEW_CENTER_ = 5
+};
+
+#define B_FOLLOW_NONE			0
+#define B_FOLLOW_ALL_SIDES		_rule_(_VIEW_TOP_, _VIEW_LEFT_, _VIEW_BOTTOM_, _VIEW_RIGHT_)
+#define B_FOLLOW_ALL			B_FOLLOW_ALL_SIDES
+#define B_FOLLOW_LEFT			_rule_(0, _VIEW_LEFT_, 0, _VIEW_LEFT_)
+#define B_FOLLOW_RIGHT			_rule_(0, _VIEW_RIGHT_, 0, _VIEW_RIGHT_)
+#define B_FOLLOW_LEFT_RIGHT		_rule_(0, _VIEW_LEFT_, 0, _VIEW_RIGHT_)
+#define B_FOLLOW_H_CENTER		_rule_(0, _VIEW_CENTER_, 0, _VIEW_CENTER_)
+#define B_FOLLOW_TOP			_rule_(_VIEW_TOP_, 0, _VIEW_TOP_, 0)
+#define B_FOLLOW_BOTTOM			_rule_(_VIEW_BOTTOM_, 0, _VIEW_BOTTOM_, 0)
+#define B_FOLLOW_TOP_BOTTOM		_rule_(_VIEW_TOP_, 0, _VIEW_BOTTOM_, 0)
+#define B_FOLLOW_V_CENTER		_rule_(_VIEW_CENTER_, 0, _VIEW_CENTER_, 0)
+
 class BMessage;
 class BWindow;
 
@@ -77,11 +112,11 @@ public:
 			BPoint			ConvertFromParent(BPoint point) const;
 
 			uint32			Flags() const;
-			void			SetFlags(uint32 flags);
+	virtual	void			SetFlags(uint32 flags);
 			uint32			ResizingMode() const;
-			void			SetResizingMode(uint32 mode);
-			void			Hide();
-			void			Show();
+	virtual	void			SetResizingMode(uint32 mode);
+	virtual	void			Hide();
+	virtual	void			Show();
 			bool			IsHidden() const;
 
 			void			GetMouse(BPoint* location, uint32* buttons,
@@ -200,6 +235,9 @@ private:
 			// During Draw: the update area in window coordinates.
 			BRect			fUpdateClip;
 			bool			fInUpdate;
+			// A window resize moved this view, or resized it while it asks
+			// for full updates: its next resize update covers all of it.
+			bool			fResizeUpdate;
 };
 
 #endif

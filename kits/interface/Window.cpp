@@ -81,6 +81,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look,
 	fFlags = flags;
 	fWorkspaces = workspace == B_CURRENT_WORKSPACE ? 1 : workspace;
 	fPulseRate = 500000;
+	fShowLevel = 1;
 	fHidden = false;
 	fShown = false;
 	fKeyMenuBar = NULL;
@@ -92,6 +93,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look,
 	fLeft = false;
 	fMouseView = NULL;
 	fLastMouseView = NULL;
+	fMenuWindow = false;
 
 	_ResizeBits(pixel_count(frame.Width()), pixel_count(frame.Height()));
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
@@ -136,6 +138,11 @@ BWindow::_LeaveDisplay()
 void
 BWindow::Quit()
 {
+	if (Lock()) {
+		while (!IsHidden())
+			Hide();
+		Unlock();
+	}
 	// Nothing may reach the views from the clock or the pointer once the
 	// window is on its way out.
 	_LeaveDisplay();
@@ -222,14 +229,17 @@ BWindow::Show()
 {
 	if (!Lock())
 		return;
+	fShowLevel--;
 	if (!fShown) {
+		// The first Show runs the window, even one hidden more often.
 		fShown = true;
-		fHidden = false;
+		fHidden = fShowLevel > 0;
 		Display::Default()._WindowChanged(this);
 		Run();
 		_UpdatePulse();
-		_PostUpdate(Bounds(), false);
-	} else if (fHidden) {
+		if (!fHidden)
+			_PostUpdate(Bounds(), false);
+	} else if (fHidden && fShowLevel <= 0) {
 		fHidden = false;
 		Display::Default()._WindowChanged(this);
 		_PostUpdate(Bounds(), false);
@@ -242,7 +252,8 @@ BWindow::Hide()
 {
 	if (!Lock())
 		return;
-	if (!fHidden) {
+	fShowLevel++;
+	if (fShown && !fHidden && fShowLevel > 0) {
 		fHidden = true;
 		Display::Default()._WindowChanged(this);
 	}
@@ -252,7 +263,7 @@ BWindow::Hide()
 bool
 BWindow::IsHidden() const
 {
-	return fHidden || !fShown;
+	return fShowLevel > 0;
 }
 
 void
@@ -573,8 +584,11 @@ BWindow::_UpdateView(BView* view, BRect windowRect, bool fullResizeUpdate)
 	BRect visible = view->_VisibleRect();
 	if (!visible.IsValid())
 		return;
-	bool whole = fullResizeUpdate
-		&& (view->fFlags & B_FULL_UPDATE_ON_RESIZE) != 0;
+	// A view that kept its place and size shows only the newly exposed
+	// strips; its pixels elsewhere are still right.
+	bool whole = fullResizeUpdate && view->fResizeUpdate;
+	if (fullResizeUpdate)
+		view->fResizeUpdate = false;
 	BRect area = whole ? visible : (visible & windowRect);
 	BRect childArea = windowRect;
 	if (area.IsValid()) {

@@ -6,14 +6,65 @@
 #include <Rect.h>
 #include <String.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
+
+enum window_type {
+	B_UNTYPED_WINDOW = 0,
+	B_TITLED_WINDOW = 1,
+	B_MODAL_WINDOW = 3,
+	B_DOCUMENT_WINDOW = 11,
+	B_BORDERED_WINDOW = 20,
+	B_FLOATING_WINDOW = 21
+};
+
+enum window_look {
+	B_BORDERED_WINDOW_LOOK = 20,
+	B_NO_BORDER_WINDOW_LOOK = 19,
+	B_TITLED_WINDOW_LOOK = 1,
+	B_DOCUMENT_WINDOW_LOOK = 11,
+	B_MODAL_WINDOW_LOOK = 3,
+	B_FLOATING_WINDOW_LOOK = 7
+};
+
+enum window_feel {
+	B_NORMAL_WINDOW_FEEL = 0,
+	B_MODAL_SUBSET_WINDOW_FEEL = 2,
+	B_MODAL_APP_WINDOW_FEEL = 1,
+	B_MODAL_ALL_WINDOW_FEEL = 3,
+	B_FLOATING_SUBSET_WINDOW_FEEL = 5,
+	B_FLOATING_APP_WINDOW_FEEL = 4,
+	B_FLOATING_ALL_WINDOW_FEEL = 6
+};
+
+enum {
+	B_NOT_MOVABLE = 0x00000001,
+	B_NOT_CLOSABLE = 0x00000020,
+	B_NOT_ZOOMABLE = 0x00000040,
+	B_NOT_MINIMIZABLE = 0x00004000,
+	B_NOT_RESIZABLE = 0x00000002,
+	B_NOT_H_RESIZABLE = 0x00000004,
+	B_NOT_V_RESIZABLE = 0x00000008,
+	B_AVOID_FRONT = 0x00000080,
+	B_AVOID_FOCUS = 0x00002000,
+	B_WILL_ACCEPT_FIRST_CLICK = 0x00000010,
+	B_OUTLINE_RESIZE = 0x00001000,
+	B_NO_WORKSPACE_ACTIVATION = 0x00000100,
+	B_NOT_ANCHORED_ON_ACTIVATE = 0x00020000,
+	B_ASYNCHRONOUS_CONTROLS = 0x00080000,
+	B_QUIT_ON_WINDOW_CLOSE = 0x00100000
+};
+
+#define B_CURRENT_WORKSPACE	0
+#define B_ALL_WORKSPACES	0xffffffff
 
 class BMenuBar;
 class BView;
 
 namespace BPrivate {
 class Display;
+class MenuWindow;
 }
 
 // A window runs its own thread from Show(). Pulse, Draw, MessageReceived
@@ -84,10 +135,13 @@ public:
 			// Hands the drawn pixels to the display.
 			void			_Flush();
 			BView*			_TopView() const { return fTopView; }
+	// An open menu's window, which the application does not count.
+			bool			_IsMenuWindow() const { return fMenuWindow; }
 
 private:
 	friend class BView;
 	friend class BPrivate::Display;
+	friend class BPrivate::MenuWindow;
 
 			void			_Init(BRect frame, const char* title,
 								window_look look, window_feel feel,
@@ -112,7 +166,10 @@ private:
 			uint32			fFlags;
 			uint32			fWorkspaces;
 			bigtime_t		fPulseRate;
+			// Show and Hide nest: shown while at or below 0.
+			int32			fShowLevel;
 			bool			fHidden;
+			// Show has run the window's thread.
 			bool			fShown;
 			BView*			fTopView;
 			BMenuBar*		fKeyMenuBar;
@@ -130,6 +187,9 @@ private:
 			// view last under the pointer.
 			BView*			fMouseView;
 			BView*			fLastMouseView;
+			// Set by the menu window's constructor while the window may
+			// already be listed.
+			std::atomic<bool> fMenuWindow;
 };
 
 #endif

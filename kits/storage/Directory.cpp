@@ -131,8 +131,14 @@ BDirectory::Contains(const char* path, int32 nodeFlags) const
 	if (prefix != "/")
 		prefix += '/';
 	struct stat st;
-	return full.compare(0, prefix.size(), prefix) == 0
-		&& full.size() > prefix.size() && lstat(full.c_str(), &st) == 0;
+	if (full.compare(0, prefix.size(), prefix) != 0
+		|| full.size() <= prefix.size() || lstat(full.c_str(), &st) != 0)
+		return false;
+	if ((nodeFlags & B_ANY_NODE) == B_ANY_NODE)
+		return true;
+	int32 flavor = S_ISLNK(st.st_mode) ? B_SYMLINK_NODE
+		: S_ISDIR(st.st_mode) ? B_DIRECTORY_NODE : B_FILE_NODE;
+	return (nodeFlags & flavor) != 0;
 }
 
 

@@ -2,6 +2,7 @@
 #define _DIRECTORY_H
 
 #include <Node.h>
+#include <StorageDefs.h>
 
 #include <dirent.h>
 
@@ -24,7 +25,8 @@ public:
 			status_t		SetTo(const BDirectory* dir, const char* path);
 
 			status_t		GetEntry(BEntry* entry) const;
-			bool			Contains(const char* path, int32 nodeFlags = 0) const;
+			bool			Contains(const char* path,
+								int32 nodeFlags = B_ANY_NODE) const;
 
 	// Entries in the order the file system gives them, "." and ".." left out.
 	virtual	status_t		GetNextEntry(BEntry* entry, bool traverse = false);

@@ -29,8 +29,7 @@ entry_ref::entry_ref()
 	:
 	device(-1),
 	directory(-1),
-	name(NULL),
-	_dirPath(NULL)
+	name(NULL)
 {
 }
 
@@ -39,8 +38,7 @@ entry_ref::entry_ref(dev_t device, ino_t directory, const char* name)
 	:
 	device(device),
 	directory(directory),
-	name(Duplicate(name)),
-	_dirPath(NULL)
+	name(Duplicate(name))
 {
 }
 
@@ -49,8 +47,7 @@ entry_ref::entry_ref(const entry_ref& other)
 	:
 	device(other.device),
 	directory(other.directory),
-	name(Duplicate(other.name)),
-	_dirPath(Duplicate(other._dirPath))
+	name(Duplicate(other.name))
 {
 }
 
@@ -58,7 +55,6 @@ entry_ref::entry_ref(const entry_ref& other)
 entry_ref::~entry_ref()
 {
 	free(name);
-	free(_dirPath);
 }
 
 
@@ -99,8 +95,6 @@ entry_ref::operator=(const entry_ref& other)
 		device = other.device;
 		directory = other.directory;
 		set_name(other.name);
-		free(_dirPath);
-		_dirPath = Duplicate(other._dirPath);
 	}
 	return *this;
 }
@@ -127,8 +121,8 @@ get_ref_for_path(const char* path, entry_ref* ref)
 	if (stat(folder.c_str(), &folderStat) != 0)
 		return ErrnoToStatus(errno);
 
+	RememberFolder(folderStat.st_dev, folderStat.st_ino, folder);
 	entry_ref result(folderStat.st_dev, folderStat.st_ino, leaf.c_str());
-	result._dirPath = strdup(folder.c_str());
 	*ref = result;
 	return B_OK;
 }
@@ -220,12 +214,18 @@ BEntry::SetTo(const entry_ref* ref, bool traverse)
 {
 	// A ref names one entry in one folder; a name with a slash would
 	// reach somewhere else.
-	if (ref == NULL || ref->name == NULL || ref->_dirPath == NULL
-		|| ref->name[0] == '\0' || strchr(ref->name, '/') != NULL) {
+	if (ref == NULL || ref->name == NULL || ref->name[0] == '\0'
+		|| strchr(ref->name, '/') != NULL) {
 		Unset();
 		return fCStatus = B_BAD_VALUE;
 	}
-	return _SetToPath(JoinPath(ref->_dirPath, ref->name).c_str(), traverse);
+	std::string folder;
+	status_t status = FolderPath(ref->device, ref->directory, &folder);
+	if (status != B_OK) {
+		Unset();
+		return fCStatus = status;
+	}
+	return _SetToPath(JoinPath(folder, ref->name).c_str(), traverse);
 }
 
 

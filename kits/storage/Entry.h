@@ -7,8 +7,7 @@
 class BDirectory;
 class BPath;
 
-// A reference to an entry by its folder and name. Off the platform the folder
-// is kept by its path too, since POSIX cannot open a folder by inode.
+// A reference to an entry by its folder and name.
 struct entry_ref {
 							entry_ref();
 							entry_ref(dev_t device, ino_t directory, const char* name);
@@ -24,9 +23,6 @@ struct entry_ref {
 			dev_t			device;
 			ino_t			directory;
 			char*			name;
-
-	// Layer's own: the absolute path of the folder that holds the entry.
-			char*			_dirPath;
 };
 
 status_t get_ref_for_path(const char* path, entry_ref* ref);

@@ -16,7 +16,7 @@ public:
 							BPath(const BEntry* entry);
 							BPath(const char* dir, const char* leaf = NULL,
 								bool normalize = false);
-							BPath(const BDirectory* dir, const char* leaf,
+							BPath(const BDirectory* dir, const char* leaf = NULL,
 								bool normalize = false);
 	virtual					~BPath();
 

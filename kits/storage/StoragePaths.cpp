@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+#include <mutex>
+#include <utility>
+
 namespace BPrivate {
 
 namespace {
@@ -24,7 +28,49 @@ RealPath(const std::string& path, std::string* out)
 	return B_OK;
 }
 
+struct FolderTable {
+	std::mutex lock;
+	std::map<std::pair<dev_t, ino_t>, std::string> paths;
+};
+
+FolderTable&
+Folders()
+{
+	static FolderTable* sTable = new FolderTable;
+	return *sTable;
+}
+
 }	// namespace
+
+
+void
+RememberFolder(dev_t device, ino_t inode, const std::string& path)
+{
+	FolderTable& table = Folders();
+	std::lock_guard<std::mutex> held(table.lock);
+	table.paths[std::make_pair(device, inode)] = path;
+}
+
+
+status_t
+FolderPath(dev_t device, ino_t inode, std::string* path)
+{
+	std::string known;
+	{
+		FolderTable& table = Folders();
+		std::lock_guard<std::mutex> held(table.lock);
+		auto found = table.paths.find(std::make_pair(device, inode));
+		if (found == table.paths.end())
+			return B_ENTRY_NOT_FOUND;
+		known = found->second;
+	}
+	struct stat st;
+	if (stat(known.c_str(), &st) != 0 || st.st_dev != device
+		|| st.st_ino != inode || !S_ISDIR(st.st_mode))
+		return B_ENTRY_NOT_FOUND;
+	*path = known;
+	return B_OK;
+}
 
 
 status_t

@@ -33,6 +33,11 @@ SetToParent(const char* path, Target* target)
 	return target->SetTo(folder.c_str());
 }
 
+// Folders by device and inode, so that a ref, which names its folder only
+// so, leads back to a path. A folder found moved or replaced is not found.
+void RememberFolder(dev_t device, ino_t inode, const std::string& path);
+status_t FolderPath(dev_t device, ino_t inode, std::string* path);
+
 // Opens path with the open(2) flags given (close-on-exec added) and finds
 // its real path; on failure nothing is left open.
 status_t OpenResolved(const char* path, int flags, int* fd, char** resolved);

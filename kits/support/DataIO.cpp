@@ -1,8 +1,14 @@
 #include <DataIO.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
+
+
+BDataIO::BDataIO()
+{
+}
 
 
 BDataIO::~BDataIO()
@@ -10,34 +16,177 @@ BDataIO::~BDataIO()
 }
 
 
-BMemoryIO::BMemoryIO(const void* data, size_t length)
-	:
-	fData((const char*)data),
-	fLength(data != NULL ? length : 0),
-	fPosition(0)
+ssize_t
+BDataIO::Read(void* buffer, size_t size)
+{
+	return B_ERROR;
+}
+
+
+ssize_t
+BDataIO::Write(const void* buffer, size_t size)
+{
+	return B_ERROR;
+}
+
+
+BPositionIO::BPositionIO()
+{
+}
+
+
+BPositionIO::~BPositionIO()
 {
 }
 
 
 ssize_t
-BMemoryIO::Read(void* buffer, size_t size)
+BPositionIO::Read(void* buffer, size_t size)
 {
-	if (buffer == NULL && size > 0)
+	off_t position = Position();
+	ssize_t result = ReadAt(position, buffer, size);
+	if (result > 0)
+		Seek(position + result, SEEK_SET);
+	return result;
+}
+
+
+ssize_t
+BPositionIO::Write(const void* buffer, size_t size)
+{
+	off_t position = Position();
+	ssize_t result = WriteAt(position, buffer, size);
+	if (result > 0)
+		Seek(position + result, SEEK_SET);
+	return result;
+}
+
+
+status_t
+BPositionIO::SetSize(off_t size)
+{
+	return B_ERROR;
+}
+
+
+status_t
+BPositionIO::GetSize(off_t* size) const
+{
+	if (size == NULL)
 		return B_BAD_VALUE;
-	if (fPosition < 0 || (size_t)fPosition >= fLength)
+	// Seeking is not const, but it ends where it started.
+	BPositionIO* self = const_cast<BPositionIO*>(this);
+	off_t position = self->Position();
+	off_t end = self->Seek(0, SEEK_END);
+	self->Seek(position, SEEK_SET);
+	if (end < 0)
+		return (status_t)end;
+	*size = end;
+	return B_OK;
+}
+
+
+// Where a seek lands, or -1 for a bad mode; the caller refuses a
+// negative result.
+static off_t
+seek_target(off_t position, uint32 seekMode, off_t current, off_t end)
+{
+	switch (seekMode) {
+		case SEEK_SET:
+			return position;
+		case SEEK_CUR:
+			return current + position;
+		case SEEK_END:
+			return end + position;
+		default:
+			return -1;
+	}
+}
+
+
+BMemoryIO::BMemoryIO(void* data, size_t length)
+	:
+	fData((char*)data),
+	fLength(data != NULL ? length : 0),
+	fBufferSize(data != NULL ? length : 0),
+	fPosition(0),
+	fReadOnly(false)
+{
+}
+
+
+BMemoryIO::BMemoryIO(const void* data, size_t length)
+	:
+	fData((char*)data),
+	fLength(data != NULL ? length : 0),
+	fBufferSize(data != NULL ? length : 0),
+	fPosition(0),
+	fReadOnly(true)
+{
+}
+
+
+BMemoryIO::~BMemoryIO()
+{
+}
+
+
+ssize_t
+BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
+{
+	if ((buffer == NULL && size > 0) || position < 0)
+		return B_BAD_VALUE;
+	if ((size_t)position >= fLength)
 		return 0;
-	size_t count = std::min(size, fLength - (size_t)fPosition);
-	memcpy(buffer, fData + fPosition, count);
-	fPosition += (off_t)count;
+	size_t count = std::min(size, fLength - (size_t)position);
+	memcpy(buffer, fData + position, count);
 	return (ssize_t)count;
 }
 
 
 ssize_t
-BMemoryIO::Write(const void* buffer, size_t size)
+BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
 {
-	// The block is read-only.
-	return B_NOT_ALLOWED;
+	if (fReadOnly)
+		return B_NOT_ALLOWED;
+	if ((buffer == NULL && size > 0) || position < 0)
+		return B_BAD_VALUE;
+	if ((size_t)position >= fBufferSize)
+		return 0;
+	size_t count = std::min(size, fBufferSize - (size_t)position);
+	memcpy(fData + position, buffer, count);
+	fLength = std::max(fLength, (size_t)position + count);
+	return (ssize_t)count;
+}
+
+
+off_t
+BMemoryIO::Seek(off_t position, uint32 seekMode)
+{
+	off_t target = seek_target(position, seekMode, fPosition, (off_t)fLength);
+	if (target < 0)
+		return B_BAD_VALUE;
+	fPosition = target;
+	return fPosition;
+}
+
+
+off_t
+BMemoryIO::Position() const
+{
+	return fPosition;
+}
+
+
+status_t
+BMemoryIO::SetSize(off_t size)
+{
+	if (fReadOnly)
+		return B_NOT_ALLOWED;
+	if (size < 0 || (size_t)size > fBufferSize)
+		return B_BAD_VALUE;
+	fLength = (size_t)size;
+	return B_OK;
 }
 
 
@@ -48,32 +197,69 @@ BMallocIO::BMallocIO()
 }
 
 
-ssize_t
-BMallocIO::Read(void* buffer, size_t size)
+BMallocIO::~BMallocIO()
 {
-	if (buffer == NULL && size > 0)
+}
+
+
+ssize_t
+BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
+{
+	if ((buffer == NULL && size > 0) || position < 0)
 		return B_BAD_VALUE;
-	if (fPosition < 0 || (size_t)fPosition >= fData.size())
+	if ((size_t)position >= fData.size())
 		return 0;
-	size_t count = std::min(size, fData.size() - (size_t)fPosition);
-	memcpy(buffer, fData.data() + fPosition, count);
-	fPosition += (off_t)count;
+	size_t count = std::min(size, fData.size() - (size_t)position);
+	memcpy(buffer, fData.data() + position, count);
 	return (ssize_t)count;
 }
 
 
 ssize_t
-BMallocIO::Write(const void* buffer, size_t size)
+BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
 {
-	if (buffer == NULL && size > 0)
+	if ((buffer == NULL && size > 0) || position < 0)
 		return B_BAD_VALUE;
-	if (fPosition < 0)
-		return B_BAD_VALUE;
-	size_t end = (size_t)fPosition + size;
+	size_t end = (size_t)position + size;
 	if (end > fData.size())
 		fData.resize(end);
 	if (size > 0)
-		memcpy(fData.data() + fPosition, buffer, size);
-	fPosition = (off_t)end;
+		memcpy(fData.data() + position, buffer, size);
 	return (ssize_t)size;
+}
+
+
+off_t
+BMallocIO::Seek(off_t position, uint32 seekMode)
+{
+	off_t target = seek_target(position, seekMode, fPosition,
+		(off_t)fData.size());
+	if (target < 0)
+		return B_BAD_VALUE;
+	fPosition = target;
+	return fPosition;
+}
+
+
+off_t
+BMallocIO::Position() const
+{
+	return fPosition;
+}
+
+
+status_t
+BMallocIO::SetSize(off_t size)
+{
+	if (size < 0)
+		return B_BAD_VALUE;
+	fData.resize((size_t)size);
+	return B_OK;
+}
+
+
+void
+BMallocIO::SetBlockSize(size_t blockSize)
+{
+	// The vector grows by its own rule; the block size is only a hint.
 }

@@ -13,9 +13,17 @@ enum {
 	B_REAL_TIME_DISPLAY_PRIORITY = 100
 };
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // Microseconds of the layer's clock: the wall clock, or the host's virtual one.
-bigtime_t system_time();
+bigtime_t system_time(void);
 thread_id find_thread(const char* name);
 status_t snooze(bigtime_t microseconds);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -94,7 +94,8 @@ protected:
 		fPanelWindow->Lock();
 		BMenuItem* item = Menu()->FindItem(label);
 		ASSERT_NE(item, nullptr) << label;
-		item->Invoke();
+		// What the menu does with a chosen item; Invoke is the item's own.
+		static_cast<BInvoker*>(item)->Invoke();
 		fPanelWindow->Unlock();
 		Settle();
 	}
@@ -196,8 +197,10 @@ TEST_F(FlitscopePanelTest, ListsDefaultThenEveryPaletteFile)
 }
 
 
-TEST_F(FlitscopePanelTest, WithTheBuiltInPaletteNothingIsMarked)
+TEST_F(FlitscopePanelTest, WithTheBuiltInPaletteDefaultIsMarked)
 {
+	// A file that is listed as "Default" too, but is not what is in use.
+	fFolder.AddFile("Default.txt", kOneColor);
 	BMessage settings;
 	settings.AddBool("FLS:ToolTip", false);
 	fFolder.Controller().SetPreference("Flitscope", settings);
@@ -205,9 +208,13 @@ TEST_F(FlitscopePanelTest, WithTheBuiltInPaletteNothingIsMarked)
 	ShowPanel(fInstance->Configure());
 
 	fPanelWindow->Lock();
-	EXPECT_EQ(Menu()->FindMarked(), nullptr);
+	BMenu* menu = Menu();
+	ASSERT_EQ(menu->CountItems(), 4);
+	EXPECT_EQ(menu->FindMarked(), menu->ItemAt(0));
+	for (int32 i = 1; i < menu->CountItems(); i++)
+		EXPECT_FALSE(menu->ItemAt(i)->IsMarked()) << menu->ItemAt(i)->Label();
 	BMenuField* field = dynamic_cast<BMenuField*>(fPanel->FindView("palette"));
-	EXPECT_STREQ(field->MenuItem()->Label(), "Palette");
+	EXPECT_STREQ(field->MenuItem()->Label(), "Default");
 	EXPECT_EQ(CheckBox()->Value(), B_CONTROL_OFF);
 	fPanelWindow->Unlock();
 }
@@ -237,7 +244,7 @@ TEST_F(FlitscopePanelTest, ChoicesReachTheAnalyzer)
 			fileDefault = menu->ItemAt(i);
 	}
 	ASSERT_STREQ(fileDefault->Label(), "Default");
-	fileDefault->Invoke();
+	static_cast<BInvoker*>(fileDefault)->Invoke();
 	fPanelWindow->Unlock();
 	Settle();
 	EXPECT_STREQ(AnalyzerPalette().String(), "Default");

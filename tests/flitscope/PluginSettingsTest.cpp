@@ -317,20 +317,17 @@ TEST(FlitscopeSettings, RenderAsksForTheSpectrumBeforeItTestsAnything)
 
 // A name from the settings or from a message is joined to the palette
 // folder; one that is not a plain entry of it must read nothing.
-TEST(FlitscopeSettings, NamesThatAreNotAPlainEntryReadNoFile)
+TEST(FlitscopeSettings, NamesWithASlashReadNoFile)
 {
 	AddOnFolder folder;
 	// What each name would reach if it were joined as it is.
-	folder.AddFile(".txt", kThreeColors);
-	folder.AddFile("..txt", kThreeColors);
-	folder.AddFile("...txt", kThreeColors);
 	folder.AddFile("../Outside", kThreeColors);
 	folder.AddFile("../Outside.txt", kThreeColors);
 	folder.AddFile("sub/Inner.txt", kThreeColors);
 	const std::string absolute = folder.Root() + "/Outside";
 
-	const char* names[] = {"", ".", "..", "../Outside", "sub/Inner",
-		absolute.c_str(), "sub/", "/"};
+	const char* names[] = {"../Outside", "sub/Inner", absolute.c_str(), "sub/",
+		"/"};
 	for (const char* name : names) {
 		SCOPED_TRACE(std::string("name '") + name + "'");
 		StorePalette(folder, name);
@@ -351,4 +348,40 @@ TEST(FlitscopeSettings, NamesThatAreNotAPlainEntryReadNoFile)
 	folder.AddFile("Outside", kOneColor);
 	FlitscopePlugin plugin(folder.Info());
 	EXPECT_STREQ(plugin.CurrentPalette().String(), "Outside");
+}
+
+
+// "", "." and ".." are the folder itself or its parent as they stand, but
+// with ".txt" added they are plain files of the palette folder.
+TEST(FlitscopeSettings, DotNamesAreFoundWithTxt)
+{
+	AddOnFolder folder;
+	folder.AddFile(".txt", kOneColor);
+	folder.AddFile("..txt", kThreeColors);
+	folder.AddFile("...txt", "#0a0b0c\n#102030\n");
+
+	struct Case {
+		const char* name;
+		std::vector<rgb_color> colors;
+	} cases[] = {
+		{"", {Rgb(0x12, 0x34, 0x56)}},
+		{".", kThree},
+		{"..", {Rgb(0x0a, 0x0b, 0x0c), Rgb(0x10, 0x20, 0x30)}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string("name '") + c.name + "'");
+		StorePalette(folder, c.name);
+		auto plugin = std::make_unique<FlitscopePlugin>(folder.Info());
+		EXPECT_STREQ(plugin->CurrentPalette().String(), c.name);
+		EXPECT_EQ(PaletteOf(*plugin), c.colors);
+
+		plugin->TryLoadPalette("Default");
+		BMessage choose(kMsgSetPalette);
+		choose.AddString("palette", c.name);
+		plugin->MessageReceived(&choose);
+		EXPECT_STREQ(plugin->CurrentPalette().String(), c.name);
+		EXPECT_EQ(PaletteOf(*plugin), c.colors);
+		plugin.reset();
+		EXPECT_STREQ(StoredSettings(folder).palette.String(), c.name);
+	}
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <memory>
@@ -156,7 +157,7 @@ TEST(Message, FlattenRoundTripsEveryFieldType)
 	ssize_t written = 0;
 	ASSERT_EQ(B_OK, original.Flatten(&stream, &written));
 	EXPECT_EQ((ssize_t)flat.size(), written);
-	stream.Seek(0);
+	stream.Seek(0, SEEK_SET);
 	BMessage fromStream;
 	ASSERT_EQ(B_OK, fromStream.Unflatten(&stream));
 	ExpectEveryType(fromStream);

@@ -50,37 +50,59 @@ TEST(WindowTest, ShowFillsWithTheViewColourAndUpdatesTheVisibleArea)
 	window->Quit();
 }
 
-TEST(WindowTest, ResizeUpdatesExposedAreaAndFlaggedViewsWhole)
+// A view that keeps its size draws only what came into view, whatever its
+// flags; a view that the resize resized draws whole when it asks for that.
+TEST(WindowTest, ResizeUpdatesExposedStripsAndResizedFlaggedViewsWhole)
 {
-	BWindow* window = make_window(BRect(0, 0, 59, 19));
-	RecordingView* full = new RecordingView(BRect(0, 0, 29, 19),
-		B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE);
-	RecordingView* plain = new RecordingView(BRect(30, 0, 200, 19), B_WILL_DRAW);
-	window->AddChild(full);
-	window->AddChild(plain);
+	BWindow* window = make_window(BRect(0, 0, 59, 39));
+	const uint32 full = B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE;
+	// Rows 0-9: fixed and flagged, wider than the window.
+	RecordingView* fixedFull = new RecordingView(BRect(0, 0, 333, 9), full);
+	// Rows 10-19: fixed and plain.
+	RecordingView* fixedPlain = new RecordingView(BRect(0, 10, 333, 19),
+		B_WILL_DRAW);
+	// Rows 20-29 and 30-39: resized with the window, flagged and plain.
+	RecordingView* growingFull = new RecordingView(BRect(0, 20, 59, 29), full);
+	RecordingView* growingPlain = new RecordingView(BRect(0, 30, 59, 39),
+		B_WILL_DRAW);
+	growingFull->SetResizingMode(B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	growingPlain->SetResizingMode(B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	RecordingView* views[] = {fixedFull, fixedPlain, growingFull, growingPlain};
+	for (RecordingView* view : views)
+		window->AddChild(view);
 	window->Show();
 	Display::Default().WaitIdle();
-	take_draws(window, full);
-	take_draws(window, plain);
+	for (RecordingView* view : views)
+		take_draws(window, view);
 
-	ASSERT_TRUE(window->Lock());
-	window->ResizeTo(89, 19);
-	// The frame changes at once, before the window's thread has done anything.
-	EXPECT_EQ(BRect(0, 0, 89, 19), window->Frame());
-	EXPECT_EQ(90, window->_BitsWidth());
-	window->Unlock();
-	Display::Default().WaitIdle();
-	EXPECT_EQ(std::vector<BRect>{BRect(0, 0, 29, 19)}, take_draws(window, full));
-	EXPECT_EQ(std::vector<BRect>{BRect(30, 0, 59, 19)}, take_draws(window, plain))
-		<< "only the strip that came into view, in the view's coordinates";
-
-	// Shrinking exposes nothing; the flagged view still repaints whole.
-	ASSERT_TRUE(window->Lock());
-	window->ResizeTo(49, 19);
-	window->Unlock();
-	Display::Default().WaitIdle();
-	EXPECT_EQ(std::vector<BRect>{BRect(0, 0, 29, 19)}, take_draws(window, full));
-	EXPECT_TRUE(take_draws(window, plain).empty());
+	struct Step {
+		float width;
+		std::vector<BRect> fixedFull;
+		std::vector<BRect> fixedPlain;
+		std::vector<BRect> growingFull;
+		std::vector<BRect> growingPlain;
+	} steps[] = {
+		// Growing: the strip 60-89, in each view's own coordinates.
+		{89, {BRect(60, 0, 89, 9)}, {BRect(60, 0, 89, 9)},
+			{BRect(0, 0, 89, 9)}, {BRect(60, 0, 89, 9)}},
+		// Shrinking exposes nothing.
+		{49, {}, {}, {BRect(0, 0, 49, 9)}, {}},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.width);
+		ASSERT_TRUE(window->Lock());
+		window->ResizeTo(step.width, 39);
+		// The frame changes at once, before the window's thread has done
+		// anything.
+		EXPECT_EQ(BRect(0, 0, step.width, 39), window->Frame());
+		EXPECT_EQ(step.width + 1, window->_BitsWidth());
+		window->Unlock();
+		Display::Default().WaitIdle();
+		EXPECT_EQ(step.fixedFull, take_draws(window, fixedFull));
+		EXPECT_EQ(step.fixedPlain, take_draws(window, fixedPlain));
+		EXPECT_EQ(step.growingFull, take_draws(window, growingFull));
+		EXPECT_EQ(step.growingPlain, take_draws(window, growingPlain));
+	}
 
 	ASSERT_TRUE(window->Lock());
 	window->Quit();

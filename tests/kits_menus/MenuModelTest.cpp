@@ -95,12 +95,14 @@ TEST(MenuModel, RadioModeKeepsOneMark)
 	EXPECT_TRUE(a->IsMarked());
 	EXPECT_EQ(menu->FindMarked(), a);
 
+	// Switching radio mode on leaves the marks; the next mark clears them.
 	menu->SetRadioMode(true);
 	EXPECT_TRUE(a->IsMarked());
-	EXPECT_FALSE(b->IsMarked());
+	EXPECT_TRUE(b->IsMarked());
 
 	c->SetMarked(true);
 	EXPECT_FALSE(a->IsMarked());
+	EXPECT_FALSE(b->IsMarked());
 	EXPECT_EQ(menu->FindMarked(), c);
 
 	c->SetMarked(false);
@@ -277,7 +279,8 @@ TEST(MenuModel, InvokeWithoutTargetOrWindowFails)
 	BMenu menu("m");
 	BMenuItem* item = new BMenuItem("Item", new BMessage('item'));
 	menu.AddItem(item);
-	EXPECT_LT(item->Invoke(), 0);
+	// The item's Invoke is protected; the invoker's is not.
+	EXPECT_LT(static_cast<BInvoker*>(item)->Invoke(), 0);
 	BMenuItem noMessage("None", NULL);
-	EXPECT_EQ(noMessage.Invoke(), B_BAD_VALUE);
+	EXPECT_EQ(static_cast<BInvoker&>(noMessage).Invoke(), B_BAD_VALUE);
 }

@@ -164,7 +164,7 @@ LoadChanged(const ChangedFile& file, rgb_color** palette)
 	FILE* filling = fmemopen((void*)second.data(), second.size(), "r");
 	EXPECT_NE(nullptr, counting);
 	EXPECT_NE(nullptr, filling);
-	int32 count = BPrivate::LoadPaletteStreams(counting, filling, palette);
+	int32 count = PaletteParsing::LoadPaletteStreams(counting, filling, palette);
 	fclose(counting);
 	fclose(filling);
 	return count;
