@@ -119,7 +119,7 @@ BInvoker::Invoke(BMessage* message)
 
 status_t
 BInvoker::_SendCopy(BMessage* message, const void* source, const char* field,
-	int32 value, const BMessenger& fallback, const BMessenger& sender)
+	int32 value, const BMessenger& fallback, const BMessenger* sender)
 {
 	if (message == NULL)
 		message = fMessage;
@@ -130,8 +130,8 @@ BInvoker::_SendCopy(BMessage* message, const void* source, const char* field,
 	copy.AddInt64("when", system_time());
 	copy.AddPointer("source", source);
 	copy.AddInt32(field, value);
-	if (sender.IsValid())
-		copy.AddMessenger("be:sender", sender);
+	if (sender != NULL)
+		copy.AddMessenger("be:sender", *sender);
 
 	BMessenger target = fMessenger.IsValid() ? fMessenger : fallback;
 	if (!target.IsValid())

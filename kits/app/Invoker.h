@@ -30,12 +30,12 @@ public:
 
 protected:
 	// Layer's own: sends a copy of message, or of the invoker's own, with
-	// "when", "source", the caller's own int32 field and, when valid,
+	// "when", "source", the caller's own int32 field and, when given,
 	// "be:sender" added, to the target or, without one, to fallback.
 			status_t		_SendCopy(BMessage* message, const void* source,
 								const char* field, int32 value,
 								const BMessenger& fallback,
-								const BMessenger& sender = BMessenger());
+								const BMessenger* sender = NULL);
 
 private:
 			BMessage*		fMessage;

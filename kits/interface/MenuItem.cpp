@@ -206,8 +206,9 @@ BMenuItem::Invoke(BMessage* message)
 		return _SendCopy(message, this, "index", -1, BMessenger());
 	if (fSuper->IsRadioMode())
 		SetMarked(true);
+	const BMessenger sender(fSuper);
 	return _SendCopy(message, this, "index", fSuper->IndexOf(this),
-		fSuper->_DefaultTarget(), BMessenger(fSuper));
+		fSuper->_DefaultTarget(), &sender);
 }
 
 

@@ -8,6 +8,7 @@
 #include <MenuItem.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <set>
 #include <string.h>
 #include <string>
@@ -335,4 +336,30 @@ TEST_F(FlitscopePanelTest, PanelAttachedAfterItsAnalyzerWentShowsNothingToChoose
 	EXPECT_FALSE(CheckBox()->IsEnabled());
 	EXPECT_FALSE(Menu()->IsEnabled());
 	fPanelWindow->Unlock();
+}
+
+
+// A file named ".txt" is listed with an empty name, and that name finds it
+// again with ".txt" added.
+TEST_F(FlitscopePanelTest, DotTxtPaletteIsChosenAndDrawn)
+{
+	fFolder.AddFile(".txt", kThreeColors);
+	Start();
+	ShowPanel(fInstance->Configure());
+	std::vector<std::string> labels = Labels();
+	ASSERT_EQ(std::count(labels.begin(), labels.end(), ""), 1);
+
+	Choose("");
+	EXPECT_STREQ(AnalyzerPalette().String(), "");
+	fFolder.Controller().SetAllMagnitudes(0);
+	ASSERT_EQ(fInstance->Filter(), 0);
+	EXPECT_EQ(fInstance->PixelAt(0, 0), 0xffff0000u) << "red frame";
+	EXPECT_EQ(fInstance->PixelAt(1, 1), 0xff00ff00u) << "green background";
+
+	Stop();
+	BMessage stored;
+	ASSERT_TRUE(fFolder.Controller().GetPreference("Flitscope", &stored));
+	const char* name = NULL;
+	ASSERT_EQ(stored.FindString("FLS:Palette", &name), B_OK);
+	EXPECT_STREQ(name, "");
 }

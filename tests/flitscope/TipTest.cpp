@@ -10,7 +10,9 @@
 #include <math.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "FlitscopePlugin.h"
 #include "Instance.h"
@@ -49,6 +51,17 @@ protected:
 	}
 
 	float Width() { return fInstance->WindowFrame().Width(); }
+
+	// The window's pixels in columns left to right, row by row.
+	std::vector<uint32> Pixels(int32 left, int32 right)
+	{
+		std::vector<uint32> pixels;
+		for (int32 y = 0; y < 16; y++) {
+			for (int32 x = left; x <= right; x++)
+				pixels.push_back(fInstance->PixelAt(x, y));
+		}
+		return pixels;
+	}
 	int Phase() { return fInstance->Phase(); }
 
 	// A title whose measured width lies in (low, high].
@@ -233,4 +246,111 @@ TEST_F(FlitscopeTipTest, SwitchedOffTipFinishesItsCycleAndStaysShut)
 	ASSERT_TRUE(view->LockLooper());
 	EXPECT_STREQ(view->PlayingTitle().String(), "Next Song");
 	view->UnlockLooper();
+}
+
+
+// The box is drawn only by audio buffers; no step of the tip may wipe it,
+// and every step shows the tip's outline along the window's edges.
+TEST_F(FlitscopeTipTest, BoxKeepsItsBarsWhileTheTipOpensAndCloses)
+{
+	const uint32 outline = 0xff000000;
+	const uint32 background = 0xfff0f064;
+	fFolder.Controller().SetAllMagnitudes(3000);
+	// Drawn once the window has shown itself.
+	fInstance->Sync();
+	ASSERT_EQ(fInstance->Filter(), 0);
+	const std::vector<uint32> box = Pixels(0, 33);
+	ASSERT_GT(std::set<uint32>(box.begin(), box.end()).size(), 2u)
+		<< "frame, background and bars";
+
+	// Spaces draw nothing, so the tip is its outline on its background.
+	const std::string title(80, ' ');
+	fInstance->FileChange(title.c_str());
+	int pulses = 0;
+	bool opened = false;
+	do {
+		Pulse();
+		fInstance->Sync();
+		pulses++;
+		SCOPED_TRACE(testing::Message() << "pulse " << pulses);
+		EXPECT_EQ(Pixels(0, 33), box);
+
+		const int32 right = (int32)Width();
+		opened = opened || right > 33;
+		for (int32 y = 0; y < 16; y++) {
+			for (int32 x = 34; x <= right; x++) {
+				const bool edge = y == 0 || y == 15 || x == right;
+				ASSERT_EQ(fInstance->PixelAt(x, y), edge ? outline : background)
+					<< "at " << x << ", " << y << " of width " << right;
+			}
+		}
+	} while (Phase() != 0 && pulses < 60);
+	EXPECT_TRUE(opened);
+	EXPECT_EQ(Phase(), 0);
+	EXPECT_GT(pulses, 14) << "several steps each way";
+}
+
+
+// Right of and below the pointer, unless that leaves part of the window off
+// the screen: then left of it or above it, as far away.
+TEST_F(FlitscopeTipTest, WindowStaysOnTheScreenAtEachEdgeAndCorner)
+{
+	BPrivate::Display& display = BPrivate::Display::Default();
+	const BRect saved = display.ScreenFrame();
+
+	struct Row {
+		const char* where;
+		int32 screenWidth;
+		int32 screenHeight;
+		BPoint pointer;
+		BPoint corner;
+	};
+	auto check = [&](const Row& row) {
+		SCOPED_TRACE(row.where);
+		display.SetScreenSize(row.screenWidth, row.screenHeight);
+		display.MovePointer(row.pointer);
+		OnePulse();
+		const BRect frame = fInstance->WindowFrame();
+		EXPECT_EQ(frame.LeftTop(), row.corner);
+		EXPECT_TRUE(BRect(0, 0, row.screenWidth - 1, row.screenHeight - 1)
+			.Contains(frame)) << frame.left << ", " << frame.top;
+	};
+
+	const Row closed[] = {
+		{"top left corner", 1280, 800, BPoint(0, 0), BPoint(14, 23)},
+		{"top edge", 1280, 800, BPoint(640, 0), BPoint(654, 23)},
+		{"top right corner", 1280, 800, BPoint(1279, 0), BPoint(1232, 23)},
+		{"right edge", 1280, 800, BPoint(1279, 400), BPoint(1232, 423)},
+		{"bottom right corner", 1280, 800, BPoint(1250, 780), BPoint(1203, 742)},
+		{"bottom edge", 1280, 800, BPoint(640, 799), BPoint(654, 761)},
+		{"bottom left corner", 1280, 800, BPoint(0, 799), BPoint(14, 761)},
+		{"left edge", 1280, 800, BPoint(0, 400), BPoint(14, 423)},
+		{"last place that fits", 1280, 800, BPoint(1232, 761), BPoint(1246, 784)},
+		{"one pixel further", 1280, 800, BPoint(1233, 762), BPoint(1186, 724)},
+	};
+	for (const Row& row : closed)
+		check(row);
+
+	// The widest tip, 334 pixels.
+	display.SetScreenSize(1280, 800);
+	display.MovePointer(BPoint(400, 300));
+	fInstance->FileChange(std::string(80, 'W').c_str());
+	for (int i = 0; i < 20 && Phase() != 13; i++)
+		OnePulse();
+	ASSERT_EQ(Phase(), 13);
+	ASSERT_EQ(Width(), 333);
+	const Row open[] = {
+		{"open, middle", 1280, 800, BPoint(400, 300), BPoint(414, 323)},
+		{"open, right edge", 1280, 800, BPoint(1000, 400), BPoint(653, 423)},
+		{"open, bottom right corner", 1280, 800, BPoint(1270, 790),
+			BPoint(923, 752)},
+		// Neither side has room: as far right as the screen allows.
+		{"open, wider than either side", 640, 400, BPoint(320, 200),
+			BPoint(306, 223)},
+	};
+	for (const Row& row : open)
+		check(row);
+	EXPECT_EQ(Width(), 333);
+
+	display.SetScreenSize((int32)saved.Width() + 1, (int32)saved.Height() + 1);
 }
