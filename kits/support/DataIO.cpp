@@ -104,6 +104,21 @@ seek_target(off_t position, uint32 seekMode, off_t current, off_t end)
 }
 
 
+// Copies what the block holds from position on, never past its end.
+static ssize_t
+read_block(const char* data, size_t length, off_t position, void* buffer,
+	size_t size)
+{
+	if ((buffer == NULL && size > 0) || position < 0)
+		return B_BAD_VALUE;
+	if ((size_t)position >= length)
+		return 0;
+	size_t count = std::min(size, length - (size_t)position);
+	memcpy(buffer, data + position, count);
+	return (ssize_t)count;
+}
+
+
 BMemoryIO::BMemoryIO(void* data, size_t length)
 	:
 	fData((char*)data),
@@ -134,13 +149,7 @@ BMemoryIO::~BMemoryIO()
 ssize_t
 BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-	if ((buffer == NULL && size > 0) || position < 0)
-		return B_BAD_VALUE;
-	if ((size_t)position >= fLength)
-		return 0;
-	size_t count = std::min(size, fLength - (size_t)position);
-	memcpy(buffer, fData + position, count);
-	return (ssize_t)count;
+	return read_block(fData, fLength, position, buffer, size);
 }
 
 
@@ -205,13 +214,7 @@ BMallocIO::~BMallocIO()
 ssize_t
 BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-	if ((buffer == NULL && size > 0) || position < 0)
-		return B_BAD_VALUE;
-	if ((size_t)position >= fData.size())
-		return 0;
-	size_t count = std::min(size, fData.size() - (size_t)position);
-	memcpy(buffer, fData.data() + position, count);
-	return (ssize_t)count;
+	return read_block(fData.data(), fData.size(), position, buffer, size);
 }
 
 
