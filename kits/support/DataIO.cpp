@@ -40,25 +40,32 @@ BPositionIO::~BPositionIO()
 }
 
 
+// Moves the position on by what transfer, given the position, moved.
+template<typename Transfer>
+static ssize_t
+transfer_at_position(BPositionIO* stream, Transfer transfer)
+{
+	off_t position = stream->Position();
+	ssize_t result = transfer(position);
+	if (result > 0)
+		stream->Seek(position + result, SEEK_SET);
+	return result;
+}
+
+
 ssize_t
 BPositionIO::Read(void* buffer, size_t size)
 {
-	off_t position = Position();
-	ssize_t result = ReadAt(position, buffer, size);
-	if (result > 0)
-		Seek(position + result, SEEK_SET);
-	return result;
+	return transfer_at_position(this,
+		[&](off_t position) { return ReadAt(position, buffer, size); });
 }
 
 
 ssize_t
 BPositionIO::Write(const void* buffer, size_t size)
 {
-	off_t position = Position();
-	ssize_t result = WriteAt(position, buffer, size);
-	if (result > 0)
-		Seek(position + result, SEEK_SET);
-	return result;
+	return transfer_at_position(this,
+		[&](off_t position) { return WriteAt(position, buffer, size); });
 }
 
 
