@@ -68,6 +68,7 @@ Options::Usage()
 		"  --script FILE      timed pointer actions and screenshots\n"
 		"  --screenshot PATH  PNG of the screen when playback ends\n"
 		"  --record PATH      animated GIF of the screen, 25 frames per second\n"
+		"  --levels MODE      spectrum levels: adaptive (default) or fixed\n"
 		"  --list             list the add-ons and exit\n"
 		"  --help             this text\n"
 		"\n"
@@ -132,7 +133,7 @@ Options::Parse(int argc, char** argv, std::string* error)
 
 		static const char* const kValued[] = {"--add-on", "--settings",
 			"--buffer", "--seconds", "--screen", "--scale", "--pointer",
-			"--script", "--screenshot", "--record"};
+			"--script", "--screenshot", "--record", "--levels"};
 		bool known = false;
 		for (const char* option : kValued)
 			known = known || name == option;
@@ -195,6 +196,10 @@ Options::Parse(int argc, char** argv, std::string* error)
 			if (value.empty())
 				return bad("empty path");
 			record = value;
+		} else if (name == "--levels") {
+			if (value != "adaptive" && value != "fixed")
+				return bad("expected adaptive or fixed");
+			adaptiveLevels = value == "adaptive";
 		}
 	}
 	return true;

@@ -24,6 +24,7 @@ struct Options {
 	double			seconds = -1;		// < 0: to the end
 	bool			headless = false;
 	bool			mute = false;			// on the desktop: no sound
+	bool			adaptiveLevels = true;	// --levels adaptive, else fixed
 	bool			list = false;
 	bool			help = false;
 

@@ -10,6 +10,7 @@ static const uint16 kSilence[SpectrumAnalyzer::kBins] = {};
 HostController::HostController(const std::string& settingsFolder)
 	:
 	fPreferences(settingsFolder),
+	fAdaptive(true),
 	fBuffer(NULL),
 	fFrames(0),
 	fComputed(false),
@@ -78,6 +79,8 @@ HostController::GetFFTForBuffer(const void* buffer, long mode)
 		return kSilence;
 	if (!fComputed) {
 		fAnalyzer.Compute(fBuffer, fFrames, fMagnitudes);
+		if (fAdaptive)
+			fShaper.Shape(fAnalyzer.Decibels(), fFrames, fMagnitudes);
 		fComputed = true;
 	}
 	return fMagnitudes;
@@ -98,6 +101,22 @@ void
 HostController::ClearBuffer()
 {
 	SetBuffer(NULL, 0);
+}
+
+
+void
+HostController::SetAdaptiveLevels(bool adaptive)
+{
+	std::lock_guard<std::mutex> guard(fSpectrumLock);
+	fAdaptive = adaptive;
+}
+
+
+void
+HostController::StartStream(int32 sampleRate)
+{
+	std::lock_guard<std::mutex> guard(fSpectrumLock);
+	fShaper.Reset(sampleRate);
 }
 
 

@@ -1,6 +1,7 @@
 #ifndef HOST_CONTROLLER_H
 #define HOST_CONTROLLER_H
 
+#include "LevelShaper.h"
 #include "PreferenceStore.h"
 #include "SpectrumAnalyzer.h"
 
@@ -49,6 +50,12 @@ public:
 			void			SetBuffer(const int16* buffer, int32 frames);
 			void			ClearBuffer();
 
+	// Adaptive levels (the default) follow the music; fixed ones are the
+	// analyzer's calibrated absolute mapping.
+			void			SetAdaptiveLevels(bool adaptive);
+	// A new song: adaptive levels start afresh at its rate.
+			void			StartStream(int32 sampleRate);
+
 			bool			QuitRequested() const { return fQuitRequested; }
 			void			RequestQuit() { fQuitRequested = true; }
 
@@ -57,6 +64,8 @@ public:
 private:
 			PreferenceStore	fPreferences;
 			SpectrumAnalyzer fAnalyzer;
+			LevelShaper		fShaper;
+			bool			fAdaptive;
 
 			std::mutex		fSpectrumLock;
 			const int16*	fBuffer;

@@ -85,6 +85,7 @@ Player::Player(const Options& options, const Script& script,
 		fSongMessenger = BMessenger(window->Song());
 	fController.reset(new HostController(options.settings.empty()
 		? PreferenceStore::DefaultFolder() : options.settings));
+	fController->SetAdaptiveLevels(options.adaptiveLevels);
 }
 
 
@@ -377,8 +378,10 @@ Player::_Deliver(int16* buffer, int32 frames)
 void
 Player::_Step(int16* buffer, int32 frames, int32 rate, int32 song)
 {
-	if (song >= 0)
+	if (song >= 0) {
+		fController->StartStream(rate);
 		_StartSong(song);
+	}
 	if (frames <= 0)
 		return;
 	_Deliver(buffer, frames);

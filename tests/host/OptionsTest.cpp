@@ -32,6 +32,14 @@ TEST(Options, ValuesAndFiles)
 	EXPECT_EQ(options.pointerY, 7);
 	EXPECT_DOUBLE_EQ(options.seconds, 2.5);
 	EXPECT_TRUE(options.headless);
+	EXPECT_TRUE(options.adaptiveLevels);
+
+	for (const char* mode : {"fixed", "adaptive"}) {
+		Options levels;
+		ASSERT_TRUE(Parse({"--levels", "adaptive", std::string("--levels=")
+			+ mode}, &levels, &error)) << error;
+		EXPECT_EQ(levels.adaptiveLevels, std::string(mode) == "adaptive");
+	}
 }
 
 
@@ -53,6 +61,7 @@ TEST(Options, BadValuesAreNamed)
 		{{"--scale", "1.5"}, "bad value '1.5' for --scale: expected a whole number from 1 to 4"},
 		{{"--pointer", "1,2,3"}, "bad value '1,2,3' for --pointer: expected X,Y"},
 		{{"--settings", ""}, "bad value '' for --settings: empty path"},
+		{{"--levels", "loud"}, "bad value 'loud' for --levels: expected adaptive or fixed"},
 		{{"--record"}, "option --record needs a value"},
 		{{"--headless=1"}, "option --headless takes no value"},
 		{{"-x"}, "unknown option '-x' (try --help)"},

@@ -211,6 +211,46 @@ TEST(PlayerRun, SineLandsInItsBinAndOtherBuffersGetZeros)
 }
 
 
+TEST(PlayerRun, LevelsStartAfreshWithEachSongOrStayFixed)
+{
+	HostFolder folder;
+	std::string loud = folder.File("loud.wav");
+	std::string quiet = folder.File("quiet.wav");
+	WriteSine(loud, 40 * 44100 / 512.0, 0.9, 1.0, 44100, 2);
+	WriteSine(quiet, 40 * 44100 / 512.0, 0.01, 1.0, 44100, 2);
+	// Each song's buffers' magnitudes.
+	auto play = [&](std::vector<std::string> arguments) {
+		remove(folder.File("probe.log").c_str());
+		arguments.insert(arguments.begin(), {"--add-on", kProbe});
+		RunResult result = folder.Run(arguments, LogTo(folder));
+		EXPECT_EQ(result.status, 0) << result.err;
+		std::vector<std::vector<std::vector<int32>>> songs;
+		for (const std::string& line : folder.LogLines("probe.log")) {
+			if (line.rfind("filechange ", 0) == 0)
+				songs.emplace_back();
+			else if (line.rfind("filter ", 0) == 0 && !songs.empty())
+				songs.back().push_back(Magnitudes(line));
+		}
+		return songs;
+	};
+
+	// What the loud song taught the levels is gone when the quiet one starts.
+	auto both = play({loud, quiet});
+	auto alone = play({quiet});
+	ASSERT_EQ(both.size(), 2u);
+	ASSERT_EQ(alone.size(), 1u);
+	EXPECT_EQ(both[1], alone[0]);
+
+	// Fixed levels: an amplitude of 0.01 (-40 dB) in bin 40, bar 15 of five
+	// bins, is (-40 + 10 log10(40) + 51) / 3 = 9.0 level units.
+	auto fixed = play({"--levels", "fixed", loud, quiet});
+	ASSERT_EQ(fixed.size(), 2u);
+	ASSERT_GT(fixed[1].size(), 5u);
+	EXPECT_NEAR(fixed[1][5][40], 9.0 * 4 * (2048 - 50 * 15) / 5, 100);
+	EXPECT_NE(fixed[1], alone[0]);
+}
+
+
 TEST(PlayerRun, PreferencesSurviveARestartAndADamagedFile)
 {
 	HostFolder folder;
