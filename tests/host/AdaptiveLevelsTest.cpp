@@ -16,29 +16,13 @@ static const int32 kBuffer = 1024;
 static const int32 kToneBar = 6;
 
 
-static void
-Print(const std::string& what, const LevelFigures& figures)
-{
-	std::string medians, tops;
-	for (int32 bar = 0; bar < 32; bar++) {
-		char text[32];
-		snprintf(text, sizeof(text), " %g", figures.median[bar]);
-		medians += text;
-		snprintf(text, sizeof(text), " %.0f", figures.topShare[bar] * 100);
-		tops += text;
-	}
-	printf("%s medians:%s\n%s %% at 14:%s\n", what.c_str(), medians.c_str(),
-		what.c_str(), tops.c_str());
-}
-
-
 // What music must look like: nearly every bar with a median from 2 to 12,
 // none at the top more than a tenth of the time, and every bar reaching 10
 // now and then. Bar 5 reads a single bin, and the uint16 limit stops it at 9.
 static void
 CheckLively(const std::string& what, const LevelFigures& figures)
 {
-	Print(what, figures);
+	PrintFigures(what, figures);
 	int32 inRange = 0;
 	for (int32 bar = 0; bar < 32; bar++) {
 		inRange += figures.median[bar] >= 2 && figures.median[bar] <= 12;
@@ -52,16 +36,12 @@ CheckLively(const std::string& what, const LevelFigures& figures)
 
 TEST(AdaptiveLevels, MusicFillsTheBoxAtAnyLoudness)
 {
-	struct Case {
-		double decibels;
-		double tilt;
-	} cases[] = {{-30, 6}, {-20, 4.5}, {-10, 3}};
-	for (const Case& c : cases) {
+	for (const MusicCase& c : kMusicCases) {
 		char what[64];
 		snprintf(what, sizeof(what), "music %g dBFS, %g dB/octave", c.decibels,
-			c.tilt);
+			c.tiltPerOctave);
 		CheckLively(what, MeasureLevels(MusicLike(kRate * 20, c.decibels,
-			c.tilt), kBuffer, true));
+			c.tiltPerOctave), kBuffer, true));
 	}
 }
 
@@ -86,7 +66,7 @@ TEST(AdaptiveLevels, ToneLightsItsBarSilenceAndHissStayDown)
 	for (const Case& c : cases) {
 		std::vector<Bars> levels = PlayLevels(Tone(1000, c.decibels,
 			kRate * 4), kBuffer, true);
-		Print("tone " + std::to_string((int)c.decibels) + " dBFS",
+		PrintFigures("tone " + std::to_string((int)c.decibels) + " dBFS",
 			Figures(levels));
 		for (size_t i = kRate / kBuffer; i < levels.size(); i++) {
 			const Bars& bars = levels[i];
@@ -109,7 +89,7 @@ TEST(AdaptiveLevels, ToneLightsItsBarSilenceAndHissStayDown)
 
 	std::vector<Bars> hiss = PlayLevels(WhiteNoise(kRate * 10, -70), kBuffer,
 		true);
-	Print("hiss -70 dBFS", Figures(hiss));
+	PrintFigures("hiss -70 dBFS", Figures(hiss));
 	for (size_t i = 0; i < hiss.size(); i++) {
 		for (int32 bar = 0; bar < 32; bar++)
 			ASSERT_LT(hiss[i][bar], 2) << "buffer " << i << " bar " << bar;

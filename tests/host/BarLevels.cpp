@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <random>
 
@@ -69,6 +70,22 @@ Figures(const std::vector<Bars>& levels)
 		figures.highest[bar] = values.back();
 	}
 	return figures;
+}
+
+
+void
+PrintFigures(const std::string& what, const LevelFigures& figures)
+{
+	std::string medians, tops;
+	for (int32 bar = 0; bar < 32; bar++) {
+		char text[32];
+		snprintf(text, sizeof(text), " %g", figures.median[bar]);
+		medians += text;
+		snprintf(text, sizeof(text), " %.0f", figures.topShare[bar] * 100);
+		tops += text;
+	}
+	printf("%s medians:%s\n%s %% at 14:%s\n", what.c_str(), medians.c_str(),
+		what.c_str(), tops.c_str());
 }
 
 

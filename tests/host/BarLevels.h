@@ -4,6 +4,7 @@
 #include <SupportDefs.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 typedef std::array<int32, 32> Bars;
@@ -25,6 +26,9 @@ struct LevelFigures {
 };
 
 LevelFigures Figures(const std::vector<Bars>& levels);
+// "<what> medians: ..." and "<what> % at 14: ..." on standard output, for
+// the tables in the README.
+void PrintFigures(const std::string& what, const LevelFigures& figures);
 LevelFigures MeasureLevels(const std::vector<int16>& stereo,
 	int32 bufferFrames, bool adaptive = false);
 
@@ -40,5 +44,13 @@ std::vector<int16> Tone(double hertz, double peakDecibels, int32 frames,
 // is that of the sounding parts.
 std::vector<int16> MusicLike(int32 frames, double rmsDecibels,
 	double tiltPerOctave, int32 rate = 44100);
+
+// The music both level modes are measured on: quiet and dark to loud and
+// bright.
+struct MusicCase {
+	double decibels;
+	double tiltPerOctave;
+};
+static const MusicCase kMusicCases[] = {{-30, 6}, {-20, 4.5}, {-10, 3}};
 
 #endif
