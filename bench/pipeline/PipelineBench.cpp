@@ -7,13 +7,13 @@
 #include <Player.h>
 #include <PlayerRequests.h>
 #include <Script.h>
+#include <WavWriter.h>
 
 #include <Application.h>
 #include <Clock.h>
 #include <Display.h>
 
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -40,16 +40,7 @@ struct Setting {
 		std::vector<int16> samples((size_t)demo.CountFrames() * 2);
 		demo.Read(samples.data(), demo.CountFrames());
 		seconds = (double)demo.CountFrames() / demo.SampleRate();
-		SF_INFO info;
-		memset(&info, 0, sizeof(info));
-		info.samplerate = demo.SampleRate();
-		info.channels = 2;
-		info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-		SNDFILE* file = sf_open(song.c_str(), SFM_WRITE, &info);
-		if (file != NULL) {
-			sf_writef_short(file, samples.data(), demo.CountFrames());
-			sf_close(file);
-		}
+		WriteWav(song, demo.SampleRate(), 2, samples);
 	}
 
 	~Setting()

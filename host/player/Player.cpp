@@ -301,6 +301,9 @@ Player::_Play(AudioSource& source, bigtime_t total)
 				wanted = (int32)std::ceil(left - 1e-6);
 		}
 		int32 got = source.Read(buffer.data(), wanted);
+		std::string problem = source.TakeProblem();
+		if (!problem.empty())
+			_Fail(problem);
 		if (got < 0) {
 			_Fail((path.empty() ? name : path) + ": read error; skipping the rest");
 			break;

@@ -21,6 +21,9 @@ public:
 	virtual	int64			CountFrames() const { return -1; }
 	// Moves the next Read to this frame; false when the source cannot.
 	virtual	bool			Seek(int64 frame) { return false; }
+	// A line about damage the last reads met and played past, once; empty
+	// when there is none.
+	virtual	std::string		TakeProblem() { return ""; }
 };
 
 #endif

@@ -1,27 +1,107 @@
 #include "SoundFile.h"
 
-#include <sndfile.h>
+#include "FileStream.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+
+
+// Rates a sound card takes as they are; others are resampled to kOtherRate.
+static const int32 kLowestRate = 8000;
+static const int32 kHighestRate = 192000;
+static const int32 kOtherRate = 48000;
+// Errors in a row after which a file is given up on where it stands.
+static const int32 kErrorsInARow = 500;
+
+
+static void
+Silent(void*, int, const char*, va_list)
+{
+}
+
+
+// The libraries' own log is for their developers; we say what matters.
+static void
+QuietLibraries()
+{
+	static std::once_flag once;
+	std::call_once(once, [] {
+		av_log_set_level(AV_LOG_QUIET);
+		av_log_set_callback(Silent);
+	});
+}
+
+
+// A container that names other files or addresses opens none of them.
+static int
+RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+	return AVERROR(EPERM);
+}
 
 
 SoundFile::SoundFile()
 	:
-	fFile(NULL),
-	fChannels(0),
-	fRate(0),
-	fFrames(0)
+	fFormat(NULL),
+	fCodec(NULL),
+	fConverter(NULL),
+	fPacket(NULL),
+	fFrame(NULL),
+	fConvertedLayout{}
 {
+	_Close();
 }
 
 
 SoundFile::~SoundFile()
 {
-	if (fFile != NULL)
-		sf_close(fFile);
+	_Close();
+}
+
+
+void
+SoundFile::_Close()
+{
+	swr_free(&fConverter);
+	av_frame_free(&fFrame);
+	av_packet_free(&fPacket);
+	avcodec_free_context(&fCodec);
+	avformat_close_input(&fFormat);
+	fStream.reset();
+	av_channel_layout_uninit(&fConvertedLayout);
+
+	fStreamIndex = -1;
+	fInputRate = 0;
+	fRate = 0;
+	fFrames = 0;
+	fOrigin = AV_NOPTS_VALUE;
+	fSkipBefore = AV_NOPTS_VALUE;
+	fNextStart = -1;
+	fConvertedFormat = -1;
+	fConvertedRate = 0;
+	fFrameOffset = 0;
+	fHaveFrame = false;
+	fDemuxerDone = false;
+	fDecoderDone = false;
+	fFlushed = false;
+	fPending.clear();
+	fPendingAt = 0;
+	fPosition = 0;
+	fDamaged = false;
+	fProblemReported = false;
+	fDurationKnown = false;
+	fProblem.clear();
 }
 
 
@@ -58,93 +138,456 @@ SoundFile::NameFor(const char* path, const char* title, const char* artist)
 }
 
 
+std::string
+SoundFile::TimeText(double seconds)
+{
+	int64 whole = seconds > 0 ? (int64)seconds : 0;
+	char text[32];
+	if (whole >= 3600) {
+		snprintf(text, sizeof(text), "%lld:%02d:%02d", (long long)(whole / 3600),
+			(int)(whole / 60 % 60), (int)(whole % 60));
+	} else
+		snprintf(text, sizeof(text), "%d:%02d", (int)(whole / 60), (int)(whole % 60));
+	return text;
+}
+
+
+static const char*
+Tag(AVFormatContext* format, AVStream* stream, const char* key)
+{
+	// Ogg keeps its comments on the stream, most containers on the file.
+	AVDictionaryEntry* entry = av_dict_get(format->metadata, key, NULL, 0);
+	if (entry == NULL || !HasText(entry->value))
+		entry = av_dict_get(stream->metadata, key, NULL, 0);
+	return entry != NULL ? entry->value : NULL;
+}
+
+
 bool
 SoundFile::Open(const char* path, std::string* error)
 {
-	SF_INFO info;
-	memset(&info, 0, sizeof(info));
-	SNDFILE* file = sf_open(path, SFM_READ, &info);
-	if (file == NULL) {
-		*error = std::string(path) + ": cannot play: " + sf_strerror(NULL);
-		return false;
-	}
-	if (info.channels < 1 || info.samplerate < 1000
-		|| info.samplerate > 1000000) {
-		sf_close(file);
-		*error = std::string(path) + ": cannot play: unsupported "
-			+ std::to_string(info.channels) + " channels at "
-			+ std::to_string(info.samplerate) + " Hz";
-		return false;
-	}
-	// Normalised floats, so that every sample format reads the same.
-	sf_command(file, SFC_SET_NORM_FLOAT, NULL, SF_TRUE);
-
-	if (fFile != NULL)
-		sf_close(fFile);
-	fFile = file;
-	fChannels = info.channels;
-	fRate = info.samplerate;
-	fFrames = info.frames;
+	QuietLibraries();
+	_Close();
+	fName.clear();
 	fPath = path;
-	fName = NameFor(path, sf_get_string(file, SF_STR_TITLE),
-		sf_get_string(file, SF_STR_ARTIST));
+	const std::string cannot = fPath + ": cannot play: ";
+
+	std::string reason;
+	fStream.reset(new FileStream);
+	if (!fStream->Open(path, &reason)) {
+		*error = cannot + reason;
+		_Close();
+		return false;
+	}
+
+	fFormat = avformat_alloc_context();
+	if (fFormat == NULL) {
+		*error = cannot + "out of memory";
+		_Close();
+		return false;
+	}
+	fFormat->pb = fStream->Context();
+	fFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+	fFormat->io_open = RefuseOpen;
+	// The name only hints at the format by its extension.
+	if (avformat_open_input(&fFormat, path, NULL, NULL) < 0
+		|| avformat_find_stream_info(fFormat, NULL) < 0) {
+		*error = cannot + "not an audio file";
+		_Close();
+		return false;
+	}
+
+	fStreamIndex = av_find_best_stream(fFormat, AVMEDIA_TYPE_AUDIO, -1, -1,
+		NULL, 0);
+	if (fStreamIndex < 0) {
+		*error = cannot + "not an audio file";
+		_Close();
+		return false;
+	}
+	AVStream* stream = fFormat->streams[fStreamIndex];
+	for (unsigned int i = 0; i < fFormat->nb_streams; i++) {
+		if ((int)i != fStreamIndex)
+			fFormat->streams[i]->discard = AVDISCARD_ALL;
+	}
+	const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+	if (decoder == NULL) {
+		*error = cannot + "no decoder for its sound ("
+			+ avcodec_get_name(stream->codecpar->codec_id) + ")";
+		_Close();
+		return false;
+	}
+	fCodec = avcodec_alloc_context3(decoder);
+	fPacket = av_packet_alloc();
+	fFrame = av_frame_alloc();
+	if (fCodec == NULL || fPacket == NULL || fFrame == NULL
+		|| avcodec_parameters_to_context(fCodec, stream->codecpar) < 0) {
+		*error = cannot + "out of memory";
+		_Close();
+		return false;
+	}
+	fCodec->pkt_timebase = stream->time_base;
+	if (avcodec_open2(fCodec, decoder, NULL) < 0) {
+		*error = cannot + "damaged at 0:00";
+		_Close();
+		return false;
+	}
+	if (fCodec->sample_rate <= 0 || fCodec->ch_layout.nb_channels <= 0) {
+		*error = cannot + "not an audio file";
+		_Close();
+		return false;
+	}
+	fInputRate = fCodec->sample_rate;
+	fRate = fInputRate >= kLowestRate && fInputRate <= kHighestRate
+		? fInputRate : kOtherRate;
+
+	AVRational rate = {1, fRate};
+	if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+		fFrames = av_rescale_q(stream->duration, stream->time_base, rate);
+	else if (fFormat->duration != AV_NOPTS_VALUE && fFormat->duration > 0)
+		fFrames = av_rescale_q(fFormat->duration, AV_TIME_BASE_Q, rate);
+	else
+		fFrames = -1;
+	// A length guessed from the bit rate says nothing about a cut.
+	fDurationKnown = fFrames > 0
+		&& fFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+
+	// AIFF names its artist the author.
+	const char* artist = Tag(fFormat, stream, "artist");
+	if (!HasText(artist))
+		artist = Tag(fFormat, stream, "author");
+	fName = NameFor(path, Tag(fFormat, stream, "title"), artist);
+
+	// What cannot give one frame is no song to the user.
+	if (!_DecodeFrame() && fDamaged) {
+		*error = cannot + "not an audio file";
+		_Close();
+		return false;
+	}
+	if (fHaveFrame && fFrame->best_effort_timestamp != AV_NOPTS_VALUE)
+		fOrigin = fFrame->best_effort_timestamp;
 	return true;
 }
 
 
-static inline int16
-ToSample(float value)
+bool
+SoundFile::_SetUpConverter()
 {
-	float scaled = std::round(value * 32767.0f);
-	if (!(scaled > -32768.0f))
-		return scaled != scaled ? 0 : -32768;
-	if (scaled > 32767.0f)
-		return 32767;
-	return (int16)scaled;
+	swr_free(&fConverter);
+	AVChannelLayout input;
+	if (fFrame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+		|| av_channel_layout_check(&fFrame->ch_layout) == 0)
+		av_channel_layout_default(&input, fFrame->ch_layout.nb_channels);
+	else if (av_channel_layout_copy(&input, &fFrame->ch_layout) < 0)
+		return false;
+	AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+	int result = swr_alloc_set_opts2(&fConverter, &stereo, AV_SAMPLE_FMT_S16,
+		fRate, &input, (AVSampleFormat)fFrame->format, fFrame->sample_rate, 0,
+		NULL);
+	if (result >= 0 && input.nb_channels == 1) {
+		// A mono song is heard at its own level from both sides.
+		const double both[2] = {1.0, 1.0};
+		result = swr_set_matrix(fConverter, both, 1);
+	}
+	av_channel_layout_uninit(&input);
+	if (result < 0 || swr_init(fConverter) < 0) {
+		swr_free(&fConverter);
+		return false;
+	}
+	fConvertedFormat = fFrame->format;
+	fConvertedRate = fFrame->sample_rate;
+	av_channel_layout_uninit(&fConvertedLayout);
+	av_channel_layout_copy(&fConvertedLayout, &fFrame->ch_layout);
+	return true;
+}
+
+
+void
+SoundFile::_CheckContinuity()
+{
+	// Some demuxers drop a damaged stretch without a word; the time stamps
+	// still show the hole.
+	int64 start;
+	if (!_FrameStart(&start)) {
+		fNextStart = -1;
+		return;
+	}
+	if (fNextStart >= 0 && start - fNextStart > fFrame->sample_rate / 10)
+		_Damaged(false, (double)fNextStart / fFrame->sample_rate);
+	fNextStart = start + fFrame->nb_samples;
+}
+
+
+void
+SoundFile::_Damaged(bool readError, double at)
+{
+	fDamaged = true;
+	if (fProblemReported)
+		return;
+	fProblemReported = true;
+	if (at < 0)
+		at = (double)(fPosition + _PendingFrames()) / fRate;
+	fProblem = fPath + (readError ? ": read error at " : ": damaged at ")
+		+ TimeText(at);
+}
+
+
+bool
+SoundFile::_SendNextPacket()
+{
+	for (int32 errors = 0; ; ) {
+		int result = av_read_frame(fFormat, fPacket);
+		if (result == AVERROR_EOF || (result < 0 && avio_feof(fFormat->pb)
+				&& fFormat->pb->error == 0)) {
+			avcodec_send_packet(fCodec, NULL);
+			fDemuxerDone = true;
+			return true;
+		}
+		if (result < 0) {
+			bool readError = fFormat->pb->error < 0;
+			_Damaged(readError);
+			// The demuxer looks for its next packet on each call.
+			if (readError || ++errors >= kErrorsInARow) {
+				avcodec_send_packet(fCodec, NULL);
+				fDemuxerDone = true;
+				return true;
+			}
+			continue;
+		}
+		if (fPacket->stream_index != fStreamIndex
+			|| (fSkipBefore != AV_NOPTS_VALUE && fPacket->pts != AV_NOPTS_VALUE
+				&& fPacket->pts + fPacket->duration <= fSkipBefore)) {
+			av_packet_unref(fPacket);
+			continue;
+		}
+		fSkipBefore = AV_NOPTS_VALUE;
+		result = avcodec_send_packet(fCodec, fPacket);
+		av_packet_unref(fPacket);
+		if (result < 0 && result != AVERROR(EAGAIN))
+			_Damaged(false);
+		return true;
+	}
+}
+
+
+bool
+SoundFile::_DecodeFrame()
+{
+	fHaveFrame = false;
+	if (fDecoderDone)
+		return false;
+	int32 errors = 0;
+	for (;;) {
+		int result = avcodec_receive_frame(fCodec, fFrame);
+		if (result == 0) {
+			if (fFrame->nb_samples <= 0 || fFrame->sample_rate <= 0)
+				continue;
+			fFrameOffset = 0;
+			fHaveFrame = true;
+			_CheckContinuity();
+			return true;
+		}
+		if (result == AVERROR_EOF) {
+			fDecoderDone = true;
+			return false;
+		}
+		if (result != AVERROR(EAGAIN)) {
+			_Damaged(false);
+			if (++errors >= kErrorsInARow) {
+				fDecoderDone = true;
+				return false;
+			}
+			continue;
+		}
+		if (fDemuxerDone) {
+			fDecoderDone = true;
+			return false;
+		}
+		_SendNextPacket();
+	}
+}
+
+
+bool
+SoundFile::_FrameStart(int64* start) const
+{
+	// In input frames from the song's first one.
+	int64 stamp = fFrame->best_effort_timestamp;
+	if (stamp == AV_NOPTS_VALUE || fOrigin == AV_NOPTS_VALUE)
+		return false;
+	AVRational input = {1, fFrame->sample_rate};
+	*start = av_rescale_q(stamp - fOrigin,
+		fFormat->streams[fStreamIndex]->time_base, input);
+	return true;
+}
+
+
+bool
+SoundFile::_ConvertFrame()
+{
+	bool changed = fConverter == NULL || fFrame->format != fConvertedFormat
+		|| fFrame->sample_rate != fConvertedRate
+		|| av_channel_layout_compare(&fFrame->ch_layout, &fConvertedLayout) != 0;
+	if (changed && !_SetUpConverter())
+		return false;
+
+	int32 channels = fFrame->ch_layout.nb_channels;
+	AVSampleFormat format = (AVSampleFormat)fFrame->format;
+	int32 sampleBytes = av_get_bytes_per_sample(format);
+	int32 count = fFrame->nb_samples - fFrameOffset;
+	std::vector<const uint8_t*> planes;
+	if (av_sample_fmt_is_planar(format)) {
+		for (int32 c = 0; c < channels; c++) {
+			planes.push_back(fFrame->extended_data[c]
+				+ (size_t)fFrameOffset * sampleBytes);
+		}
+	} else {
+		planes.push_back(fFrame->extended_data[0]
+			+ (size_t)fFrameOffset * sampleBytes * channels);
+	}
+	fHaveFrame = false;
+	return _Append(planes.data(), count);
+}
+
+
+bool
+SoundFile::_Append(const uint8_t** input, int32 count)
+{
+	int32 room = swr_get_out_samples(fConverter, count);
+	if (room < 0)
+		return false;
+	fPending.erase(fPending.begin(), fPending.begin() + fPendingAt * 2);
+	fPendingAt = 0;
+	size_t had = fPending.size();
+	fPending.resize(had + (size_t)room * 2);
+	uint8_t* output = (uint8_t*)(fPending.data() + had);
+	int got = swr_convert(fConverter, &output, room, input, count);
+	fPending.resize(had + (size_t)std::max(got, 0) * 2);
+	return got >= 0;
+}
+
+
+int32
+SoundFile::_PendingFrames() const
+{
+	return (int32)(fPending.size() / 2) - fPendingAt;
+}
+
+
+bool
+SoundFile::_Refill()
+{
+	while (_PendingFrames() == 0) {
+		if (!fHaveFrame && !_DecodeFrame()) {
+			// What the resampler still holds, once.
+			if (!fFlushed && fConverter != NULL) {
+				fFlushed = true;
+				_Append(NULL, 0);
+				continue;
+			}
+			_CheckLength();
+			return false;
+		}
+		if (!_ConvertFrame()) {
+			_Damaged(false);
+			fHaveFrame = false;
+		}
+	}
+	return true;
+}
+
+
+void
+SoundFile::_CheckLength()
+{
+	// A file cut short ends without an error from the libraries.
+	if (fDamaged || fProblemReported || !fDurationKnown)
+		return;
+	int64 slack = fRate / 5 + fFrames / 100;
+	if (fPosition + slack < fFrames) {
+		fProblemReported = true;
+		fProblem = fPath + ": cut short at " + TimeText((double)fPosition / fRate);
+	}
 }
 
 
 int32
 SoundFile::Read(int16* stereo, int32 frames)
 {
-	if (fFile == NULL || frames <= 0)
+	if (fFormat == NULL || frames <= 0)
 		return 0;
-	fScratch.resize((size_t)frames * fChannels);
-	sf_count_t got = sf_readf_float(fFile, fScratch.data(), frames);
-	if (got < 0)
-		return -1;
-	if (got == 0 && sf_error(fFile) != SF_ERR_NO_ERROR)
-		return -1;
-
-	for (sf_count_t i = 0; i < got; i++) {
-		const float* in = &fScratch[(size_t)i * fChannels];
-		float left, right;
-		if (fChannels == 1) {
-			left = right = in[0];
-		} else if (fChannels == 2) {
-			left = in[0];
-			right = in[1];
-		} else {
-			// Even channels to the left, odd ones to the right.
-			left = right = 0;
-			for (int32 c = 0; c < fChannels; c += 2)
-				left += in[c];
-			for (int32 c = 1; c < fChannels; c += 2)
-				right += in[c];
-			left /= (fChannels + 1) / 2;
-			right /= fChannels / 2;
-		}
-		stereo[2 * i] = ToSample(left);
-		stereo[2 * i + 1] = ToSample(right);
+	int32 done = 0;
+	while (done < frames && _Refill()) {
+		int32 count = std::min(frames - done, _PendingFrames());
+		memcpy(stereo + (size_t)done * 2, fPending.data() + (size_t)fPendingAt * 2,
+			(size_t)count * 2 * sizeof(int16));
+		fPendingAt += count;
+		done += count;
+		fPosition += count;
 	}
-	return (int32)got;
+	return done;
+}
+
+
+std::string
+SoundFile::TakeProblem()
+{
+	std::string problem;
+	problem.swap(fProblem);
+	return problem;
 }
 
 
 bool
 SoundFile::Seek(int64 frame)
 {
-	if (fFile == NULL || frame < 0)
+	if (fFormat == NULL || frame < 0)
 		return false;
-	return sf_seek(fFile, std::min<int64>(frame, fFrames), SEEK_SET) >= 0;
+	if (fFrames >= 0)
+		frame = std::min(frame, fFrames);
+	AVStream* stream = fFormat->streams[fStreamIndex];
+	int64 origin = fOrigin != AV_NOPTS_VALUE ? fOrigin : 0;
+	AVRational output = {1, fRate};
+	int64 target = origin + av_rescale_q(frame, output, stream->time_base);
+	// Lossy codecs need some sound before the target to decode it right.
+	int64 from = target;
+	const AVCodecDescriptor* codec = avcodec_descriptor_get(fCodec->codec_id);
+	int64 preroll = stream->codecpar->seek_preroll;
+	if (codec != NULL && (codec->props & AV_CODEC_PROP_LOSSLESS) == 0)
+		preroll = std::max<int64>(preroll, fInputRate / 5);
+	from -= av_rescale_q(preroll, {1, fInputRate}, stream->time_base);
+
+	// The MP3 demuxer places a seek by the bit rate, and Vorbis packets are
+	// stamped differently after a seek than when read in order: read from
+	// the start, passing packets over, to land exactly.
+	bool guessed = strcmp(fFormat->iformat->name, "mp3") == 0
+		|| fCodec->codec_id == AV_CODEC_ID_VORBIS;
+	int64 seekTo = guessed || from <= origin ? INT64_MIN : from;
+	if (avformat_seek_file(fFormat, fStreamIndex, INT64_MIN, seekTo, seekTo, 0) < 0
+		&& av_seek_frame(fFormat, fStreamIndex, seekTo, AVSEEK_FLAG_BACKWARD) < 0)
+		return false;
+	fSkipBefore = guessed ? from : AV_NOPTS_VALUE;
+
+	avcodec_flush_buffers(fCodec);
+	swr_free(&fConverter);
+	fPending.clear();
+	fPendingAt = 0;
+	fHaveFrame = false;
+	fDemuxerDone = false;
+	fDecoderDone = false;
+	fFlushed = false;
+	fNextStart = -1;
+	fPosition = frame;
+
+	// Decoded up to the target, the rest of its frame kept.
+	int64 wanted = av_rescale(frame, fInputRate, fRate);
+	int64 start;
+	while (_DecodeFrame() && _FrameStart(&start)) {
+		int64 want = av_rescale(wanted, fFrame->sample_rate, fInputRate);
+		if (start + fFrame->nb_samples <= want)
+			continue;
+		if (start < want)
+			fFrameOffset = (int32)(want - start);
+		break;
+	}
+	return true;
 }

@@ -3,11 +3,22 @@
 
 #include "AudioSource.h"
 
+#include <memory>
 #include <vector>
 
-typedef struct sf_private_tag SNDFILE;
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
 
-// Any file libsndfile reads, any channel count, mixed to stereo.
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+class FileStream;
+
+// A song in any format FFmpeg's libraries read, any rate and channel layout,
+// converted to 16-bit stereo.
 class SoundFile : public AudioSource {
 public:
 							SoundFile();
@@ -22,22 +33,75 @@ public:
 	virtual	std::string		Path() const { return fPath; }
 	virtual	int64			CountFrames() const { return fFrames; }
 	virtual	bool			Seek(int64 frame);
+	virtual	std::string		TakeProblem();
 
 	// "artist - title", or the title, or the file name without extension.
 	static	std::string		NameFor(const char* path, const char* title,
 								const char* artist);
+	// "1:23", or "1:02:03" past the hour.
+	static	std::string		TimeText(double seconds);
 
 private:
 							SoundFile(const SoundFile&) = delete;
 			SoundFile&		operator=(const SoundFile&) = delete;
 
-			SNDFILE*		fFile;
-			int32			fChannels;
+			void			_Close();
+			// The next decoded frame into fFrame; false at the end.
+			bool			_DecodeFrame();
+			bool			_SendNextPacket();
+			bool			_FrameStart(int64* start) const;
+			bool			_SetUpConverter();
+			// What is left of fFrame, from fFrameOffset on, to fPending.
+			bool			_ConvertFrame();
+			bool			_Append(const uint8_t** input, int32 count);
+			int32			_PendingFrames() const;
+			// False once nothing is left to read.
+			bool			_Refill();
+			void			_CheckLength();
+			void			_CheckContinuity();
+			// At the given second, or where decoding stands.
+			void			_Damaged(bool readError, double at = -1);
+
+			std::unique_ptr<FileStream> fStream;
+			AVFormatContext* fFormat;
+			AVCodecContext*	fCodec;
+			SwrContext*		fConverter;
+			AVPacket*		fPacket;
+			AVFrame*		fFrame;
+			int32			fStreamIndex;
+			int32			fInputRate;
 			int32			fRate;
 			int64			fFrames;
+			// Time stamp of the first frame, where frame 0 is.
+			int64			fOrigin;
+			// Packets that end before this time stamp are passed over.
+			int64			fSkipBefore;
+			// Where the next decoded frame should start, in its own frames.
+			int64			fNextStart;
+
+			// What the converter was set up for.
+			int32			fConvertedFormat;
+			int32			fConvertedRate;
+			AVChannelLayout	fConvertedLayout;
+
+			// Input frames of fFrame already used.
+			int32			fFrameOffset;
+			bool			fHaveFrame;
+			bool			fDemuxerDone;
+			bool			fDecoderDone;
+			bool			fFlushed;
+			// Converted stereo not yet read, from frame fPendingAt on.
+			std::vector<int16> fPending;
+			int32			fPendingAt;
+			// Output frames from the start of the song to the next read.
+			int64			fPosition;
+
+			bool			fDamaged;
+			bool			fProblemReported;
+			bool			fDurationKnown;
+			std::string		fProblem;
 			std::string		fName;
 			std::string		fPath;
-			std::vector<float> fScratch;
 };
 
 #endif

@@ -8,7 +8,7 @@
 #include <Point.h>
 
 #include <png.h>
-#include <sndfile.h>
+#include <WavWriter.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -97,23 +97,17 @@ protected:
 
 	void WriteSong(const std::string& name, double seconds)
 	{
-		SF_INFO info = {};
-		info.samplerate = 44100;
-		info.channels = 2;
-		info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+		const int32 rate = 44100;
 		const fs::path path = fRoot / (name + ".wav");
-		SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-		ASSERT_NE(file, nullptr) << path;
-		const sf_count_t frames = (sf_count_t)(seconds * info.samplerate);
-		std::vector<short> samples(frames * 2);
-		for (sf_count_t i = 0; i < frames; i++) {
-			double t = (double)i / info.samplerate;
+		const size_t frames = (size_t)(seconds * rate);
+		std::vector<int16> samples(frames * 2);
+		for (size_t i = 0; i < frames; i++) {
+			double t = (double)i / rate;
 			short value = (short)(9000 * (sin(2 * M_PI * 220 * t)
 				+ 0.5 * sin(2 * M_PI * 1760 * t)));
 			samples[i * 2] = samples[i * 2 + 1] = value;
 		}
-		sf_writef_short(file, samples.data(), frames);
-		sf_close(file);
+		ASSERT_TRUE(WriteWav(path.string(), rate, 2, samples)) << path;
 		fSongs.push_back(path.string());
 	}
 

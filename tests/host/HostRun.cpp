@@ -1,6 +1,6 @@
 #include "HostRun.h"
 
-#include <sndfile.h>
+#include <WavWriter.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -8,9 +8,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+
+extern char** environ;
 
 
 HostFolder::HostFolder()
@@ -127,26 +131,38 @@ WriteSine(const std::string& path, double frequency, double amplitude,
 	double seconds, int32 rate, int32 channels, const char* title,
 	const char* artist)
 {
-	SF_INFO info;
-	memset(&info, 0, sizeof(info));
-	info.samplerate = rate;
-	info.channels = channels;
-	info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-	SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-	if (file == NULL)
-		return;
-	if (title != NULL)
-		sf_set_string(file, SF_STR_TITLE, title);
-	if (artist != NULL)
-		sf_set_string(file, SF_STR_ARTIST, artist);
 	int64 frames = (int64)(seconds * rate);
-	std::vector<float> samples((size_t)frames * channels);
+	std::vector<int16> samples((size_t)frames * channels);
 	for (int64 i = 0; i < frames; i++) {
-		float value = (float)(amplitude * std::sin(2 * M_PI * frequency * i
-			/ rate));
+		int16 value = (int16)std::lround(32767 * amplitude
+			* std::sin(2 * M_PI * frequency * i / rate));
 		for (int32 c = 0; c < channels; c++)
 			samples[(size_t)i * channels + c] = value;
 	}
-	sf_writef_float(file, samples.data(), frames);
-	sf_close(file);
+	WriteWav(path, rate, channels, samples, title, artist);
+}
+
+
+bool
+Ffmpeg(std::vector<std::string> arguments)
+{
+	arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error",
+		"-y"});
+	std::vector<char*> argv;
+	for (std::string& argument : arguments)
+		argv.push_back(argument.data());
+	argv.push_back(NULL);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+		O_WRONLY, 0);
+	pid_t child;
+	int spawned = posix_spawnp(&child, "ffmpeg", &actions, NULL, argv.data(),
+		environ);
+	posix_spawn_file_actions_destroy(&actions);
+	if (spawned != 0)
+		return false;
+	int status = 0;
+	return waitpid(child, &status, 0) == child && WIFEXITED(status)
+		&& WEXITSTATUS(status) == 0;
 }

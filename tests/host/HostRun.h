@@ -50,4 +50,7 @@ void WriteSine(const std::string& path, double frequency, double amplitude,
 	double seconds, int32 rate, int32 channels, const char* title = NULL,
 	const char* artist = NULL);
 
+// Runs ffmpeg quietly with these arguments; true when it succeeded.
+bool Ffmpeg(std::vector<std::string> arguments);
+
 #endif

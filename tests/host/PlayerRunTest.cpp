@@ -162,6 +162,40 @@ TEST(PlayerRun, FileChangeNamesAndAnUnreadableFile)
 }
 
 
+TEST(PlayerRun, BadSongsAreOneLineEachAndTheRestPlays)
+{
+	HostFolder folder;
+	WriteSine(folder.File("source.wav"), 440, 0.5, 2.0, 44100, 2, "Tone");
+	ASSERT_TRUE(Ffmpeg({"-i", folder.File("source.wav"), folder.File("a.mp3")}));
+	ASSERT_TRUE(Ffmpeg({"-i", folder.File("source.wav"), folder.File("c.flac")}));
+	ASSERT_TRUE(Ffmpeg({"-i", folder.File("source.wav"), folder.File("d.m4a")}));
+	std::string noise(20000, '\0');
+	for (size_t i = 0; i < noise.size(); i++)
+		noise[i] = (char)(i * 2654435761u >> 13);
+	WriteFile(folder.File("b.mp3"), noise);
+	std::string flac = ReadFile(folder.File("c.flac"));
+	WriteFile(folder.File("c.flac"), flac.substr(0, flac.size() * 3 / 4));
+
+	RunResult result = folder.Run({"--add-on", kProbe, folder.File("a.mp3"),
+		folder.File("b.mp3"), folder.File("c.flac"), folder.File("d.m4a")},
+		LogTo(folder));
+	EXPECT_EQ(result.status, 1);
+	EXPECT_EQ(CountLines(result.err), 2) << result.err;
+	EXPECT_NE(result.err.find("orphix: " + folder.File("b.mp3")
+		+ ": cannot play: not an audio file\n"), std::string::npos) << result.err;
+	EXPECT_NE(result.err.find("orphix: " + folder.File("c.flac")
+		+ ": damaged at 0:01\n"), std::string::npos) << result.err;
+	std::vector<std::string> changes;
+	for (const std::string& line : folder.LogLines("probe.log")) {
+		if (line.rfind("filechange ", 0) == 0)
+			changes.push_back(line.substr(11));
+	}
+	std::vector<std::string> expected = {"Tone|" + folder.File("a.mp3"),
+		"Tone|" + folder.File("c.flac"), "Tone|" + folder.File("d.m4a")};
+	EXPECT_EQ(changes, expected);
+}
+
+
 TEST(PlayerRun, DemoWhenNoFilesAreGiven)
 {
 	HostFolder folder;
