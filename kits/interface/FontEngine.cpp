@@ -16,6 +16,9 @@ struct FontEngine::FaceData {
 	FT_Face		face = nullptr;
 	bool		tried = false;
 	float		size = 0;
+	// The installed faces in fontconfig's order for this one's pattern.
+	FcFontSet*	ranked = nullptr;
+	bool		ranking = false;
 };
 
 static const char* const kFacePatterns[FontEngine::kFaceCount] = {
@@ -32,7 +35,8 @@ FontEngine::Default()
 
 FontEngine::FontEngine()
 	:
-	fLibrary(nullptr)
+	fLibrary(nullptr),
+	fConfig(nullptr)
 {
 	FT_Library library;
 	if (FT_Init_FreeType(&library) == 0)
@@ -41,25 +45,43 @@ FontEngine::FontEngine()
 
 FontEngine::~FontEngine()
 {
-	for (auto& data : fFaces) {
-		if (data && data->face)
+	auto release = [](FaceData* data) {
+		if (data->face)
 			FT_Done_Face(data->face);
+		if (data->ranked)
+			FcFontSetDestroy(data->ranked);
+	};
+	for (auto& data : fFaces) {
+		if (data)
+			release(data.get());
 	}
+	for (auto& entry : fFallbacks)
+		release(entry.second.get());
+	if (fConfig)
+		FcConfigDestroy((FcConfig*)fConfig);
 	if (fLibrary)
 		FT_Done_FreeType((FT_Library)fLibrary);
 }
 
-static std::string
-find_font_file(const char* pattern)
+static FcPattern*
+query_for(FcConfig* config, const char* pattern)
 {
-	FcConfig* config = FcInitLoadConfigAndFonts();
-	if (config == nullptr)
-		return std::string();
-	std::string result;
 	FcPattern* query = FcNameParse((const FcChar8*)pattern);
 	if (query != nullptr) {
 		FcConfigSubstitute(config, query, FcMatchPattern);
 		FcDefaultSubstitute(query);
+	}
+	return query;
+}
+
+static std::string
+find_font_file(FcConfig* config, const char* pattern)
+{
+	if (config == nullptr)
+		return std::string();
+	std::string result;
+	FcPattern* query = query_for(config, pattern);
+	if (query != nullptr) {
 		FcResult matchResult;
 		FcPattern* match = FcFontMatch(config, query, &matchResult);
 		if (match != nullptr) {
@@ -70,8 +92,27 @@ find_font_file(const char* pattern)
 		}
 		FcPatternDestroy(query);
 	}
-	FcConfigDestroy(config);
 	return result;
+}
+
+static const char*
+plain_setting()
+{
+	const char* setting = getenv("KITS_PLAIN_FONT");
+	return setting != nullptr && setting[0] != '\0' ? setting : nullptr;
+}
+
+// The fontconfig pattern a face stands for: a family named in the setting,
+// else the built-in one.
+static const char*
+pattern_for(uint8 face)
+{
+	const char* setting = plain_setting();
+	struct stat st;
+	if (face == FontEngine::kPlain && setting != nullptr
+		&& !(stat(setting, &st) == 0 && S_ISREG(st.st_mode)))
+		return setting;
+	return kFacePatterns[face];
 }
 
 FontEngine::FaceData*
@@ -85,22 +126,81 @@ FontEngine::_Face(uint8 face)
 	if (data->tried || fLibrary == nullptr)
 		return data->face ? data : nullptr;
 	data->tried = true;
+	if (fConfig == nullptr)
+		fConfig = FcInitLoadConfigAndFonts();
+	FcConfig* config = (FcConfig*)fConfig;
 
 	std::string file;
-	const char* setting = getenv("KITS_PLAIN_FONT");
-	if (face == kPlain && setting != nullptr && setting[0] != '\0') {
+	const char* setting = plain_setting();
+	if (face == kPlain && setting != nullptr) {
 		struct stat st;
 		if (stat(setting, &st) == 0 && S_ISREG(st.st_mode))
 			file = setting;
 		else
-			file = find_font_file(setting);
+			file = find_font_file(config, setting);
 	}
 	if (file.empty())
-		file = find_font_file(kFacePatterns[face]);
+		file = find_font_file(config, kFacePatterns[face]);
 	if (!file.empty()
 		&& FT_New_Face((FT_Library)fLibrary, file.c_str(), 0, &data->face) != 0)
 		data->face = nullptr;
 	return data->face ? data : nullptr;
+}
+
+FontEngine::FaceData*
+FontEngine::_FallbackFace(uint8 face, uint32 codePoint)
+{
+	if (face >= kFaceCount)
+		face = kPlain;
+	FaceData* primary = fFaces[face].get();
+	if (primary == nullptr || fConfig == nullptr || fLibrary == nullptr)
+		return nullptr;
+	FcConfig* config = (FcConfig*)fConfig;
+	if (!primary->ranking) {
+		primary->ranking = true;
+		FcPattern* query = query_for(config, pattern_for(face));
+		if (query != nullptr) {
+			FcResult result;
+			// Trimmed: a face that adds no character is left out.
+			primary->ranked = FcFontSort(config, query, FcTrue, nullptr,
+				&result);
+			FcPatternDestroy(query);
+		}
+	}
+	if (primary->ranked == nullptr)
+		return nullptr;
+
+	for (int i = 0; i < primary->ranked->nfont; i++) {
+		FcPattern* font = primary->ranked->fonts[i];
+		FcCharSet* characters = nullptr;
+		if (FcPatternGetCharSet(font, FC_CHARSET, 0, &characters)
+				!= FcResultMatch
+			|| !FcCharSetHasChar(characters, codePoint))
+			continue;
+		// Colour faces give no coverage to blend.
+		FcBool color = FcFalse;
+		if (FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch
+			&& color)
+			continue;
+		FcChar8* file = nullptr;
+		int index = 0;
+		if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+			continue;
+		FcPatternGetInteger(font, FC_INDEX, 0, &index);
+		std::string key = std::string((const char*)file) + "#"
+			+ std::to_string(index);
+		std::unique_ptr<FaceData>& data = fFallbacks[key];
+		if (!data) {
+			data.reset(new FaceData);
+			data->tried = true;
+			if (FT_New_Face((FT_Library)fLibrary, (const char*)file, index,
+					&data->face) != 0)
+				data->face = nullptr;
+		}
+		if (data->face != nullptr && FT_Get_Char_Index(data->face, codePoint) != 0)
+			return data.get();
+	}
+	return nullptr;
 }
 
 bool
@@ -133,8 +233,16 @@ FontEngine::GlyphFor(uint8 face, float size, uint32 codePoint)
 	glyph->advance = 0;
 	glyph->left = glyph->top = glyph->width = glyph->height = 0;
 	FaceData* data = _Face(face);
+	FT_UInt index = data != nullptr ? FT_Get_Char_Index(data->face, codePoint)
+		: 0;
+	if (index == 0 && codePoint >= 0x20) {
+		FaceData* other = _FallbackFace(face, codePoint);
+		if (other != nullptr) {
+			data = other;
+			index = FT_Get_Char_Index(data->face, codePoint);
+		}
+	}
 	if (data != nullptr && _SetSize(data, size)) {
-		FT_UInt index = FT_Get_Char_Index(data->face, codePoint);
 		if (FT_Load_Glyph(data->face, index, FT_LOAD_DEFAULT) == 0
 			&& FT_Render_Glyph(data->face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
 			FT_GlyphSlot slot = data->face->glyph;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace BPrivate {
@@ -22,7 +23,8 @@ struct Glyph {
 };
 
 // FreeType behind one mutex: faces are found through fontconfig once, and
-// glyphs are cached per face, size and code point.
+// glyphs are cached per face, size and code point. A character the face
+// lacks comes from the installed face fontconfig ranks next that has it.
 class FontEngine {
 public:
 	enum Face { kPlain = 0, kBold, kFixed, kFaceCount };
@@ -47,11 +49,15 @@ private:
 							~FontEngine();
 	struct FaceData;
 			FaceData*		_Face(uint8 face);
+			FaceData*		_FallbackFace(uint8 face, uint32 codePoint);
 			bool			_SetSize(FaceData* data, float size);
 
 			std::mutex		fLock;
 			void*			fLibrary;
+			void*			fConfig;
 			std::unique_ptr<FaceData> fFaces[kFaceCount];
+			// Faces for other scripts, by file and index.
+			std::map<std::string, std::unique_ptr<FaceData>> fFallbacks;
 			std::map<uint64, std::shared_ptr<const Glyph>> fGlyphs;
 };
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <Display.h>
+#include <Font.h>
 #include <Message.h>
 #include <Messenger.h>
 
 #include <math.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -353,4 +355,53 @@ TEST_F(FlitscopeTipTest, WindowStaysOnTheScreenAtEachEdgeAndCorner)
 	EXPECT_EQ(Width(), 333);
 
 	display.SetScreenSize((int32)saved.Width() + 1, (int32)saved.Height() + 1);
+}
+
+
+TEST_F(FlitscopeTipTest, JapaneseTitleIsDrawnWithItsOwnGlyphsAndWidths)
+{
+	// Kanji and hiragana, which the default face does not have.
+	const char* characters[] = {"\xe5\xa4\x9c", "\xe3\x81\xae", "\xe6\xb5\xb7"};
+	const std::string title = std::string(characters[0]) + characters[1]
+		+ characters[2];
+	BFont font;
+	std::vector<float> advances;
+	float sum = 0;
+	for (const char* character : characters) {
+		advances.push_back(font.StringWidth(character));
+		sum += advances.back();
+		// A full-width glyph is about an em; the empty box is far narrower.
+		EXPECT_GE(advances.back(), 9) << character;
+	}
+	const float width = fInstance->TitleWidth(title.c_str());
+	EXPECT_FLOAT_EQ(width, sum);
+
+	fInstance->FileChange(title.c_str());
+	for (int i = 0; i < 20 && Phase() != 13; i++)
+		Pulse();
+	ASSERT_EQ(Phase(), 13);
+	EXPECT_FLOAT_EQ(Width(), width + 44 - 1);
+
+	// Each character's cell holds ink of its own.
+	std::vector<std::vector<uint32>> cells;
+	float left = 37;
+	for (float advance : advances) {
+		std::vector<uint32> cell;
+		for (int32 y = 1; y < 15; y++) {
+			for (int32 x = (int32)left; x < (int32)(left + advance); x++)
+				cell.push_back(fInstance->PixelAt(x, y));
+		}
+		std::vector<uint32> shades(cell);
+		std::sort(shades.begin(), shades.end());
+		EXPECT_GT(std::unique(shades.begin(), shades.end()) - shades.begin(), 2)
+			<< "no ink at " << left;
+		cells.push_back(cell);
+		left += advance;
+	}
+	EXPECT_NE(cells[0], cells[1]);
+	EXPECT_NE(cells[1], cells[2]);
+	for (int32 y = 1; y < 15; y++) {
+		EXPECT_EQ(fInstance->PixelAt((int32)left + 2, y),
+			fInstance->PixelAt((int32)left + 3, y)) << "ink past the title";
+	}
 }

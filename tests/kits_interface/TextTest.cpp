@@ -2,6 +2,10 @@
 
 #include <Font.h>
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <string.h>
 
 TEST(FontTest, PlainFontMeasuresWithAByteLimit)
@@ -102,4 +106,68 @@ TEST_F(TextTest, TextIsClippedToTheView)
 	EXPECT_EQ(10, box.left);
 	EXPECT_EQ(19, box.right);
 	EXPECT_GT(narrow->PenLocation().x, 40) << "the pen moves on past the clip";
+}
+
+// The advance at 10 points of a character in the face fontconfig finds best
+// for the plain pattern among those that have it; 0 when none has.
+static float
+AdvanceInFaceThatHasIt(uint32 codePoint)
+{
+	float advance = 0;
+	FcPattern* query = FcNameParse((const FcChar8*)"DejaVu Sans");
+	FcCharSet* wanted = FcCharSetCreate();
+	FcCharSetAddChar(wanted, codePoint);
+	FcPatternAddCharSet(query, FC_CHARSET, wanted);
+	FcConfigSubstitute(NULL, query, FcMatchPattern);
+	FcDefaultSubstitute(query);
+	FcResult result;
+	FcPattern* match = FcFontMatch(NULL, query, &result);
+	FcChar8* file = NULL;
+	FcCharSet* has = NULL;
+	FT_Library library;
+	FT_Face face;
+	if (match != NULL && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
+		&& FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch
+		&& FcCharSetHasChar(has, codePoint) && FT_Init_FreeType(&library) == 0) {
+		if (FT_New_Face(library, (const char*)file, 0, &face) == 0) {
+			FT_Set_Char_Size(face, 0, 10 * 64, 72, 72);
+			if (FT_Load_Char(face, codePoint, FT_LOAD_DEFAULT) == 0)
+				advance = face->glyph->advance.x / 64.0f;
+			FT_Done_Face(face);
+		}
+		FT_Done_FreeType(library);
+	}
+	if (match != NULL)
+		FcPatternDestroy(match);
+	FcCharSetDestroy(wanted);
+	FcPatternDestroy(query);
+	return advance;
+}
+
+TEST_F(TextTest, CharactersTheFaceLacksComeFromAFaceThatHasThem)
+{
+	// Japanese in kanji, hiragana and katakana, after Latin.
+	const char* title = "A\xe5\xa4\x9c\xe3\x81\xae\xe3\x82\xb9";
+	const uint32 codePoints[] = {'A', 0x591c, 0x306e, 0x30b9};
+	float sum = 0;
+	for (uint32 codePoint : codePoints) {
+		float advance = AdvanceInFaceThatHasIt(codePoint);
+		ASSERT_GT(advance, 0) << "no installed face has U+" << std::hex
+			<< codePoint;
+		sum += advance;
+	}
+	EXPECT_FLOAT_EQ(sum, be_plain_font->StringWidth(title));
+
+	// Each character drawn is a glyph of its own, not the same empty box.
+	fView->SetHighColor(0, 0, 0);
+	std::vector<std::vector<std::string>> drawn;
+	for (const char* character : {"\xe5\xa4\x9c", "\xe3\x81\xae",
+			"\xe3\x82\xb9", "\xf3\xbf\xbf\xbd"}) {
+		drawn.push_back(Draw(character, 4, BPoint(5, 20)));
+		EXPECT_FALSE(drawn.back().empty());
+	}
+	for (size_t i = 0; i < drawn.size(); i++) {
+		for (size_t j = i + 1; j < drawn.size(); j++)
+			EXPECT_NE(drawn[i], drawn[j]) << i << " and " << j;
+	}
 }
