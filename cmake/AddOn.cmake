@@ -15,12 +15,13 @@ function(orphix_add_on name)
 		PREFIX ""
 		SUFFIX ""
 		LIBRARY_OUTPUT_DIRECTORY ${ADDON_OUTPUT_DIRECTORY}
-		LINK_DEPENDS ${exports})
+		LINK_DEPENDS ${exports}
+		INSTALL_RPATH "$ORIGIN/..")
 	target_link_libraries(${name} PRIVATE
 		orphix_palettes orphix_spectrum kits pluginheaders)
 	target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}")
 	if(NOT ADDON_NO_INSTALL)
-		install(TARGETS ${name} LIBRARY DESTINATION add-ons)
+		install(TARGETS ${name} LIBRARY DESTINATION ${ORPHIX_INSTALL_ADDONDIR})
 	endif()
 endfunction()
 

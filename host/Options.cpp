@@ -70,6 +70,7 @@ Options::Usage()
 		"  --record PATH      animated GIF of the screen, 25 frames per second\n"
 		"  --levels MODE      spectrum levels: adaptive (default) or fixed\n"
 		"  --list             list the add-ons and exit\n"
+		"  --version          the player's version\n"
 		"  --help             this text\n"
 		"\n"
 		"Exit status: 0 done, 1 run-time failure, 2 bad usage.\n";
@@ -127,6 +128,11 @@ Options::Parse(int argc, char** argv, std::string* error)
 		}
 		if (name == "--list") {
 			if (!flag(&list))
+				return false;
+			continue;
+		}
+		if (name == "--version") {
+			if (!flag(&version))
 				return false;
 			continue;
 		}

@@ -27,6 +27,7 @@ struct Options {
 	bool			adaptiveLevels = true;	// --levels adaptive, else fixed
 	bool			list = false;
 	bool			help = false;
+	bool			version = false;
 
 	// False with a one-line message on a bad command line.
 			bool			Parse(int argc, char** argv, std::string* error);

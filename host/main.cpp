@@ -28,6 +28,10 @@ main(int argc, char** argv)
 		fputs(Options::Usage(), stdout);
 		return 0;
 	}
+	if (options.version) {
+		printf("orphix %s\n", ORPHIX_VERSION);
+		return 0;
+	}
 	if (options.list)
 		return Player::List(options);
 

@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include "AddOnFolders.h"
 #include "AudioOutput.h"
 #include "DemoTune.h"
 #include "GifRecorder.h"
@@ -39,20 +40,6 @@ WallNow()
 {
 	return std::chrono::duration_cast<std::chrono::microseconds>(
 		std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-
-static std::string
-ProgramFolder()
-{
-	char path[PATH_MAX];
-	ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-	if (length <= 0)
-		return ".";
-	path[length] = '\0';
-	std::string folder(path);
-	size_t slash = folder.find_last_of('/');
-	return slash == std::string::npos ? "." : folder.substr(0, slash);
 }
 
 
@@ -108,7 +95,7 @@ Player::AddOnFiles(const Options& options, std::string* error)
 {
 	if (!options.addOns.empty())
 		return options.addOns;
-	return AddOn::FilesIn(ProgramFolder() + "/add-ons", error);
+	return AddOnFolders::Files(error);
 }
 
 

@@ -72,6 +72,8 @@ HostFolder::Start(const std::vector<std::string>& arguments,
 		dup2(out, STDOUT_FILENO);
 		dup2(err, STDERR_FILENO);
 		unsetenv("DISPLAY");
+		// No add-ons of the user's own.
+		setenv("XDG_DATA_HOME", (fPath + "/data").c_str(), 1);
 		for (const auto& [name, value] : environment)
 			setenv(name.c_str(), value.c_str(), 1);
 		if (chdir(fPath.c_str()) != 0)
