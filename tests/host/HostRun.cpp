@@ -145,26 +145,52 @@ WriteSine(const std::string& path, double frequency, double amplitude,
 }
 
 
+int
+RunProgram(const std::vector<std::string>& arguments, const std::string& out,
+	const std::string& err, const std::vector<std::string>* environment)
+{
+	std::vector<std::string> words(arguments);
+	std::vector<char*> argv;
+	for (std::string& word : words)
+		argv.push_back(word.data());
+	argv.push_back(NULL);
+	std::vector<std::string> settings;
+	std::vector<char*> envp;
+	if (environment != NULL) {
+		settings = *environment;
+		for (std::string& setting : settings)
+			envp.push_back(setting.data());
+		envp.push_back(NULL);
+	}
+
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
+		O_RDONLY, 0);
+	if (!out.empty()) {
+		posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+			O_WRONLY | O_CREAT | O_APPEND, 0600);
+	}
+	if (!err.empty()) {
+		posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+			O_WRONLY | O_CREAT | O_APPEND, 0600);
+	}
+	pid_t child;
+	int spawned = posix_spawnp(&child, argv[0], &actions, NULL, argv.data(),
+		environment != NULL ? envp.data() : environ);
+	posix_spawn_file_actions_destroy(&actions);
+	int status = 0;
+	if (spawned != 0 || waitpid(child, &status, 0) != child
+		|| !WIFEXITED(status))
+		return -1;
+	return WEXITSTATUS(status);
+}
+
+
 bool
 Ffmpeg(std::vector<std::string> arguments)
 {
 	arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error",
 		"-y"});
-	std::vector<char*> argv;
-	for (std::string& argument : arguments)
-		argv.push_back(argument.data());
-	argv.push_back(NULL);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
-		O_WRONLY, 0);
-	pid_t child;
-	int spawned = posix_spawnp(&child, "ffmpeg", &actions, NULL, argv.data(),
-		environ);
-	posix_spawn_file_actions_destroy(&actions);
-	if (spawned != 0)
-		return false;
-	int status = 0;
-	return waitpid(child, &status, 0) == child && WIFEXITED(status)
-		&& WEXITSTATUS(status) == 0;
+	return RunProgram(arguments) == 0;
 }

@@ -73,6 +73,17 @@ protected:
 		return path;
 	}
 
+	// Made and opened; false, with the failure noted, when either went wrong.
+	bool MakeAndOpen(SoundFile& sound, const std::string& name,
+		const std::vector<std::string>& options, const std::string& source = "")
+	{
+		std::string path = Make(name, options, source);
+		std::string error;
+		bool opened = sound.Open(path.c_str(), &error);
+		EXPECT_TRUE(opened) << error;
+		return opened;
+	}
+
 	// Six seconds: long enough that damage is not where the demuxers look
 	// for the headers and the length.
 	std::string Longer()
@@ -138,10 +149,9 @@ TEST_F(SoundFileTest, EveryFormatGivesTheSameToneInTheSameBarAndItsTags)
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
-		std::string path = Make(c.name, c.options);
 		SoundFile sound;
-		std::string error;
-		ASSERT_TRUE(sound.Open(path.c_str(), &error)) << error;
+		if (!MakeAndOpen(sound, c.name, c.options))
+			continue;
 		EXPECT_EQ(sound.Name(), "Band - Song");
 		EXPECT_EQ(sound.SampleRate(), kRate);
 		// Encoders pad to whole blocks of their own.
@@ -178,10 +188,9 @@ TEST_F(SoundFileTest, AnyRateAndLayoutBecomesStereo)
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
-		std::string path = Make(c.name, c.options);
 		SoundFile sound;
-		std::string error;
-		ASSERT_TRUE(sound.Open(path.c_str(), &error)) << error;
+		if (!MakeAndOpen(sound, c.name, c.options))
+			continue;
 		EXPECT_EQ(sound.SampleRate(), c.rate);
 		std::vector<int16> stereo = ReadAll(sound);
 		EXPECT_NEAR((double)stereo.size() / 2, c.rate, c.rate / 50);
@@ -216,10 +225,9 @@ TEST_F(SoundFileTest, SeekLandsOnTheFrameAsked)
 		sweep}));
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
-		std::string path = Make(c.name, c.options, sweep);
 		SoundFile whole;
-		std::string error;
-		ASSERT_TRUE(whole.Open(path.c_str(), &error)) << error;
+		if (!MakeAndOpen(whole, c.name, c.options, sweep))
+			continue;
 		std::vector<int16> all = ReadAll(whole);
 		for (int64 frame : {31123, 12345, 0, 40000}) {
 			SCOPED_TRACE(frame);

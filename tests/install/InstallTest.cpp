@@ -10,13 +10,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
+#include <set>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 
 extern char** environ;
@@ -25,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a program with the given environment additions; its exit status and
-// standard output, with standard error after it.
+// Runs a program with the given environment additions, away from the
+// machine's own desktop, sound, bus and user data.
 struct Outcome {
 	int status = -1;
 	std::string out;
@@ -35,54 +31,31 @@ struct Outcome {
 
 
 Outcome
-Spawn(const HostFolder& folder, std::vector<std::string> arguments,
+Spawn(const HostFolder& folder, const std::vector<std::string>& arguments,
 	const std::map<std::string, std::string>& environment = {})
 {
+	static const std::set<std::string> kLeftOut = {"DISPLAY", "WAYLAND_DISPLAY",
+		"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "PULSE_SERVER",
+		"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"};
 	std::vector<std::string> settings;
 	for (char** variable = environ; *variable != NULL; variable++) {
 		std::string entry = *variable;
 		std::string name = entry.substr(0, entry.find('='));
-		// Nothing of the machine's own desktop, sound or data.
-		if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "HOME"
-			|| name == "XDG_DATA_HOME" || name == "XDG_CONFIG_HOME"
-			|| name == "PULSE_SERVER" || name == "XDG_RUNTIME_DIR"
-			|| name == "DBUS_SESSION_BUS_ADDRESS" || environment.count(name))
-			continue;
-		settings.push_back(entry);
+		if (!kLeftOut.count(name) && !environment.count(name))
+			settings.push_back(entry);
 	}
 	settings.push_back("HOME=" + folder.File("home"));
 	for (const auto& [name, value] : environment)
 		settings.push_back(name + "=" + value);
-	std::vector<char*> envp;
-	for (std::string& entry : settings)
-		envp.push_back(entry.data());
-	envp.push_back(NULL);
-	std::vector<char*> argv;
-	for (std::string& argument : arguments)
-		argv.push_back(argument.data());
-	argv.push_back(NULL);
 
-	std::string outPath = folder.File(".run-out");
-	std::string errPath = folder.File(".run-err");
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
-		O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-		O_WRONLY | O_CREAT | O_TRUNC, 0600);
-	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-		O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	std::string out = folder.File(".run-out");
+	std::string err = folder.File(".run-err");
+	remove(out.c_str());
+	remove(err.c_str());
 	Outcome outcome;
-	pid_t child;
-	if (posix_spawn(&child, argv[0], &actions, NULL, argv.data(), envp.data())
-			== 0) {
-		int status = 0;
-		if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-			outcome.status = WEXITSTATUS(status);
-	}
-	posix_spawn_file_actions_destroy(&actions);
-	outcome.out = ReadFile(outPath);
-	outcome.err = ReadFile(errPath);
+	outcome.status = RunProgram(arguments, out, err, &settings);
+	outcome.out = ReadFile(out);
+	outcome.err = ReadFile(err);
 	return outcome;
 }
 
