@@ -189,9 +189,9 @@ SoundFile::Open(const char* path, std::string* error)
 	fFormat->pb = fStream->Context();
 	fFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
 	fFormat->io_open = RefuseOpen;
-	// Plain samples are checked for coded sound inside them packet by
-	// packet, 2500 packets (megabytes of a WAV file) by default; a few
-	// dozen show it as well.
+	// Plain samples are searched for coded sound hidden in them, by default
+	// through 2500 packets, megabytes of a WAV file at every open; a few
+	// packets show it as well.
 	fFormat->max_probe_packets = 8;
 	// The name only hints at the format by its extension.
 	if (avformat_open_input(&fFormat, path, NULL, NULL) < 0
