@@ -16,8 +16,10 @@ struct FontEngine::FaceData {
 	FT_Face		face = nullptr;
 	bool		tried = false;
 	float		size = 0;
-	// The installed faces in fontconfig's order for this one's pattern.
-	FcFontSet*	ranked = nullptr;
+	// The installed faces, file and index, in fontconfig's order for this
+	// one's pattern. Kept as plain names: fontconfig's own records hold
+	// offsets that leak checkers cannot follow.
+	std::vector<std::pair<std::string, int>> ranked;
 	bool		ranking = false;
 };
 
@@ -35,8 +37,7 @@ FontEngine::Default()
 
 FontEngine::FontEngine()
 	:
-	fLibrary(nullptr),
-	fConfig(nullptr)
+	fLibrary(nullptr)
 {
 	FT_Library library;
 	if (FT_Init_FreeType(&library) == 0)
@@ -45,20 +46,14 @@ FontEngine::FontEngine()
 
 FontEngine::~FontEngine()
 {
-	auto release = [](FaceData* data) {
-		if (data->face)
-			FT_Done_Face(data->face);
-		if (data->ranked)
-			FcFontSetDestroy(data->ranked);
-	};
 	for (auto& data : fFaces) {
-		if (data)
-			release(data.get());
+		if (data && data->face)
+			FT_Done_Face(data->face);
 	}
-	for (auto& entry : fFallbacks)
-		release(entry.second.get());
-	if (fConfig)
-		FcConfigDestroy((FcConfig*)fConfig);
+	for (auto& entry : fFallbacks) {
+		if (entry.second->face)
+			FT_Done_Face(entry.second->face);
+	}
 	if (fLibrary)
 		FT_Done_FreeType((FT_Library)fLibrary);
 }
@@ -126,9 +121,7 @@ FontEngine::_Face(uint8 face)
 	if (data->tried || fLibrary == nullptr)
 		return data->face ? data : nullptr;
 	data->tried = true;
-	if (fConfig == nullptr)
-		fConfig = FcInitLoadConfigAndFonts();
-	FcConfig* config = (FcConfig*)fConfig;
+	FcConfig* config = FcInitLoadConfigAndFonts();
 
 	std::string file;
 	const char* setting = plain_setting();
@@ -141,6 +134,8 @@ FontEngine::_Face(uint8 face)
 	}
 	if (file.empty())
 		file = find_font_file(config, kFacePatterns[face]);
+	if (config != nullptr)
+		FcConfigDestroy(config);
 	if (!file.empty()
 		&& FT_New_Face((FT_Library)fLibrary, file.c_str(), 0, &data->face) != 0)
 		data->face = nullptr;
@@ -153,47 +148,45 @@ FontEngine::_FallbackFace(uint8 face, uint32 codePoint)
 	if (face >= kFaceCount)
 		face = kPlain;
 	FaceData* primary = fFaces[face].get();
-	if (primary == nullptr || fConfig == nullptr || fLibrary == nullptr)
+	if (primary == nullptr || fLibrary == nullptr)
 		return nullptr;
-	FcConfig* config = (FcConfig*)fConfig;
 	if (!primary->ranking) {
 		primary->ranking = true;
-		FcPattern* query = query_for(config, pattern_for(face));
-		if (query != nullptr) {
-			FcResult result;
-			// Trimmed: a face that adds no character is left out.
-			primary->ranked = FcFontSort(config, query, FcTrue, nullptr,
-				&result);
-			FcPatternDestroy(query);
+		FcConfig* config = FcInitLoadConfigAndFonts();
+		FcPattern* query = config != nullptr
+			? query_for(config, pattern_for(face)) : nullptr;
+		// Trimmed: a face that adds no character is left out.
+		FcResult result;
+		FcFontSet* ranked = query != nullptr
+			? FcFontSort(config, query, FcTrue, nullptr, &result) : nullptr;
+		for (int i = 0; ranked != nullptr && i < ranked->nfont; i++) {
+			FcPattern* font = ranked->fonts[i];
+			// Colour faces give no coverage to blend.
+			FcBool color = FcFalse;
+			FcChar8* file = nullptr;
+			int index = 0;
+			if ((FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch
+					&& color)
+				|| FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+				continue;
+			FcPatternGetInteger(font, FC_INDEX, 0, &index);
+			primary->ranked.emplace_back((const char*)file, index);
 		}
+		if (ranked != nullptr)
+			FcFontSetDestroy(ranked);
+		if (query != nullptr)
+			FcPatternDestroy(query);
+		if (config != nullptr)
+			FcConfigDestroy(config);
 	}
-	if (primary->ranked == nullptr)
-		return nullptr;
 
-	for (int i = 0; i < primary->ranked->nfont; i++) {
-		FcPattern* font = primary->ranked->fonts[i];
-		FcCharSet* characters = nullptr;
-		if (FcPatternGetCharSet(font, FC_CHARSET, 0, &characters)
-				!= FcResultMatch
-			|| !FcCharSetHasChar(characters, codePoint))
-			continue;
-		// Colour faces give no coverage to blend.
-		FcBool color = FcFalse;
-		if (FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch
-			&& color)
-			continue;
-		FcChar8* file = nullptr;
-		int index = 0;
-		if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
-			continue;
-		FcPatternGetInteger(font, FC_INDEX, 0, &index);
-		std::string key = std::string((const char*)file) + "#"
-			+ std::to_string(index);
+	for (const auto& [file, index] : primary->ranked) {
+		std::string key = file + "#" + std::to_string(index);
 		std::unique_ptr<FaceData>& data = fFallbacks[key];
 		if (!data) {
 			data.reset(new FaceData);
 			data->tried = true;
-			if (FT_New_Face((FT_Library)fLibrary, (const char*)file, index,
+			if (FT_New_Face((FT_Library)fLibrary, file.c_str(), index,
 					&data->face) != 0)
 				data->face = nullptr;
 		}

@@ -54,7 +54,6 @@ private:
 
 			std::mutex		fLock;
 			void*			fLibrary;
-			void*			fConfig;
 			std::unique_ptr<FaceData> fFaces[kFaceCount];
 			// Faces for other scripts, by file and index.
 			std::map<std::string, std::unique_ptr<FaceData>> fFallbacks;

@@ -114,14 +114,16 @@ static float
 AdvanceInFaceThatHasIt(uint32 codePoint)
 {
 	float advance = 0;
+	// A configuration of our own: the library's global one is never freed.
+	FcConfig* config = FcInitLoadConfigAndFonts();
 	FcPattern* query = FcNameParse((const FcChar8*)"DejaVu Sans");
 	FcCharSet* wanted = FcCharSetCreate();
 	FcCharSetAddChar(wanted, codePoint);
 	FcPatternAddCharSet(query, FC_CHARSET, wanted);
-	FcConfigSubstitute(NULL, query, FcMatchPattern);
+	FcConfigSubstitute(config, query, FcMatchPattern);
 	FcDefaultSubstitute(query);
 	FcResult result;
-	FcPattern* match = FcFontMatch(NULL, query, &result);
+	FcPattern* match = FcFontMatch(config, query, &result);
 	FcChar8* file = NULL;
 	FcCharSet* has = NULL;
 	FT_Library library;
@@ -141,6 +143,7 @@ AdvanceInFaceThatHasIt(uint32 codePoint)
 		FcPatternDestroy(match);
 	FcCharSetDestroy(wanted);
 	FcPatternDestroy(query);
+	FcConfigDestroy(config);
 	return advance;
 }
 
