@@ -81,10 +81,19 @@ struct Setting {
 };
 
 
+// One demo file for every benchmark of the run.
+Setting&
+TheSetting()
+{
+	static Setting setting;
+	return setting;
+}
+
+
 void
 BM_Pipeline(benchmark::State& state)
 {
-	static Setting setting;
+	Setting& setting = TheSetting();
 	BPrivate::Clock::Default().SetMode(BPrivate::Clock::kVirtual);
 	BPrivate::Display::Default().SetScreenSize(640, 400);
 	BApplication application("application/x-vnd.orphix-bench");
@@ -120,7 +129,7 @@ BM_Pipeline(benchmark::State& state)
 void
 BM_Decode(benchmark::State& state)
 {
-	static Setting setting;
+	Setting& setting = TheSetting();
 	struct Format {
 		const char* name;
 		std::vector<std::string> codec;
