@@ -21,6 +21,12 @@ public:
 	virtual	int64			CountFrames() const { return -1; }
 	// Moves the next Read to this frame; false when the source cannot.
 	virtual	bool			Seek(int64 frame) { return false; }
+
+	// A stream may come to play another song; the player asks between
+	// buffers, and announces it with the next one.
+	virtual	bool			TakeNewName(std::string* name) { return false; }
+	// Why Read failed, when the source can say better than "read error".
+	virtual	std::string		Failure() const { return ""; }
 };
 
 #endif
