@@ -70,18 +70,6 @@ LoudestBar(const std::array<int32, 32>& levels)
 }
 
 
-int32
-CountPlayerLines(const std::string& text)
-{
-	int32 count = 0;
-	std::istringstream stream(text);
-	std::string line;
-	while (std::getline(stream, line))
-		count += line.rfind("orphix: ", 0) == 0;
-	return count;
-}
-
-
 bool
 Eventually(const std::function<bool()>& done)
 {
@@ -213,7 +201,7 @@ TEST_F(ListenTest, AToneLightsTheBarsItLightsInAFileAndSilenceNone)
 	Stop();
 	RunResult listened = Finish();
 	EXPECT_EQ(listened.status, 0) << listened.err;
-	EXPECT_EQ(CountPlayerLines(listened.err), 0) << listened.err;
+	EXPECT_EQ(CountLines(listened.err), 0) << listened.err;
 
 	ProbeLog log = Log();
 	EXPECT_EQ(log.names, std::vector<std::string>{
@@ -341,6 +329,16 @@ TEST_F(ListenTest, FailuresAreOneLineAndTheSettingsAreStored)
 
 TEST_F(ListenTest, AStallIsWaitedOutAndALostServerEndsTheRunCleanly)
 {
+	// A signal still ends a run that waits on a stalled server.
+	Start({"--listen", "--add-on", kProbe}, Environment(NULL));
+	ASSERT_TRUE(WaitForBuffers(3));
+	fSound.Stall();
+	Stop();
+	RunResult stopped = Finish();
+	fSound.Resume();
+	EXPECT_EQ(stopped.status, 0) << stopped.err;
+	EXPECT_EQ(Log().names.size(), 1u);
+
 	Start({"--listen", "--add-on", kProbe, "--record", "run.gif",
 		"--screenshot", "end.png"}, Environment(NULL));
 	ASSERT_TRUE(WaitForBuffers(5));
