@@ -3,6 +3,17 @@
 #include <cstdlib>
 #include <set>
 
+// GLib hands a posted task to the bus thread through its own locks, which
+// the thread sanitizer cannot see in the uninstrumented library; say so.
+#if defined(__SANITIZE_THREAD__)
+#	include <sanitizer/tsan_interface.h>
+#	define HANDED_TO_BUS_THREAD(task) __tsan_release(task)
+#	define TAKEN_ON_BUS_THREAD(task) __tsan_acquire(task)
+#else
+#	define HANDED_TO_BUS_THREAD(task)
+#	define TAKEN_ON_BUS_THREAD(task)
+#endif
+
 // GDBus ids of what this connection holds, touched only on the bus thread.
 struct SessionBus::Registry {
 	std::set<unsigned>	names;
@@ -40,6 +51,7 @@ OrNull(const std::string& text)
 gboolean
 RunTask(gpointer data)
 {
+	TAKEN_ON_BUS_THREAD(data);
 	(*static_cast<std::function<void()>*>(data))();
 	return G_SOURCE_REMOVE;
 }
@@ -267,8 +279,9 @@ void
 SessionBus::Post(std::function<void()> task)
 {
 	GSource* source = g_idle_source_new();
-	g_source_set_callback(source, RunTask,
-		new std::function<void()>(std::move(task)),
+	auto* posted = new std::function<void()>(std::move(task));
+	HANDED_TO_BUS_THREAD(posted);
+	g_source_set_callback(source, RunTask, posted,
 		DeleteAs<std::function<void()>>);
 	g_source_attach(source, fContext);
 	g_source_unref(source);

@@ -152,6 +152,9 @@ protected:
 		kill(fRun, SIGTERM);
 	}
 
+	// What the running player has said so far.
+	std::string Errors() const { return ReadFile(fFolder.File("err")); }
+
 	ProbeLog Log() const
 	{
 		return ReadProbeLog(fFolder.LogLines("probe.log"));
@@ -193,11 +196,11 @@ TEST_F(ListenTest, AToneLightsTheBarsItLightsInAFileAndSilenceNone)
 
 	// Without a session bus the song is the source itself.
 	Start({"--listen", "--add-on", kProbe}, Environment(NULL));
-	ASSERT_TRUE(WaitForBuffers(8));
+	ASSERT_TRUE(WaitForBuffers(8)) << Errors();
 	pid_t paplay = fSound.Play(tone);
 	EXPECT_EQ(WaitFor(paplay), 0);
 	size_t heard = Log().buffers.size();
-	ASSERT_TRUE(WaitForBuffers(heard + 8));
+	ASSERT_TRUE(WaitForBuffers(heard + 8)) << Errors();
 	Stop();
 	RunResult listened = Finish();
 	EXPECT_EQ(listened.status, 0) << listened.err;
@@ -242,7 +245,7 @@ TEST_F(ListenTest, TheNameFollowsThePlayerThatStartedLast)
 		"--pointer", "100,100", "--screenshot", fFolder.File("tip.png")},
 		Environment(&bus));
 	// The player already playing names the very first song.
-	ASSERT_TRUE(WaitForBuffers(2));
+	ASSERT_TRUE(WaitForBuffers(2)) << Errors();
 	EXPECT_EQ(Log().names, std::vector<std::string>{"Ann Artist - One"});
 
 	struct Step {
@@ -265,7 +268,7 @@ TEST_F(ListenTest, TheNameFollowsThePlayerThatStartedLast)
 	}
 	// The tip opens over 0.5 s and stays 1.1 s: look in between.
 	size_t named = Log().namedAt.back();
-	ASSERT_TRUE(WaitForBuffers(named + 40));
+	ASSERT_TRUE(WaitForBuffers(named + 40)) << Errors();
 	Stop();
 	RunResult result = Finish();
 	EXPECT_EQ(result.status, 0) << result.err;
@@ -331,7 +334,7 @@ TEST_F(ListenTest, AStallIsWaitedOutAndALostServerEndsTheRunCleanly)
 {
 	// A signal still ends a run that waits on a stalled server.
 	Start({"--listen", "--add-on", kProbe}, Environment(NULL));
-	ASSERT_TRUE(WaitForBuffers(3));
+	ASSERT_TRUE(WaitForBuffers(3)) << Errors();
 	fSound.Stall();
 	Stop();
 	RunResult stopped = Finish();
@@ -341,7 +344,7 @@ TEST_F(ListenTest, AStallIsWaitedOutAndALostServerEndsTheRunCleanly)
 
 	Start({"--listen", "--add-on", kProbe, "--record", "run.gif",
 		"--screenshot", "end.png"}, Environment(NULL));
-	ASSERT_TRUE(WaitForBuffers(5));
+	ASSERT_TRUE(WaitForBuffers(5)) << Errors();
 	fSound.Stall();
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
 	siginfo_t info = {};
@@ -349,7 +352,7 @@ TEST_F(ListenTest, AStallIsWaitedOutAndALostServerEndsTheRunCleanly)
 	EXPECT_EQ(info.si_pid, 0) << "the run ended while the server stalled";
 	size_t stalled = Log().buffers.size();
 	fSound.Resume();
-	EXPECT_TRUE(WaitForBuffers(stalled + 10));
+	EXPECT_TRUE(WaitForBuffers(stalled + 10)) << Errors();
 
 	fSound.Kill();
 	RunResult result = Finish();
