@@ -184,7 +184,7 @@ protected:
 TEST_F(ListenTest, AToneLightsTheBarsItLightsInAFileAndSilenceNone)
 {
 	const std::string tone = fFolder.File("tone.wav");
-	WriteSine(tone, 1000, 0.5, 1.0, 44100, 2);
+	WriteSine(tone, 1000, 0.5, 0.6, 44100, 2);
 	RunResult played = Run({"--add-on", kProbe, "--seconds", "0.5", tone},
 		Environment(NULL));
 	ASSERT_EQ(played.status, 0) << played.err;
@@ -226,8 +226,8 @@ TEST_F(ListenTest, AToneLightsTheBarsItLightsInAFileAndSilenceNone)
 			same = same && std::abs(levels[b] - fileLevels[b]) <= 1;
 		likeTheFile += same;
 	}
-	// A second of tone is 43 buffers; the first and last are partly silent.
-	EXPECT_GE(lit, 40);
+	// 0.6 s of tone is 26 buffers; the first and last are partly silent.
+	EXPECT_GE(lit, 25);
 	EXPECT_GE(likeTheFile, lit - 3);
 }
 
@@ -342,8 +342,8 @@ TEST_F(ListenTest, AStallIsWaitedOutAndALostServerEndsTheRunCleanly)
 	EXPECT_EQ(stopped.status, 0) << stopped.err;
 	EXPECT_EQ(Log().names.size(), 1u);
 
-	Start({"--listen", "--add-on", kProbe, "--record", "run.gif",
-		"--screenshot", "end.png"}, Environment(NULL));
+	Start({"--source", SoundServer::kMonitorName, "--add-on", kProbe,
+		"--record", "run.gif", "--screenshot", "end.png"}, Environment(NULL));
 	ASSERT_TRUE(WaitForBuffers(5)) << Errors();
 	fSound.Stall();
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -55,13 +55,62 @@ SoundServer::SoundServer()
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
 	}
-	if (!_Accepts())
+	if (!_Accepts()) {
 		Kill();
+		return;
+	}
+	_Wake();
+}
+
+
+// An idle null output renders in blocks of two seconds, so a new listener
+// would wait that long for its first sound. A quiet player asking for a
+// short latency, and a suspend that restarts the output's clock, keep its
+// blocks short from the start.
+void
+SoundServer::_Wake()
+{
+	fKeeper = Spawn({"pacat", "--playback", "--raw", "--latency-msec=20",
+		"/dev/zero"}, Environment());
+	std::string inputs;
+	for (int32_t waited = 0; waited < 5000 && inputs.empty(); waited += 10) {
+		_Control({"list", "short", "sink-inputs"}, &inputs);
+		if (inputs.empty())
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	_Control({"suspend-sink", "orphixnull", "1"});
+	_Control({"suspend-sink", "orphixnull", "0"});
+}
+
+
+bool
+SoundServer::_Control(const std::vector<std::string>& words,
+	std::string* output) const
+{
+	std::vector<std::string> command = {"pactl"};
+	command.insert(command.end(), words.begin(), words.end());
+	std::string path = fFolder + "/pactl.out";
+	bool done = WaitFor(Spawn(command, Environment(), path)) == 0;
+	if (output != NULL) {
+		FILE* file = fopen(path.c_str(), "r");
+		output->clear();
+		char buffer[256];
+		size_t got;
+		while (file != NULL && (got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+			output->append(buffer, got);
+		if (file != NULL)
+			fclose(file);
+	}
+	return done;
 }
 
 
 SoundServer::~SoundServer()
 {
+	if (fKeeper > 0) {
+		kill(fKeeper, SIGTERM);
+		WaitFor(fKeeper);
+	}
 	if (fServer > 0) {
 		Resume();
 		kill(fServer, SIGTERM);

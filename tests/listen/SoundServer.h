@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // A PulseAudio server of the test's own, with one null output whose
 // monitor is the default source; its runtime folder, socket and settings
@@ -29,10 +30,14 @@ public:
 
 private:
 			bool			_Accepts() const;
+			bool			_Control(const std::vector<std::string>& words,
+								std::string* output = NULL) const;
+			void			_Wake();
 
 			std::string		fFolder;
 			std::string		fSocket;
 			pid_t			fServer = -1;
+			pid_t			fKeeper = -1;
 };
 
 #endif
