@@ -213,22 +213,22 @@ TEST_F(ListenTest, AToneLightsTheBarsItLightsInAFileAndSilenceNone)
 		EXPECT_EQ(BarLevels(log.buffers[i].data()), kDark)
 			<< "buffer " << i << " before the tone";
 	}
-	int32 lit = 0;
-	int32 likeTheFile = 0;
+	std::vector<std::array<int32, 32>> lit;
 	for (const std::vector<uint16>& buffer : log.buffers) {
 		std::array<int32, 32> levels = BarLevels(buffer.data());
-		if (levels == kDark)
-			continue;
-		lit++;
-		EXPECT_EQ(LoudestBar(levels), bar);
-		bool same = true;
-		for (int32 b = 0; b < 32; b++)
-			same = same && std::abs(levels[b] - fileLevels[b]) <= 1;
-		likeTheFile += same;
+		if (levels != kDark)
+			lit.push_back(levels);
 	}
-	// 0.6 s of tone is 26 buffers; the first and last are partly silent.
-	EXPECT_GE(lit, 25);
-	EXPECT_GE(likeTheFile, lit - 3);
+	// 0.6 s of tone is 26 buffers. The first and the last hold an edge of
+	// it, which spreads over every bar; those between are the file's.
+	EXPECT_GE(lit.size(), 25u);
+	for (size_t i = 1; i + 1 < lit.size(); i++) {
+		EXPECT_EQ(LoudestBar(lit[i]), bar) << "buffer " << i << " of the tone";
+		for (int32 b = 0; b < 32; b++) {
+			EXPECT_LE(std::abs(lit[i][b] - fileLevels[b]), 1)
+				<< "bar " << b << ", buffer " << i << " of the tone";
+		}
+	}
 }
 
 
