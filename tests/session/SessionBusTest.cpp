@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -116,7 +117,7 @@ protected:
 	std::unique_ptr<SessionBus>		fServer;
 	std::unique_ptr<SessionBus>		fClient;
 	double							fLevel = 0.5;
-	bool							fHandlerOnBusThread = false;
+	std::atomic<bool>				fHandlerOnBusThread{false};
 };
 
 }	// namespace
