@@ -53,6 +53,7 @@ Options::Usage()
 {
 	return
 		"usage: orphix [options] [FILE...]\n"
+		"       orphix --listen [options]\n"
 		"Plays the files (or the built-in demo) through every visual add-on.\n"
 		"\n"
 		"  --add-on PATH      load this add-on (repeatable) instead of add-ons/\n"
@@ -71,6 +72,9 @@ Options::Usage()
 		"  --levels MODE      spectrum levels: adaptive (default) or fixed\n"
 		"  --list             list the add-ons and exit\n"
 		"  --version          the player's version\n"
+		"  --listen           show what the desktop plays instead of files\n"
+		"  --source NAME      listen to this sound source (see --sources)\n"
+		"  --sources          list the sound sources and exit\n"
 		"  --help             this text\n"
 		"\n"
 		"Exit status: 0 done, 1 run-time failure, 2 bad usage.\n";
@@ -136,10 +140,20 @@ Options::Parse(int argc, char** argv, std::string* error)
 				return false;
 			continue;
 		}
+		if (name == "--listen") {
+			if (!flag(&listen))
+				return false;
+			continue;
+		}
+		if (name == "--sources") {
+			if (!flag(&sources))
+				return false;
+			continue;
+		}
 
 		static const char* const kValued[] = {"--add-on", "--settings",
 			"--buffer", "--seconds", "--screen", "--scale", "--pointer",
-			"--script", "--screenshot", "--record", "--levels"};
+			"--script", "--screenshot", "--record", "--levels", "--source"};
 		bool known = false;
 		for (const char* option : kValued)
 			known = known || name == option;
@@ -206,7 +220,16 @@ Options::Parse(int argc, char** argv, std::string* error)
 			if (value != "adaptive" && value != "fixed")
 				return bad("expected adaptive or fixed");
 			adaptiveLevels = value == "adaptive";
+		} else if (name == "--source") {
+			if (value.empty())
+				return bad("empty source name");
+			source = value;
+			listen = true;
 		}
+	}
+	if (listen && !files.empty()) {
+		*error = "files cannot be played while listening (--listen, --source)";
+		return false;
 	}
 	return true;
 }

@@ -26,6 +26,9 @@ struct Options {
 	bool			mute = false;			// on the desktop: no sound
 	bool			adaptiveLevels = true;	// --levels adaptive, else fixed
 	bool			list = false;
+	bool			listen = false;		// the desktop's sound, not files
+	std::string		source;				// empty: the default output's monitor
+	bool			sources = false;		// list the sound sources and exit
 	bool			help = false;
 	bool			version = false;
 

@@ -3,6 +3,7 @@
 #include "Options.h"
 #include "Player.h"
 #include "PlayerRequests.h"
+#include "PulseCapture.h"
 #include "Script.h"
 #include "TerminationSignals.h"
 
@@ -34,6 +35,16 @@ main(int argc, char** argv)
 	}
 	if (options.list)
 		return Player::List(options);
+	if (options.sources) {
+		std::vector<SoundSourceInfo> sources;
+		if (!PulseCapture::ListSources(&sources, &error)) {
+			fprintf(stderr, "orphix: %s\n", error.c_str());
+			return 1;
+		}
+		for (const SoundSourceInfo& source : sources)
+			printf("%s\t%s\n", source.name.c_str(), source.description.c_str());
+		return 0;
+	}
 
 	// Every script error shows before anything plays.
 	Script script;

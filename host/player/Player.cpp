@@ -4,7 +4,11 @@
 #include "AudioOutput.h"
 #include "DemoTune.h"
 #include "GifRecorder.h"
+#include "ListenSource.h"
 #include "MainWindow.h"
+#include "MediaPlayerWatcher.h"
+#include "PulseCapture.h"
+#include "SessionBus.h"
 #include "SongView.h"
 #include "SoundFile.h"
 
@@ -33,6 +37,9 @@ static const bigtime_t kFrameInterval = 40000;
 static const BPoint kSettingsWindowOrigin(120, 150);
 // A card whose queue stops moving for this long is given up on.
 static const bigtime_t kLongestHeardWait = 2000000;
+// How long listening waits for the media players to say what they play,
+// so that the first name is already theirs.
+static const std::chrono::milliseconds kPlayersAnswer(1000);
 
 
 static bigtime_t
@@ -197,7 +204,9 @@ Player::Run()
 	}
 	fWallStart = WallNow();
 
-	if (fOptions.files.empty()) {
+	if (fOptions.listen)
+		_Listen();
+	else if (fOptions.files.empty()) {
 		DemoTune demo;
 		fTotalTime = (bigtime_t)demo.CountFrames() * 1000000 / demo.SampleRate();
 		if (!fStop)
@@ -263,6 +272,35 @@ Player::Run()
 }
 
 
+void
+Player::_Listen()
+{
+	PulseCapture capture;
+	std::string error;
+	auto stopping = [this] {
+		return fRequests->StopRequested() || fController->QuitRequested();
+	};
+	if (!capture.Open(fOptions.source, fOptions.bufferFrames, stopping,
+			&error)) {
+		if (!stopping())
+			_Fail(error);
+		return;
+	}
+	// Without a session bus the names come from the source alone.
+	std::unique_ptr<SessionBus> bus = SessionBus::Connect(error);
+	std::unique_ptr<MediaPlayerWatcher> players;
+	if (bus) {
+		players.reset(new MediaPlayerWatcher(*bus));
+		players->WaitUntilKnown(kPlayersAnswer);
+	}
+	MediaPlayerWatcher* watcher = players.get();
+	ListenSource source(capture, [watcher] {
+		return watcher != NULL ? watcher->Playing() : std::string();
+	});
+	_Play(source, -1);
+}
+
+
 bool
 Player::_Play(AudioSource& source, bigtime_t total)
 {
@@ -292,12 +330,20 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		if (!problem.empty())
 			_Fail(problem);
 		if (got < 0) {
-			_Fail((path.empty() ? name : path) + ": read error; skipping the rest");
+			std::string why = source.Failure();
+			_Fail(!why.empty() ? why
+				: (path.empty() ? name : path) + ": read error; skipping the rest");
 			break;
 		}
 		if (got == 0)
 			break;
 
+		std::string renamed;
+		if (source.TakeNewName(&renamed)) {
+			fSongs.push_back(Song{renamed, path, total});
+			song = (int32)fSongs.size() - 1;
+			opening = true;
+		}
 		int32 opens = opening ? song : -1;
 		opening = false;
 		if (_Hear(buffer.data(), got, rate)) {
@@ -331,8 +377,10 @@ Player::_StartSong(int32 song)
 				started.path.c_str());
 		}
 	}
+	// Listening counts the time listened, across every song heard.
+	if (!fOptions.listen || fSong < 0)
+		fSongStart = fClockTime;
 	fSong = song;
-	fSongStart = fClockTime;
 	fNextTimeUpdate = fClockTime + 1000000;
 	_PostSong(started.name, 0, started.total, true);
 }
@@ -467,9 +515,11 @@ Player::_AfterBuffer()
 	bigtime_t now = (bigtime_t)std::llround(fAudioTime * 1e6);
 	bigtime_t delta = now - fClockTime;
 	fClockTime = now;
+	// What is listened to comes at its own pace: waiting more would only
+	// fall behind it.
 	if (fOptions.headless)
 		Clock::Default().Advance(delta);
-	else if (!fAudio || !fAudio->IsOpen()) {
+	else if ((!fAudio || !fAudio->IsOpen()) && !fOptions.listen) {
 		bigtime_t wait = fWallStart + fClockTime - WallNow();
 		if (wait > 0)
 			std::this_thread::sleep_for(std::chrono::microseconds(wait));
@@ -507,7 +557,8 @@ Player::_AfterBuffer()
 bool
 Player::_Hear(const int16* buffer, int32 frames, int32 rate)
 {
-	if (fOptions.headless || fOptions.mute || fAudioFailed)
+	// What is listened to is already being heard.
+	if (fOptions.headless || fOptions.mute || fAudioFailed || fOptions.listen)
 		return false;
 	if (!fAudio)
 		fAudio.reset(new AudioOutput);
@@ -699,6 +750,8 @@ Player::_PostSong(const std::string& name, bigtime_t elapsed, bigtime_t total,
 	BMessage message(kMsgSongInfo);
 	if (withName)
 		message.AddString("name", name.c_str());
+	if (fOptions.listen)
+		message.AddBool("listening", true);
 	message.AddInt64("elapsed", elapsed);
 	message.AddInt64("total", total);
 	fSongMessenger.SendMessage(&message);

@@ -42,6 +42,8 @@ public:
 private:
 			void			_LoadAddOns();
 			void			_UnloadAddOns();
+			// Plays the desktop's sound as one endless song.
+			void			_Listen();
 			bool			_Play(AudioSource& source, bigtime_t total);
 			void			_Deliver(int16* buffer, int32 frames);
 			// Announces the song the buffer opens, if any, delivers the

@@ -24,6 +24,12 @@ public:
 	// A line about damage the last reads met and played past, once; empty
 	// when there is none.
 	virtual	std::string		TakeProblem() { return ""; }
+
+	// A stream may come to play another song; the player asks between
+	// buffers, and announces it with the next one.
+	virtual	bool			TakeNewName(std::string* name) { return false; }
+	// Why Read failed, when the source can say better than "read error".
+	virtual	std::string		Failure() const { return ""; }
 };
 
 #endif

@@ -11,7 +11,8 @@ SongView::SongView(BRect frame)
 	:
 	BView(frame, "song", B_FOLLOW_ALL, B_WILL_DRAW),
 	fElapsed(0),
-	fTotal(-1)
+	fTotal(-1),
+	fListening(false)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -36,7 +37,9 @@ SongView::Draw(BRect updateRect)
 	DrawString(fName.Length() > 0 ? fName.String() : "No song",
 		BPoint(10, 20));
 	BString time = FormatTime(fElapsed);
-	if (fTotal >= 0) {
+	if (fListening)
+		time.Prepend("Listening ");
+	else if (fTotal >= 0) {
 		time += " / ";
 		time += FormatTime(fTotal);
 	}
@@ -55,6 +58,9 @@ SongView::MessageReceived(BMessage* message)
 	const char* name;
 	if (message->FindString("name", &name) == B_OK)
 		fName = name;
+	bool listening;
+	if (message->FindBool("listening", &listening) == B_OK)
+		fListening = listening;
 	int64 value;
 	if (message->FindInt64("elapsed", &value) == B_OK)
 		fElapsed = value;

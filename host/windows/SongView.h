@@ -18,6 +18,7 @@ private:
 			BString			fName;
 			bigtime_t		fElapsed;
 			bigtime_t		fTotal;
+			bool			fListening;
 };
 
 #endif

@@ -110,6 +110,18 @@ HostFolder::LogLines(const std::string& log) const
 }
 
 
+int32
+CountLines(const std::string& text)
+{
+	int32 count = 0;
+	std::istringstream stream(text);
+	std::string line;
+	while (std::getline(stream, line))
+		count += line.rfind("orphix: ", 0) == 0;
+	return count;
+}
+
+
 std::string
 ReadFile(const std::string& path)
 {

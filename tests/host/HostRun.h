@@ -42,6 +42,9 @@ private:
 			std::string		fPath;
 };
 
+// The player's own lines; the platform layer may print more in debug builds.
+int32 CountLines(const std::string& text);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 

@@ -43,6 +43,17 @@ TEST(Options, ValuesAndFiles)
 }
 
 
+TEST(Options, ANamedSourceIsListenedTo)
+{
+	Options options;
+	std::string error;
+	ASSERT_TRUE(Parse({"--source", "mic.monitor"}, &options, &error)) << error;
+	EXPECT_TRUE(options.listen);
+	EXPECT_EQ(options.source, "mic.monitor");
+	EXPECT_TRUE(options.files.empty());
+}
+
+
 TEST(Options, BadValuesAreNamed)
 {
 	struct Case {
@@ -65,6 +76,9 @@ TEST(Options, BadValuesAreNamed)
 		{{"--record"}, "option --record needs a value"},
 		{{"--headless=1"}, "option --headless takes no value"},
 		{{"-x"}, "unknown option '-x' (try --help)"},
+		{{"--listen", "a.wav"}, "files cannot be played while listening (--listen, --source)"},
+		{{"a.wav", "--source", "mic"}, "files cannot be played while listening (--listen, --source)"},
+		{{"--source="}, "bad value '' for --source: empty source name"},
 	};
 	for (const Case& c : cases) {
 		Options options;

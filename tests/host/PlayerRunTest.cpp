@@ -42,19 +42,6 @@ CountPrefix(const std::vector<std::string>& lines, const std::string& prefix)
 		[&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
 }
 
-
-// The player's own lines; the platform layer may print more in debug builds.
-int32
-CountLines(const std::string& text)
-{
-	int32 count = 0;
-	std::istringstream stream(text);
-	std::string line;
-	while (std::getline(stream, line))
-		count += line.rfind("orphix: ", 0) == 0;
-	return count;
-}
-
 }	// namespace
 
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #ifndef PROBE_MAGIC
@@ -67,7 +68,20 @@ Filter(void* data, short* buffer, int32 count, filter_info* info)
 		nonzero += foreign[i] != 0;
 	std::string line = "filter " + std::to_string(count) + " shared "
 		+ std::to_string(magnitudes == again) + " foreign "
-		+ std::to_string(nonzero) + " :";
+		+ std::to_string(nonzero);
+	// For delay figures: when the buffer came, and its first sound.
+	if (getenv("HOST_PROBE_CLOCK") != NULL) {
+		timespec now;
+		clock_gettime(CLOCK_MONOTONIC, &now);
+		int32 first = 0;
+		while (first < count && buffer[first * 2] == 0
+			&& buffer[first * 2 + 1] == 0)
+			first++;
+		line += " at " + std::to_string((long long)now.tv_sec * 1000000
+			+ now.tv_nsec / 1000) + " first "
+			+ std::to_string(first < count ? first : -1);
+	}
+	line += " :";
 	for (int32 i = 0; i < 256; i++)
 		line += " " + std::to_string(magnitudes[i]);
 	Log(probe, line);
