@@ -185,8 +185,10 @@ TEST_F(ListenTest, AToneLightsTheBarsItLightsInAFileAndSilenceNone)
 {
 	const std::string tone = fFolder.File("tone.wav");
 	WriteSine(tone, 1000, 0.5, 0.6, 44100, 2);
-	RunResult played = Run({"--add-on", kProbe, "--seconds", "0.5", tone},
-		Environment(NULL));
+	// Fixed levels: the same samples must give the same bars, whatever the
+	// adaptive gain made of the silence before them.
+	RunResult played = Run({"--add-on", kProbe, "--levels", "fixed",
+		"--seconds", "0.5", tone}, Environment(NULL));
 	ASSERT_EQ(played.status, 0) << played.err;
 	ProbeLog file = Log();
 	ASSERT_GT(file.buffers.size(), 10u);
@@ -195,7 +197,8 @@ TEST_F(ListenTest, AToneLightsTheBarsItLightsInAFileAndSilenceNone)
 	ASSERT_GT(fileLevels[bar], 5);
 
 	// Without a session bus the song is the source itself.
-	Start({"--listen", "--add-on", kProbe}, Environment(NULL));
+	Start({"--listen", "--add-on", kProbe, "--levels", "fixed"},
+		Environment(NULL));
 	ASSERT_TRUE(WaitForBuffers(8)) << Errors();
 	pid_t paplay = fSound.Play(tone);
 	EXPECT_EQ(WaitFor(paplay), 0);
