@@ -17,7 +17,8 @@ enum {
 	B_WINDOW_RESIZED = '_WRS',
 	B_VIEW_MOVED = '_VMV',
 	B_VIEW_RESIZED = '_VRS',
-	B_NO_REPLY = 'NONE'
+	B_NO_REPLY = 'NONE',
+	B_SIMPLE_DATA = 'DATA'
 };
 
 enum {

@@ -1,7 +1,9 @@
 #include <Message.h>
 
 #include <DataIO.h>
+#include <Entry.h>
 #include <Messenger.h>
+#include <Path.h>
 #include <Point.h>
 #include <Rect.h>
 
@@ -366,6 +368,19 @@ BMessage::AddMessage(const char* name, const BMessage* message)
 }
 
 
+// A reference travels as its path: that is what the other side resolves.
+status_t
+BMessage::AddRef(const char* name, const entry_ref* ref)
+{
+	if (ref == NULL)
+		return B_BAD_VALUE;
+	BPath path(ref);
+	if (path.InitCheck() != B_OK)
+		return path.InitCheck();
+	return _Add(name, B_REF_TYPE, path.Path(), strlen(path.Path()) + 1);
+}
+
+
 status_t
 BMessage::AddData(const char* name, type_code type, const void* data,
 	ssize_t numBytes, bool isFixedSize, int32 count)
@@ -539,6 +554,30 @@ BMessage::FindMessage(const char* name, BMessage* message) const
 	if (status != B_OK)
 		return status;
 	return message->Unflatten((const char*)data, size);
+}
+
+
+status_t
+BMessage::FindRef(const char* name, entry_ref* ref) const
+{
+	return FindRef(name, 0, ref);
+}
+
+
+status_t
+BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
+{
+	if (ref == NULL)
+		return B_BAD_VALUE;
+	const void* data;
+	ssize_t size;
+	status_t status = _Find(name, B_REF_TYPE, index, &data, &size);
+	if (status != B_OK)
+		return status;
+	const char* path = (const char*)data;
+	if (size <= 0 || path[size - 1] != '\0')
+		return B_BAD_DATA;
+	return get_ref_for_path(path, ref);
 }
 
 

@@ -12,6 +12,7 @@ class BDataIO;
 class BMessenger;
 class BPoint;
 class BRect;
+struct entry_ref;
 
 class BMessage {
 public:
@@ -47,6 +48,7 @@ public:
 			status_t		AddPointer(const char* name, const void* pointer);
 			status_t		AddMessage(const char* name, const BMessage* message);
 			status_t		AddMessenger(const char* name, BMessenger messenger);
+			status_t		AddRef(const char* name, const entry_ref* ref);
 			status_t		AddData(const char* name, type_code type,
 								const void* data, ssize_t numBytes,
 								bool isFixedSize = true, int32 count = 1);
@@ -69,6 +71,9 @@ public:
 			status_t		FindMessage(const char* name, BMessage* message) const;
 			status_t		FindMessenger(const char* name,
 								BMessenger* messenger) const;
+			status_t		FindRef(const char* name, entry_ref* ref) const;
+			status_t		FindRef(const char* name, int32 index,
+								entry_ref* ref) const;
 			status_t		FindData(const char* name, type_code type,
 								const void** data, ssize_t* numBytes) const;
 			status_t		FindData(const char* name, type_code type, int32 index,

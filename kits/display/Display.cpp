@@ -2,9 +2,11 @@
 
 #include "DesktopScale.h"
 #include "HeadlessBackend.h"
+#include "KeyStroke.h"
 #include "PngWriter.h"
 
 #include <AppDefs.h>
+#include <Entry.h>
 #include <InterfaceDefs.h>
 #include <MenuTracker.h>
 #include <Message.h>
@@ -62,6 +64,8 @@ struct Display::Impl {
 	BWindow*				pressed = nullptr;
 	// The window last under the pointer, told when the pointer leaves it.
 	BWindow*				under = nullptr;
+	// The last window clicked that takes the focus.
+	BWindow*				active = nullptr;
 
 	uint64					activity = 0;
 	uint64					syncSequence = 0;
@@ -100,6 +104,26 @@ struct Display::Impl {
 		delivery.message.AddPoint("screen_where", screen);
 		delivery.message.AddInt32("buttons", (int32)buttons);
 		out.push_back(delivery);
+	}
+
+	static bool				TakesFocus(const Surface* surface)
+	{
+		return surface->shown && !surface->hidden
+			&& (surface->window->Flags() & B_AVOID_FOCUS) == 0;
+	}
+
+	Surface*				KeyWindow() const
+	{
+		if (active != nullptr) {
+			Surface* surface = Find(active);
+			if (surface != nullptr && TakesFocus(surface))
+				return surface;
+		}
+		for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+			if (TakesFocus(*it))
+				return *it;
+		}
+		return nullptr;
 	}
 
 	BPoint					Pointer() const
@@ -292,6 +316,8 @@ Display::PressButtons(uint32 buttons)
 			: fImpl->WindowAtPoint(fImpl->pointer);
 		if (fImpl->pressed == nullptr && target != nullptr)
 			fImpl->pressed = target->window;
+		if (target != nullptr && Impl::TakesFocus(target))
+			fImpl->active = target->window;
 		if (target != nullptr) {
 			Impl::AddMouse(deliveries, target, B_MOUSE_DOWN, fImpl->pointer,
 				fImpl->buttons);
@@ -324,6 +350,64 @@ Display::ReleaseButtons(uint32 buttons)
 		}
 	}
 	deliver(deliveries);
+}
+
+BWindow*
+Display::ActiveWindow() const
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	Surface* surface = fImpl->KeyWindow();
+	return surface != nullptr ? surface->window : nullptr;
+}
+
+void
+Display::TypeKey(const KeyStroke& stroke)
+{
+	std::vector<Delivery> deliveries(2);
+	{
+		std::lock_guard<std::mutex> held(fImpl->lock);
+		Surface* target = fImpl->KeyWindow();
+		if (target == nullptr)
+			return;
+		deliveries[0].target = deliveries[1].target = target->messenger;
+	}
+	stroke.Fill(&deliveries[0].message, B_KEY_DOWN);
+	stroke.Fill(&deliveries[1].message, B_KEY_UP);
+	deliver(deliveries);
+}
+
+status_t
+Display::MakeDropMessage(BPoint where, const std::vector<std::string>& paths,
+	BMessage* message)
+{
+	message->MakeEmpty();
+	message->what = B_SIMPLE_DATA;
+	for (const std::string& path : paths) {
+		entry_ref ref;
+		if (get_ref_for_path(path.c_str(), &ref) != B_OK
+			|| message->AddRef("refs", &ref) != B_OK)
+			return B_ENTRY_NOT_FOUND;
+	}
+	message->AddPoint("_drop_point_", where);
+	return B_OK;
+}
+
+status_t
+Display::DropFiles(BPoint where, const std::vector<std::string>& paths)
+{
+	std::vector<Delivery> deliveries(1);
+	status_t status = MakeDropMessage(where, paths, &deliveries[0].message);
+	if (status != B_OK)
+		return status;
+	{
+		std::lock_guard<std::mutex> held(fImpl->lock);
+		Surface* target = fImpl->WindowAtPoint(where);
+		if (target == nullptr)
+			return B_BAD_VALUE;
+		deliveries[0].target = target->messenger;
+	}
+	deliver(deliveries);
+	return B_OK;
 }
 
 void
@@ -478,6 +562,8 @@ Display::_RemoveWindow(BWindow* window)
 		fImpl->pressed = nullptr;
 	if (fImpl->under == window)
 		fImpl->under = nullptr;
+	if (fImpl->active == window)
+		fImpl->active = nullptr;
 	delete surface;
 	fImpl->activity++;
 	fImpl->changed.notify_all();

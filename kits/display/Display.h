@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class BMessage;
@@ -15,6 +16,7 @@ class BWindow;
 namespace BPrivate {
 
 class DisplayBackend;
+struct KeyStroke;
 
 // The screen: every window's frame and order (floating feels above normal
 // windows), the pointer and its buttons, and the composed picture.
@@ -42,6 +44,19 @@ public:
 			void			PressButtons(uint32 buttons);
 			void			ReleaseButtons(uint32 buttons);
 			void			Click(BPoint where);
+	// A key typed: down and up to the active window, the last one clicked
+	// that takes the focus, else the front one that does.
+			void			TypeKey(const KeyStroke& stroke);
+			BWindow*		ActiveWindow() const;
+	// Files dropped at a screen point: B_SIMPLE_DATA with their "refs" to
+	// the window there. B_BAD_VALUE when no window is there.
+			status_t		DropFiles(BPoint where,
+								const std::vector<std::string>& paths);
+	// The message a drop delivers; B_ENTRY_NOT_FOUND for a path that
+	// cannot be referred to.
+	static	status_t		MakeDropMessage(BPoint where,
+								const std::vector<std::string>& paths,
+								BMessage* message);
 	// Waits until every window has handled what was sent to it, including
 	// windows that opened meanwhile.
 			void			WaitIdle();

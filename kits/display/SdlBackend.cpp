@@ -1,10 +1,12 @@
 #include "SdlBackend.h"
 
 #include "DesktopScale.h"
+#include "KeyStroke.h"
 #include "PixelScaler.h"
 #include "XConnection.h"
 
 #include <AppDefs.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
 #include <OS.h>
 #include <Window.h>
@@ -13,12 +15,59 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace BPrivate {
+
+static uint32
+held_modifiers(Uint16 mod)
+{
+	// Ctrl is the desktop's shortcut key, so it stands for the command key.
+	uint32 held = 0;
+	if ((mod & KMOD_CTRL) != 0)
+		held |= B_COMMAND_KEY | ((mod & KMOD_LCTRL) != 0
+			? B_LEFT_COMMAND_KEY : B_RIGHT_COMMAND_KEY);
+	if ((mod & KMOD_SHIFT) != 0)
+		held |= B_SHIFT_KEY | ((mod & KMOD_LSHIFT) != 0
+			? B_LEFT_SHIFT_KEY : B_RIGHT_SHIFT_KEY);
+	if ((mod & KMOD_ALT) != 0)
+		held |= B_OPTION_KEY | ((mod & KMOD_LALT) != 0
+			? B_LEFT_OPTION_KEY : B_RIGHT_OPTION_KEY);
+	if ((mod & KMOD_CAPS) != 0)
+		held |= B_CAPS_LOCK;
+	if ((mod & KMOD_NUM) != 0)
+		held |= B_NUM_LOCK;
+	return held;
+}
+
+// What a key that types no text gives; 0 for keys that type text, which
+// come as text input with the layout's own character.
+static char
+special_byte(SDL_Keycode sym)
+{
+	switch (sym) {
+		case SDLK_SPACE: return B_SPACE;
+		case SDLK_RETURN: case SDLK_KP_ENTER: return B_RETURN;
+		case SDLK_TAB: return B_TAB;
+		case SDLK_ESCAPE: return B_ESCAPE;
+		case SDLK_BACKSPACE: return B_BACKSPACE;
+		case SDLK_DELETE: return B_DELETE;
+		case SDLK_INSERT: return B_INSERT;
+		case SDLK_HOME: return B_HOME;
+		case SDLK_END: return B_END;
+		case SDLK_PAGEUP: return B_PAGE_UP;
+		case SDLK_PAGEDOWN: return B_PAGE_DOWN;
+		case SDLK_LEFT: return B_LEFT_ARROW;
+		case SDLK_RIGHT: return B_RIGHT_ARROW;
+		case SDLK_UP: return B_UP_ARROW;
+		case SDLK_DOWN: return B_DOWN_ARROW;
+		default: return 0;
+	}
+}
 
 // Often enough that a click on a real window feels immediate; frames do
 // not wait for it, they wake the loop themselves.
@@ -598,6 +647,29 @@ SdlBackend::_ScreenPoint(uint32 windowID, int32 x, int32 y, BPoint* where)
 }
 
 void
+SdlBackend::_DeliverDrop()
+{
+	std::vector<std::string> paths;
+	paths.swap(fDropped);
+	Mirror* mirror = _MirrorOf(fDropWindow);
+	if (mirror == nullptr || paths.empty())
+		return;
+	BPoint where = Display::Default().PointerPosition();
+	BMessage message;
+	// A path that cannot be referred to is left out, not the whole drop.
+	std::vector<std::string> usable;
+	for (const std::string& path : paths) {
+		BMessage probe;
+		if (Display::MakeDropMessage(where, {path}, &probe) == B_OK)
+			usable.push_back(path);
+	}
+	if (usable.empty()
+		|| Display::MakeDropMessage(where, usable, &message) != B_OK)
+		return;
+	mirror->messenger.SendMessage(&message);
+}
+
+void
 SdlBackend::_HandleEvents()
 {
 	Display& display = Display::Default();
@@ -662,6 +734,63 @@ SdlBackend::_HandleEvents()
 				}
 				break;
 			}
+			case SDL_KEYDOWN:
+			case SDL_KEYUP:
+			{
+				Mirror* mirror = _MirrorOf(event.key.windowID);
+				if (mirror == nullptr)
+					break;
+				KeyStroke stroke;
+				stroke.key = (int32)event.key.keysym.scancode;
+				stroke.modifiers = held_modifiers(event.key.keysym.mod);
+				char byte = special_byte(event.key.keysym.sym);
+				SDL_Keycode sym = event.key.keysym.sym;
+				// With Ctrl or Alt held no text comes: the key is its own
+				// character then, as shortcuts need.
+				if (byte == 0 && sym > 0 && sym < 0x7f && isgraph(sym)
+					&& (stroke.modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) != 0)
+					byte = (stroke.modifiers & B_SHIFT_KEY) != 0
+						? (char)toupper(sym) : (char)sym;
+				if (byte == 0)
+					break;
+				stroke.bytes.assign(1, byte);
+				BMessage message;
+				stroke.Fill(&message, event.type == SDL_KEYDOWN
+					? B_KEY_DOWN : B_KEY_UP);
+				mirror->messenger.SendMessage(&message);
+				break;
+			}
+			case SDL_TEXTINPUT:
+			{
+				Mirror* mirror = _MirrorOf(event.text.windowID);
+				if (mirror == nullptr || event.text.text[0] == '\0'
+					|| (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0)
+					break;
+				KeyStroke stroke;
+				stroke.bytes = event.text.text;
+				stroke.modifiers = held_modifiers(SDL_GetModState());
+				BMessage down;
+				stroke.Fill(&down, B_KEY_DOWN);
+				mirror->messenger.SendMessage(&down);
+				BMessage up;
+				stroke.Fill(&up, B_KEY_UP);
+				mirror->messenger.SendMessage(&up);
+				break;
+			}
+			case SDL_DROPBEGIN:
+				fDropped.clear();
+				fDropWindow = event.drop.windowID;
+				break;
+			case SDL_DROPFILE:
+				if (event.drop.file != nullptr) {
+					fDropped.push_back(event.drop.file);
+					SDL_free(event.drop.file);
+				}
+				fDropWindow = event.drop.windowID;
+				break;
+			case SDL_DROPCOMPLETE:
+				_DeliverDrop();
+				break;
 			case SDL_QUIT:
 			{
 				std::function<void()> handler;

@@ -74,6 +74,7 @@ private:
 			void			_Destroy(Mirror& mirror);
 			void			_Restack();
 			void			_HandleEvents();
+			void			_DeliverDrop();
 			Mirror*			_MirrorOf(uint32 windowID);
 			bool			_ScreenPoint(uint32 windowID, int32 x, int32 y,
 								BPoint* where);
@@ -95,6 +96,8 @@ private:
 			std::vector<uint32> fEnlarged;
 			std::unique_ptr<XConnection> fX;	// null off X
 			bool			fRestack;
+			std::vector<std::string> fDropped;
+			uint32			fDropWindow = 0;
 			std::vector<bigtime_t> fLatencies;
 	mutable	std::mutex		fLatencyLock;
 			bool			fLogLatency;

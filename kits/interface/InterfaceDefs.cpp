@@ -1,5 +1,27 @@
 #include <InterfaceDefs.h>
 
+#include <atomic>
+
+namespace {
+std::atomic<uint32> sModifiers{0};
+}
+
+uint32
+modifiers()
+{
+	return sModifiers.load();
+}
+
+namespace BPrivate {
+
+void
+_SetModifiers(uint32 held)
+{
+	sModifiers.store(held);
+}
+
+}
+
 rgb_color
 ui_color(color_which which)
 {

@@ -519,6 +519,16 @@ BMenu::_Layout()
 		}
 	} else {
 		float border = BPrivate::kColumnBorder;
+		float shortcuts = 0;
+		for (BMenuItem* item : fItems) {
+			if (item->fShortcutChar != 0) {
+				shortcuts = std::max(shortcuts,
+					ceilf(StringWidth(item->_ShortcutLabel().String())));
+			}
+		}
+		// The shortcuts stand in a column of their own at the right.
+		if (shortcuts > 0)
+			maxWidth += BPrivate::kShortcutGap + shortcuts;
 		float itemWidth = pad.left + maxWidth + pad.right;
 		float y = border;
 		for (size_t i = 0; i < count; i++) {
@@ -669,6 +679,11 @@ BMenu::_DefaultTarget() const
 		return fRootWindow;
 	if (Window() != NULL)
 		return BMessenger(Window());
+	// A closed submenu (a shortcut chose the item): the bar's window.
+	for (BMenu* menu = Supermenu(); menu != NULL; menu = menu->Supermenu()) {
+		if (menu->Window() != NULL)
+			return menu->_DefaultTarget();
+	}
 	return BMessenger();
 }
 

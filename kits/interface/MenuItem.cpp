@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <ctype.h>
 
 
 static char*
@@ -33,7 +34,8 @@ BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut,
 	fSuper(NULL),
 	fBounds(),
 	fContentLocation(),
-	fModifiers(modifiers),
+	// As on the platform, a shortcut is always typed with the command key.
+	fModifiers(shortcut != 0 ? modifiers | B_COMMAND_KEY : 0),
 	fShortcutChar(shortcut),
 	fTrigger(0),
 	fMark(false),
@@ -133,7 +135,47 @@ void
 BMenuItem::SetShortcut(char shortcut, uint32 modifiers)
 {
 	fShortcutChar = shortcut;
-	fModifiers = modifiers;
+	fModifiers = shortcut != 0 ? modifiers | B_COMMAND_KEY : 0;
+	_Invalidate();
+}
+
+
+BString
+BMenuItem::_ShortcutLabel() const
+{
+	BString label;
+	if (fShortcutChar == 0)
+		return label;
+	// The command key is Ctrl on this desktop.
+	if ((fModifiers & B_COMMAND_KEY) != 0)
+		label += "Ctrl+";
+	if ((fModifiers & B_OPTION_KEY) != 0)
+		label += "Alt+";
+	if ((fModifiers & B_SHIFT_KEY) != 0)
+		label += "Shift+";
+	switch (fShortcutChar) {
+		case B_SPACE:
+			label += "Space";
+			break;
+		case B_RETURN:
+			label += "Enter";
+			break;
+		case B_LEFT_ARROW:
+			label += "\xe2\x86\x90";
+			break;
+		case B_UP_ARROW:
+			label += "\xe2\x86\x91";
+			break;
+		case B_RIGHT_ARROW:
+			label += "\xe2\x86\x92";
+			break;
+		case B_DOWN_ARROW:
+			label += "\xe2\x86\x93";
+			break;
+		default:
+			label += (char)toupper((unsigned char)fShortcutChar);
+	}
+	return label;
 }
 
 
@@ -305,6 +347,16 @@ BMenuItem::Draw()
 	}
 
 	DrawContent();
+
+	if (fShortcutChar != 0 && fSuper->Layout() == B_ITEMS_IN_COLUMN) {
+		BString shortcut = _ShortcutLabel();
+		font_height fontHeight;
+		fSuper->GetFontHeight(&fontHeight);
+		float x = fBounds.right - BPrivate::kColumnPadding.right
+			- fSuper->StringWidth(shortcut.String());
+		fSuper->DrawString(shortcut.String(),
+			BPoint(x, fContentLocation.y + fontHeight.ascent));
+	}
 }
 
 

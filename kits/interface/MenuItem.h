@@ -3,6 +3,7 @@
 
 #include <Invoker.h>
 #include <Rect.h>
+#include <String.h>
 
 class BMenu;
 class BMessage;
@@ -47,10 +48,14 @@ protected:
 private:
 	friend class BMenu;
 	friend class BMenuBar;
+	// Its shortcuts invoke items.
+	friend class BWindow;
 
 			void			_SetMenu(BMenu* menu);
 			void			_SetFrame(BRect frame, BPoint contentLocation);
 			void			_Invalidate();
+			// "Ctrl+Q": how a menu shows the shortcut.
+			BString			_ShortcutLabel() const;
 
 			char*			fLabel;
 			BMenu*			fSubmenu;

@@ -31,6 +31,7 @@ const MenuPadding kRowPadding = {6, 2, 6, 2};
 const MenuPadding kColumnPadding = {20, 2, 12, 2};
 // A column menu keeps a one-pixel border around its items.
 const float kColumnBorder = 1;
+const float kShortcutGap = 16;
 
 // The darker shade of the menu colour that menu frames and separators use.
 inline rgb_color

@@ -85,6 +85,25 @@ void BView::AttachedToWindow() {}
 void BView::AllAttached() {}
 void BView::DetachedFromWindow() {}
 void BView::AllDetached() {}
+void BView::KeyDown(const char* bytes, int32 numBytes) {}
+void BView::KeyUp(const char* bytes, int32 numBytes) {}
+
+void
+BView::MakeFocus(bool focus)
+{
+	if (fWindow == NULL)
+		return;
+	if (focus)
+		fWindow->fFocus = this;
+	else if (fWindow->fFocus == this)
+		fWindow->fFocus = NULL;
+}
+
+bool
+BView::IsFocus() const
+{
+	return fWindow != NULL && fWindow->fFocus == this;
+}
 void BView::Draw(BRect) {}
 void BView::MouseDown(BPoint) {}
 void BView::MouseUp(BPoint) {}

@@ -81,6 +81,11 @@ public:
 	virtual	void			FrameMoved(BPoint newPosition);
 	virtual	void			FrameResized(float newWidth, float newHeight);
 	virtual	void			Pulse();
+	// A key typed while this view has the window's focus.
+	virtual	void			KeyDown(const char* bytes, int32 numBytes);
+	virtual	void			KeyUp(const char* bytes, int32 numBytes);
+	virtual	void			MakeFocus(bool focus = true);
+			bool			IsFocus() const;
 
 			BWindow*		Window() const;
 			BView*			Parent() const;

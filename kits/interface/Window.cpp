@@ -4,11 +4,14 @@
 #include <Clock.h>
 #include <Display.h>
 #include <MenuBar.h>
+#include <MenuItem.h>
 #include <Message.h>
 #include <View.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 using BPrivate::Clock;
 using BPrivate::Display;
@@ -85,6 +88,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look,
 	fHidden = false;
 	fShown = false;
 	fKeyMenuBar = NULL;
+	fFocus = NULL;
 	fBitsWidth = 0;
 	fBitsHeight = 0;
 	fDirty = false;
@@ -184,6 +188,10 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_MOUSE_UP:
 		case B_MOUSE_MOVED:
 			_MouseMessage(message);
+			break;
+		case B_KEY_DOWN:
+		case B_KEY_UP:
+			_KeyMessage(message);
 			break;
 		case B_WINDOW_MOVED:
 		{
@@ -300,6 +308,12 @@ BView*
 BWindow::FindView(const char* name) const
 {
 	return fTopView != NULL ? fTopView->FindView(name) : NULL;
+}
+
+BView*
+BWindow::CurrentFocus() const
+{
+	return fFocus;
 }
 
 BMenuBar*
@@ -672,12 +686,71 @@ BWindow::_MouseMessage(BMessage* message)
 }
 
 void
+BWindow::_KeyMessage(BMessage* message)
+{
+	int32 held = 0;
+	message->FindInt32("modifiers", &held);
+	BPrivate::_SetModifiers((uint32)held);
+	if (message->what == B_KEY_DOWN && _HandleShortcut(message))
+		return;
+	const char* bytes;
+	if (fFocus == NULL || message->FindString("bytes", &bytes) != B_OK)
+		return;
+	if (message->what == B_KEY_DOWN)
+		fFocus->KeyDown(bytes, (int32)strlen(bytes));
+	else
+		fFocus->KeyUp(bytes, (int32)strlen(bytes));
+}
+
+static BMenuItem*
+find_shortcut(BMenu* menu, char key, uint32 held)
+{
+	if (menu == NULL || !menu->IsEnabled())
+		return NULL;
+	const uint32 kRelevant = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY
+		| B_OPTION_KEY;
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		BMenuItem* item = menu->ItemAt(i);
+		if (item->Submenu() != NULL) {
+			if (BMenuItem* found = find_shortcut(item->Submenu(), key, held))
+				return found;
+			continue;
+		}
+		uint32 wanted;
+		char shortcut = item->Shortcut(&wanted);
+		if (shortcut != 0 && item->IsEnabled()
+			&& tolower((unsigned char)shortcut) == tolower((unsigned char)key)
+			&& (wanted & kRelevant) == (held & kRelevant))
+			return item;
+	}
+	return NULL;
+}
+
+bool
+BWindow::_HandleShortcut(BMessage* message)
+{
+	int32 held = 0;
+	int32 raw = 0;
+	message->FindInt32("modifiers", &held);
+	if ((held & B_COMMAND_KEY) == 0 || fKeyMenuBar == NULL
+		|| message->FindInt32("raw_char", &raw) != B_OK)
+		return false;
+	BMenuItem* item = find_shortcut(fKeyMenuBar, (char)raw, (uint32)held);
+	if (item == NULL)
+		return false;
+	item->Invoke();
+	return true;
+}
+
+void
 BWindow::_ViewDetached(BView* view)
 {
 	if (fMouseView == view)
 		fMouseView = NULL;
 	if (fLastMouseView == view)
 		fLastMouseView = NULL;
+	if (fFocus == view)
+		fFocus = NULL;
 	if (fKeyMenuBar != NULL && static_cast<BView*>(fKeyMenuBar) == view)
 		fKeyMenuBar = NULL;
 }

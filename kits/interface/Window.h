@@ -96,6 +96,7 @@ public:
 			BView*			ChildAt(int32 index) const;
 			BView*			FindView(const char* name) const;
 
+			BView*			CurrentFocus() const;
 			BMenuBar*		KeyMenuBar() const;
 			void			SetKeyMenuBar(BMenuBar* bar);
 
@@ -153,6 +154,9 @@ private:
 			void			_PostUpdate(BRect windowRect, bool fullResizeUpdate);
 			void			_PulseView(BView* view);
 			void			_MouseMessage(BMessage* message);
+			void			_KeyMessage(BMessage* message);
+			// Invokes the key menu bar's item that has this shortcut.
+			bool			_HandleShortcut(BMessage* message);
 			void			_UpdatePulse();
 			void			_ViewDetached(BView* view);
 			// Leaves the clock and the display; safe to call again.
@@ -173,6 +177,7 @@ private:
 			bool			fShown;
 			BView*			fTopView;
 			BMenuBar*		fKeyMenuBar;
+			BView*			fFocus;
 
 			std::vector<uint32> fBits;
 			int32			fBitsWidth;
