@@ -1,0 +1,54 @@
+#ifndef PLAYLIST_H
+#define PLAYLIST_H
+
+#include <SupportDefs.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+// The songs to play, in order, and which one is current. What the user
+// names may be a file, a folder (its audio files, sub-folders included,
+// in natural order) or a .m3u, .m3u8 or .pls playlist.
+class Playlist {
+public:
+							Playlist();
+
+	// Appends what path names. Each problem (a path that is not there, an
+	// unreadable playlist, an entry that is missing) is added to problems
+	// as one line, once for the life of the playlist. Returns the number
+	// of songs appended.
+			int32			Add(const std::string& path,
+								std::vector<std::string>* problems);
+
+			int32			CountSongs() const
+								{ return (int32)fSongs.size(); }
+	const	std::string&	SongAt(int32 index) const { return fSongs[index]; }
+
+	// The current song, or -1 before the first and after the last.
+			int32			Current() const { return fCurrent; }
+			void			SetCurrent(int32 index);
+
+	// "2 x" before "10 x"; letter case ignored.
+	static	bool			NaturalLess(const std::string& a,
+								const std::string& b);
+	static	bool			IsAudioFile(const std::string& path);
+	static	bool			IsPlaylistFile(const std::string& path);
+
+private:
+			int32			_Add(const std::string& path, int32 depth,
+								std::vector<std::string>* problems);
+			int32			_AddFolder(const std::string& path, int32 depth,
+								std::vector<std::string>* problems);
+			int32			_AddPlaylist(const std::string& path, int32 depth,
+								std::vector<std::string>* problems);
+			void			_Report(const std::string& key,
+								const std::string& problem,
+								std::vector<std::string>* problems);
+
+			std::vector<std::string> fSongs;
+			int32			fCurrent;
+			std::set<std::string> fReported;
+};
+
+#endif

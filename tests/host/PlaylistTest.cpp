@@ -1,0 +1,140 @@
+#include "HostRun.h"
+#include "Playlist.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::vector<std::string>
+Songs(const Playlist& playlist, const HostFolder& folder)
+{
+	std::vector<std::string> songs;
+	for (int32 i = 0; i < playlist.CountSongs(); i++) {
+		std::string song = playlist.SongAt(i);
+		if (song.rfind(folder.Path() + "/", 0) == 0)
+			song.erase(0, folder.Path().size() + 1);
+		songs.push_back(song);
+	}
+	return songs;
+}
+
+}	// namespace
+
+
+TEST(Playlist, NaturalOrder)
+{
+	struct Case {
+		const char*	before;
+		const char*	after;
+	} cases[] = {
+		{"2 x", "10 x"},
+		{"track 9.wav", "track 10.wav"},
+		{"a", "B"},
+		{"x2", "x2a"},
+		{"007", "8"},
+		{"", "a"},
+	};
+	for (const Case& c : cases) {
+		EXPECT_TRUE(Playlist::NaturalLess(c.before, c.after))
+			<< c.before << " < " << c.after;
+		EXPECT_FALSE(Playlist::NaturalLess(c.after, c.before))
+			<< c.after << " !< " << c.before;
+	}
+	EXPECT_FALSE(Playlist::NaturalLess("same", "same"));
+}
+
+
+TEST(Playlist, FolderIsSearchedDeepInNaturalOrder)
+{
+	HostFolder folder;
+	std::filesystem::create_directories(folder.File("music/Disc 10"));
+	std::filesystem::create_directories(folder.File("music/Disc 2"));
+	for (const char* name : {"music/10 x.wav", "music/2 x.FLAC",
+			"music/notes.txt", "music/.hidden.wav", "music/Disc 10/1.mp3",
+			"music/Disc 2/1.ogg", "music/cover.png"})
+		WriteFile(folder.File(name), "");
+
+	Playlist playlist;
+	std::vector<std::string> problems;
+	EXPECT_EQ(playlist.Add(folder.File("music"), &problems), 4);
+	EXPECT_TRUE(problems.empty());
+	EXPECT_EQ(Songs(playlist, folder), std::vector<std::string>({
+		"music/2 x.FLAC", "music/10 x.wav", "music/Disc 2/1.ogg",
+		"music/Disc 10/1.mp3"}));
+}
+
+
+TEST(Playlist, EachPlaylistFormWithRelativePathsAndMissingEntries)
+{
+	HostFolder folder;
+	std::filesystem::create_directories(folder.File("lists/sub"));
+	for (const char* name : {"a.wav", "b.wav", "lists/sub/c.wav",
+			"with space.wav"})
+		WriteFile(folder.File(name), "");
+
+	// Comments, CRLF, a byte-order mark, relative and absolute paths, a
+	// file URL, and a missing entry named twice.
+	WriteFile(folder.File("lists/one.m3u"), "#EXTM3U\r\n"
+		"#EXTINF:12,Artist - A\r\n../a.wav\r\n\r\n"
+		"sub/c.wav\r\n" + folder.File("b.wav") + "\r\n"
+		"gone.wav\r\ngone.wav\r\n");
+	WriteFile(folder.File("lists/two.m3u8"), "\xEF\xBB\xBF../b.wav\n"
+		"file://" + folder.Path() + "/with%20space.wav\n");
+	WriteFile(folder.File("lists/three.pls"), "[playlist]\n"
+		"; a comment\nNumberOfEntries=3\nFile2=../a.wav\nTitle2=A\n"
+		"File1=sub/c.wav\nfile3 = missing.wav\nVersion=2\n");
+
+	struct Case {
+		const char*					list;
+		std::vector<std::string>	songs;
+		std::vector<std::string>	problems;
+	} cases[] = {
+		{"lists/one.m3u", {"a.wav", "lists/sub/c.wav", "b.wav"},
+			{"lists/one.m3u:7: gone.wav: no such file; skipped"}},
+		{"lists/two.m3u8", {"b.wav", "with space.wav"}, {}},
+		{"lists/three.pls", {"lists/sub/c.wav", "a.wav"},
+			{"lists/three.pls:7: missing.wav: no such file; skipped"}},
+	};
+	for (const Case& c : cases) {
+		Playlist playlist;
+		std::vector<std::string> problems;
+		playlist.Add(folder.File(c.list), &problems);
+		EXPECT_EQ(Songs(playlist, folder), c.songs) << c.list;
+		std::vector<std::string> expected;
+		for (const std::string& problem : c.problems)
+			expected.push_back(folder.Path() + "/" + problem);
+		EXPECT_EQ(problems, expected) << c.list;
+		// Added again, the same missing entry is not reported again.
+		problems.clear();
+		playlist.Add(folder.File(c.list), &problems);
+		EXPECT_TRUE(problems.empty()) << c.list;
+	}
+}
+
+
+TEST(Playlist, ArgumentsThatAreMissingOrNamePlaylistsInALoop)
+{
+	HostFolder folder;
+	WriteFile(folder.File("a.wav"), "");
+	WriteFile(folder.File("self.m3u"), "a.wav\nself.m3u\n");
+	Playlist playlist;
+	std::vector<std::string> problems;
+	playlist.Add(folder.File("nothing.wav"), &problems);
+	EXPECT_EQ(problems, std::vector<std::string>({folder.File("nothing.wav")
+		+ ": no such file or folder"}));
+	// A file named on its own plays whatever its name.
+	WriteFile(folder.File("odd.bin"), "");
+	EXPECT_EQ(playlist.Add(folder.File("odd.bin"), &problems), 1);
+
+	problems.clear();
+	EXPECT_GE(playlist.Add(folder.File("self.m3u"), &problems), 1);
+	ASSERT_EQ(problems.size(), 1u);
+	EXPECT_NE(problems[0].find("nested too deep"), std::string::npos);
+
+	playlist.SetCurrent(1);
+	EXPECT_EQ(playlist.Current(), 1);
+	playlist.SetCurrent(playlist.CountSongs());
+	EXPECT_EQ(playlist.Current(), -1);
+}
