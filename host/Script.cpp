@@ -1,5 +1,7 @@
 #include "Script.h"
 
+#include <KeyStroke.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -113,6 +115,20 @@ Script::Parse(const std::string& text, const char* name, std::string* error)
 			}
 			event.kind = ScriptEvent::kScreenshot;
 			event.path = words[2];
+			expected = 3;
+		} else if (command == "key" || command == "drop") {
+			if (words.size() < 3) {
+				*error = where + "'" + command + "' needs "
+					+ (command == "key" ? "a key name" : "a path");
+				return false;
+			}
+			event.kind = command == "key" ? ScriptEvent::kKey
+				: ScriptEvent::kDrop;
+			event.path = words[2];
+			BPrivate::KeyStroke stroke;
+			if (event.kind == ScriptEvent::kKey
+				&& !BPrivate::KeyStroke::Parse(event.path, &stroke))
+				return bad(event.path, "unknown key");
 			expected = 3;
 		} else if (command == "quit") {
 			event.kind = ScriptEvent::kQuit;

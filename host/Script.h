@@ -6,17 +6,20 @@
 #include <string>
 #include <vector>
 
-// Timed pointer actions and screenshots of a headless run, one a line:
-// "TIME pointer|click|press|release X Y", "TIME screenshot PATH",
-// "TIME quit", '#' to the end of a line is a comment.
+// Timed pointer actions, keys, drops and screenshots of a headless run,
+// one a line: "TIME pointer|click|press|release X Y", "TIME key NAME"
+// (SPACE, CTRL+Q, RIGHT, N, PLUS ...), "TIME drop PATH" (onto the main
+// window), "TIME screenshot PATH", "TIME quit"; '#' to the end of a line
+// is a comment.
 struct ScriptEvent {
-	enum Kind { kPointer, kClick, kPress, kRelease, kScreenshot, kQuit };
+	enum Kind { kPointer, kClick, kPress, kRelease, kScreenshot, kQuit, kKey,
+		kDrop };
 
 	bigtime_t		time;		// microseconds of audio
 	Kind			kind;
 	float			x;
 	float			y;
-	std::string		path;
+	std::string		path;		// or the key's name
 	int32			line;
 };
 

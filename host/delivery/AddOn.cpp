@@ -150,11 +150,22 @@ AddOn::Instantiate(OrphixController* controller,
 
 
 void
+AddOn::Destroy(Instance& instance)
+{
+	if (instance.destroyed)
+		return;
+	instance.destroyed = true;
+	instance.descriptor->Destroy_Plugin(instance.descriptor, instance.data);
+	instance.data = NULL;
+}
+
+
+void
 AddOn::Close()
 {
 	// Newest first, as they were stacked on the host.
 	for (auto i = fInstances.rbegin(); i != fInstances.rend(); i++)
-		i->descriptor->Destroy_Plugin(i->descriptor, i->data);
+		Destroy(*i);
 	fInstances.clear();
 	fDescriptors.clear();
 	if (fHandle != NULL) {

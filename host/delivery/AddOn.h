@@ -16,7 +16,7 @@ public:
 		plugin_descriptor*	descriptor;
 		const filter_plugin_ops* ops;
 		void*				data;
-		bool				stopped;	// Filter returned -1
+		bool				destroyed;	// Destroy_Plugin was called
 	};
 
 							AddOn(const std::string& path);
@@ -29,7 +29,9 @@ public:
 	// the checks is reported in errors and skipped.
 			void			Instantiate(OrphixController* controller,
 								std::vector<std::string>* errors);
-	// Destroy_Plugin for every instance, then the file is closed.
+	// Destroy_Plugin for this instance now; it gets no call after.
+			void			Destroy(Instance& instance);
+	// Destroy_Plugin for every instance left, then the file is closed.
 			void			Close();
 
 	const	std::string&	Path() const { return fPath; }

@@ -151,6 +151,22 @@ AudioOutput::Play(const int16* stereo, int32 frames)
 
 
 void
+AudioOutput::Clear()
+{
+	if (fDevice != 0)
+		SDL_ClearQueuedAudio(fDevice);
+}
+
+
+void
+AudioOutput::SetPaused(bool paused)
+{
+	if (fDevice != 0)
+		SDL_PauseAudioDevice(fDevice, paused ? 1 : 0);
+}
+
+
+void
 AudioOutput::Drain()
 {
 	_WaitBelow(0);

@@ -24,6 +24,10 @@ public:
 			bool			Play(const int16* stereo, int32 frames);
 	// Waits until everything queued was heard.
 			void			Drain();
+	// Drops what is queued and not yet heard.
+			void			Clear();
+	// Holds the sound where it is, or lets it go on.
+			void			SetPaused(bool paused);
 	// How much is queued and not yet heard.
 			bigtime_t		Queued() const;
 	// The same in frames.

@@ -13,7 +13,7 @@ HeardQueue::HeardQueue()
 
 void
 HeardQueue::Push(const int16* stereo, int32 frames, bigtime_t queuedAt,
-	int32 song)
+	int32 song, int64 songFrame)
 {
 	if (frames < 0 || (frames == 0 && song < 0))
 		return;
@@ -24,6 +24,7 @@ HeardQueue::Push(const int16* stereo, int32 frames, bigtime_t queuedAt,
 	buffer.start = fQueuedFrames;
 	buffer.queuedAt = queuedAt;
 	buffer.song = song;
+	buffer.songFrame = songFrame;
 	fQueuedFrames += frames;
 	fBuffers.push_back(std::move(buffer));
 }

@@ -17,6 +17,7 @@ public:
 		int64				start;		// the frame it starts at
 		bigtime_t			queuedAt;	// the caller's time stamp
 		int32				song;		// the song it opens, or -1
+		int64				songFrame;	// where in its song it starts
 	};
 
 							HeardQueue();
@@ -25,7 +26,8 @@ public:
 	// A buffer that opens a song may have no frames (an empty song); it is
 	// due once everything before it has been heard.
 			void			Push(const int16* stereo, int32 frames,
-								bigtime_t queuedAt = 0, int32 song = -1);
+								bigtime_t queuedAt = 0, int32 song = -1,
+								int64 songFrame = 0);
 	// Takes the oldest buffer if it starts at or before the frame being
 	// heard; false when none is due yet.
 			bool			PopDue(int64 heardFrame, Buffer* buffer);

@@ -7,6 +7,7 @@
 #include "ListenSource.h"
 #include "MainWindow.h"
 #include "MediaPlayerWatcher.h"
+#include "PlaybackObserver.h"
 #include "PulseCapture.h"
 #include "SessionBus.h"
 #include "SongView.h"
@@ -15,6 +16,7 @@
 #include <AppDefs.h>
 #include <Clock.h>
 #include <Display.h>
+#include <KeyStroke.h>
 #include <Message.h>
 #include <View.h>
 #include <Window.h>
@@ -37,6 +39,10 @@ static const bigtime_t kFrameInterval = 40000;
 static const BPoint kSettingsWindowOrigin(120, 150);
 // A card whose queue stops moving for this long is given up on.
 static const bigtime_t kLongestHeardWait = 2000000;
+// Previous within this much of a song's start goes to the song before.
+static const bigtime_t kRestartAfter = 3000000;
+// How often a paused or stopped player on the desktop looks for requests.
+static const bigtime_t kIdleWait = 20000;
 // How long listening waits for the media players to say what they play,
 // so that the first name is already theirs.
 static const std::chrono::milliseconds kPlayersAnswer(1000);
@@ -62,16 +68,24 @@ Player::Player(const Options& options, const Script& script,
 	fRecording(false),
 	fNextFrame(kFrameInterval),
 	fNextTimeUpdate(0),
+	fDemo(false),
+	fIndex(0),
+	fPlayback(PlaybackState::kStopped),
+	fPaused(false),
+	fVolume(1.0),
+	fObserver(NULL),
 	fSong(-1),
-	fSongStart(0),
+	fSongFrame(0),
 	fNextEvent(0),
 	fAudioTime(0),
+	fTimeline(0),
 	fReadTime(0),
 	fClockTime(0),
 	fTotalTime(-1),
 	fWallStart(0),
 	fLimit(options.seconds),
 	fStop(false),
+	fRepace(false),
 	fStatus(0),
 	fLastProgress(-1)
 {
@@ -154,8 +168,10 @@ Player::_LoadAddOns()
 		fAddOns.push_back(std::move(addOn));
 	}
 	for (std::unique_ptr<AddOn>& addOn : fAddOns) {
-		for (AddOn::Instance& instance : addOn->Instances())
+		for (AddOn::Instance& instance : addOn->Instances()) {
 			fInstances.push_back(&instance);
+			fInstanceAddOns.push_back(addOn.get());
+		}
 	}
 
 	if (fWindow != NULL && fWindowMessenger.LockTarget()) {
@@ -173,11 +189,75 @@ Player::_UnloadAddOns()
 {
 	_CloseSettings();
 	fInstances.clear();
+	fInstanceAddOns.clear();
 	// Last loaded, first gone.
 	while (!fAddOns.empty()) {
 		fAddOns.back()->Close();
 		fAddOns.pop_back();
 	}
+}
+
+
+void
+Player::_DestroyInstance(int32 index)
+{
+	AddOn::Instance* instance = fInstances[index];
+	if (instance->destroyed)
+		return;
+	// Its settings window goes first: the panel talks to the instance.
+	for (size_t i = 0; i < fSettingsWindows.size(); i++) {
+		if (fSettingsOwners[i] != index)
+			continue;
+		BLooper* looper = NULL;
+		if (fSettingsWindows[i].LockTarget()) {
+			fSettingsWindows[i].Target(&looper);
+			if (looper != NULL)
+				looper->Quit();
+		}
+		fSettingsWindows.erase(fSettingsWindows.begin() + i);
+		fSettingsOwners.erase(fSettingsOwners.begin() + i);
+		i--;
+	}
+	if (fWindow != NULL && fWindowMessenger.LockTarget()) {
+		fWindow->RemoveSettingsItem(index);
+		fWindow->Unlock();
+	}
+	fInstanceAddOns[index]->Destroy(*instance);
+}
+
+
+void
+Player::_FillPlaylist()
+{
+	fDemo = fOptions.files.empty();
+	for (const std::string& file : fOptions.files) {
+		std::vector<std::string> problems;
+		fPlaylist.Add(file, &problems);
+		for (const std::string& problem : problems)
+			_Fail(problem);
+	}
+}
+
+
+int32
+Player::_CountSongs() const
+{
+	return fPlaylist.CountSongs() + (fDemo ? 1 : 0);
+}
+
+
+std::unique_ptr<AudioSource>
+Player::_OpenSong(int32 index, std::string* error)
+{
+	if (fDemo) {
+		if (index == 0)
+			return std::unique_ptr<AudioSource>(new DemoTune);
+		index--;
+	}
+	std::unique_ptr<SoundFile> sound(new SoundFile);
+	if (!sound->Open(fPlaylist.SongAt(index).c_str(), error))
+		return nullptr;
+	return sound;
 }
 
 
@@ -206,37 +286,13 @@ Player::Run()
 
 	if (fOptions.listen)
 		_Listen();
-	else if (fOptions.files.empty()) {
-		DemoTune demo;
-		fTotalTime = (bigtime_t)demo.CountFrames() * 1000000 / demo.SampleRate();
-		if (!fStop)
-			_Play(demo, fTotalTime);
-	} else {
-		bigtime_t total = 0;
-		for (const std::string& file : fOptions.files) {
-			SoundFile probe;
-			std::string ignored;
-			if (probe.Open(file.c_str(), &ignored))
-				total += probe.CountFrames() * 1000000 / probe.SampleRate();
-		}
-		// How long the whole run is, for the progress bar.
-		fTotalTime = total;
-		for (const std::string& file : fOptions.files) {
-			if (fStop)
-				break;
-			SoundFile sound;
-			std::string error;
-			if (!sound.Open(file.c_str(), &error)) {
-				_Fail(error);
-				continue;
-			}
-			_Play(sound, sound.CountFrames() * 1000000 / sound.SampleRate());
-		}
-	}
+	else
+		_PlayFiles();
 	// What is still in the card's queue is drawn as it is heard, or at once
 	// when the user stopped, as the card's queue is then dropped.
 	_DeliverHeard(!fRequests->StopRequested() && !fController->QuitRequested());
-	_PostSongTime();
+	fPlayback = PlaybackState::kStopped;
+	_Publish();
 	_LogHeardDelay();
 
 	_Settle();
@@ -273,6 +329,25 @@ Player::Run()
 
 
 void
+Player::_PlayFiles()
+{
+	_FillPlaylist();
+	if (fRecording) {
+		// How long the whole run is, for the progress bar.
+		bigtime_t total = 0;
+		for (int32 i = 0; i < _CountSongs(); i++) {
+			std::string ignored;
+			std::unique_ptr<AudioSource> probe = _OpenSong(i, &ignored);
+			if (probe && probe->CountFrames() > 0)
+				total += probe->CountFrames() * 1000000 / probe->SampleRate();
+		}
+		fTotalTime = total;
+	}
+	_PlayList();
+}
+
+
+void
 Player::_Listen()
 {
 	PulseCapture capture;
@@ -297,24 +372,121 @@ Player::_Listen()
 	ListenSource source(capture, [watcher] {
 		return watcher != NULL ? watcher->Playing() : std::string();
 	});
+	fPlayback = PlaybackState::kPlaying;
 	_Play(source, -1);
 }
 
 
-bool
+void
+Player::_PlayList()
+{
+	fIndex = 0;
+	fPlayback = PlaybackState::kPlaying;
+	while (!fStop) {
+		if (fIndex >= _CountSongs() || fPlayback == PlaybackState::kStopped) {
+			// Headless runs end with the playlist; a window stays open.
+			if (fOptions.headless)
+				break;
+			_WaitStopped();
+			continue;
+		}
+		std::string error;
+		std::unique_ptr<AudioSource> source = _OpenSong(fIndex, &error);
+		if (!source) {
+			_Fail(error);
+			fIndex++;
+			continue;
+		}
+		bigtime_t total = source->CountFrames() >= 0 && source->SampleRate() > 0
+			? source->CountFrames() * 1000000 / source->SampleRate() : -1;
+		switch (_Play(*source, total)) {
+			case kGoOn:
+			case kEnded:
+				fIndex++;
+				break;
+			case kNext:
+				fIndex++;
+				break;
+			case kPrevious:
+				fIndex = std::max(0, fIndex - 1);
+				break;
+			case kStopped:
+				fPlayback = PlaybackState::kStopped;
+				break;
+		}
+	}
+}
+
+
+void
+Player::_WaitStopped()
+{
+	// What was read ahead of the end is heard first.
+	_DeliverHeard(true);
+	fPlayback = PlaybackState::kStopped;
+	fSongFrame = 0;
+	_Publish();
+	while (!fStop) {
+		Outcome outcome = _TakeCommands(NULL, NULL, NULL);
+		if (fStop)
+			break;
+		if (outcome == kNext)
+			fIndex = std::min(fIndex + 1, std::max(0, _CountSongs() - 1));
+		else if (outcome == kPrevious)
+			fIndex = std::max(0, std::min(fIndex, _CountSongs()) - 1);
+		if (fPlayback == PlaybackState::kPlaying) {
+			// Play after the end starts the playlist again.
+			if (fIndex >= _CountSongs())
+				fIndex = 0;
+			fRepace = true;
+			return;
+		}
+		if (outcome != kGoOn)
+			_Publish();
+		_Idle();
+	}
+}
+
+
+Player::Outcome
 Player::_Play(AudioSource& source, bigtime_t total)
 {
 	std::string name = source.Name();
 	std::string path = source.Path();
 	// The song starts for the add-ons with its first delivered buffer, so
 	// on a sound card a new title shows when its song is heard.
-	fSongs.push_back(Song{name, path, total});
+	int32 rate = source.SampleRate();
+	fSongs.push_back(Song{name, source.Title(), source.Artist(), path, total,
+		fIndex, rate});
 	int32 song = (int32)fSongs.size() - 1;
 	bool opening = true;
+	int64 readFrame = 0;
 
-	int32 rate = source.SampleRate();
 	std::vector<int16> buffer((size_t)fOptions.bufferFrames * 2);
 	while (!fStop) {
+		Outcome outcome = _TakeCommands(&source, &readFrame, &opening);
+		if (outcome != kGoOn) {
+			if (outcome != kEnded)
+				_DropQueued();
+			return outcome;
+		}
+		if (fStop)
+			break;
+		if (fPaused) {
+			if (fOptions.headless && fNextEvent >= fScript.Events().size()) {
+				// Nothing is left that could play it on.
+				fprintf(stderr, "orphix: warning: paused with nothing left "
+					"in the script to resume; ending the run\n");
+				fStop = true;
+				break;
+			}
+			_Idle();
+			continue;
+		}
+		if (fRepace) {
+			fWallStart = WallNow() - fClockTime;
+			fRepace = false;
+		}
 		int32 wanted = fOptions.bufferFrames;
 		if (fLimit >= 0) {
 			double left = (fLimit - fReadTime) * rate;
@@ -340,17 +512,18 @@ Player::_Play(AudioSource& source, bigtime_t total)
 
 		std::string renamed;
 		if (source.TakeNewName(&renamed)) {
-			fSongs.push_back(Song{renamed, path, total});
+			fSongs.push_back(Song{renamed, "", "", path, total, fIndex, rate});
 			song = (int32)fSongs.size() - 1;
 			opening = true;
 		}
 		int32 opens = opening ? song : -1;
 		opening = false;
 		if (_Hear(buffer.data(), got, rate)) {
-			fHeard.Push(buffer.data(), got, WallNow(), opens);
+			fHeard.Push(buffer.data(), got, WallNow(), opens, readFrame);
 			_DeliverHeard(false);
 		} else
-			_Step(buffer.data(), got, rate, opens);
+			_Step(buffer.data(), got, rate, opens, readFrame);
+		readFrame += got;
 		fReadTime += (double)got / rate;
 	}
 	// A song without frames still starts, after what is queued before it.
@@ -361,7 +534,173 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		} else
 			_StartSong(song);
 	}
-	return true;
+	return kEnded;
+}
+
+
+Player::Outcome
+Player::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
+{
+	if (fRequests->StopRequested() || fController->QuitRequested()) {
+		fStop = true;
+		return kGoOn;
+	}
+	if (fOptions.listen) {
+		// The desktop's sound is not ours to pause, seek or skip: the
+		// program that plays it has the controls.
+		for (const PlaybackCommand& command : fRequests->TakeCommands()) {
+			if (command.kind == PlaybackCommand::kAppend) {
+				fprintf(stderr, "orphix: warning: listening to the desktop; "
+					"dropped files are not played\n");
+			}
+		}
+		return kGoOn;
+	}
+	Outcome outcome = kGoOn;
+	for (const PlaybackCommand& command : fRequests->TakeCommands()) {
+		if (outcome != kGoOn && command.kind != PlaybackCommand::kAppend
+			&& command.kind != PlaybackCommand::kSetVolume
+			&& command.kind != PlaybackCommand::kChangeVolume) {
+			// Asked after the song already ended: for the next one.
+			fRequests->Request(command);
+			continue;
+		}
+		bool stopped = fPlayback == PlaybackState::kStopped;
+		int32 rate = fSong >= 0 ? fSongs[fSong].rate : 0;
+		switch (command.kind) {
+			case PlaybackCommand::kPlayPause:
+				if (stopped)
+					fPlayback = PlaybackState::kPlaying;
+				else
+					_SetPaused(!fPaused);
+				break;
+			case PlaybackCommand::kPlay:
+				if (stopped)
+					fPlayback = PlaybackState::kPlaying;
+				_SetPaused(false);
+				break;
+			case PlaybackCommand::kPause:
+				if (!stopped)
+					_SetPaused(true);
+				break;
+			case PlaybackCommand::kStop:
+				if (!stopped) {
+					_SetPaused(false);
+					outcome = kStopped;
+				}
+				break;
+			case PlaybackCommand::kNext:
+				outcome = kNext;
+				break;
+			case PlaybackCommand::kPrevious:
+				if (source != NULL && rate > 0
+					&& fSongFrame * 1000000 / rate > kRestartAfter)
+					outcome = _SeekTo(*source, 0, readFrame, opening);
+				else
+					outcome = kPrevious;
+				break;
+			case PlaybackCommand::kSeek:
+				if (source != NULL && rate > 0) {
+					outcome = _SeekTo(*source, fSongFrame
+						+ command.offset * rate / 1000000, readFrame,
+						opening);
+				}
+				break;
+			case PlaybackCommand::kSetPosition:
+				// Only for the song heard now, as the bus asks.
+				if (source != NULL && rate > 0 && fSong >= 0
+					&& command.song == fSongs[fSong].index
+					&& command.offset >= 0) {
+					outcome = _SeekTo(*source, command.offset * rate / 1000000,
+						readFrame, opening);
+				}
+				break;
+			case PlaybackCommand::kSetVolume:
+			case PlaybackCommand::kChangeVolume:
+			{
+				double volume = command.kind == PlaybackCommand::kSetVolume
+					? command.volume : fVolume + command.volume;
+				fVolume = std::max(0.0, std::min(1.0, volume));
+				// No drift from steps that do not add up in binary.
+				fVolume = std::round(fVolume * 1000) / 1000;
+				break;
+			}
+			case PlaybackCommand::kAppend:
+				for (const std::string& path : command.paths) {
+					std::vector<std::string> problems;
+					fPlaylist.Add(path, &problems);
+					for (const std::string& problem : problems)
+						fprintf(stderr, "orphix: %s\n", problem.c_str());
+				}
+				break;
+		}
+		_Publish();
+	}
+	return outcome;
+}
+
+
+Player::Outcome
+Player::_SeekTo(AudioSource& source, int64 frame, int64* readFrame,
+	bool* opening)
+{
+	int64 frames = source.CountFrames();
+	// Past the end is the next song, as a player's seek bar would have it.
+	if (frames >= 0 && frame >= frames)
+		return kNext;
+	frame = std::max<int64>(0, frame);
+	if (!source.Seek(frame))
+		return kGoOn;
+	_DropQueued();
+	*readFrame = frame;
+	fSongFrame = frame;
+	// A song whose first buffer was dropped unheard still has to start;
+	// the song being read is always the last one recorded.
+	*opening = fSong != (int32)fSongs.size() - 1;
+	int32 rate = source.SampleRate();
+	if (fObserver != NULL && rate > 0)
+		fObserver->Seeked(frame * 1000000 / rate);
+	return kGoOn;
+}
+
+
+void
+Player::_SetPaused(bool paused)
+{
+	if (paused == fPaused)
+		return;
+	fPaused = paused;
+	fPlayback = paused ? PlaybackState::kPaused : PlaybackState::kPlaying;
+	if (fAudio && fAudio->IsOpen())
+		fAudio->SetPaused(paused);
+	if (!paused)
+		fRepace = true;
+}
+
+
+void
+Player::_DropQueued()
+{
+	if (fAudio && fAudio->IsOpen())
+		fAudio->Clear();
+	fHeard.Reset();
+}
+
+
+void
+Player::_Idle()
+{
+	if (fOptions.headless) {
+		// The virtual clock goes on a buffer's time at a time, so pulses
+		// and the script keep their pace.
+		int32 rate = fSong >= 0 ? fSongs[fSong].rate : 44100;
+		_AfterTime((double)fOptions.bufferFrames / rate);
+		return;
+	}
+	fRequests->Wait(kIdleWait);
+	std::vector<int32> requests = fRequests->TakeSettingsRequests();
+	for (int32 index : requests)
+		_OpenSettings(index);
 }
 
 
@@ -372,27 +711,23 @@ Player::_StartSong(int32 song)
 		return;
 	const Song& started = fSongs[song];
 	for (AddOn::Instance* instance : fInstances) {
-		if (!instance->stopped && instance->ops->FileChange != NULL) {
+		if (!instance->destroyed && instance->ops->FileChange != NULL) {
 			instance->ops->FileChange(instance->data, started.name.c_str(),
 				started.path.c_str());
 		}
 	}
-	// Listening counts the time listened, across every song heard.
-	if (!fOptions.listen || fSong < 0)
-		fSongStart = fClockTime;
 	fSong = song;
+	fSongFrame = 0;
 	fNextTimeUpdate = fClockTime + 1000000;
-	_PostSong(started.name, 0, started.total, true);
+	_Publish();
 }
 
 
 void
 Player::_PostSongTime()
 {
-	if (fSong < 0)
-		return;
-	_PostSong(fSongs[fSong].name, fClockTime - fSongStart, fSongs[fSong].total,
-		false);
+	if (fSong >= 0)
+		_Publish();
 }
 
 
@@ -401,20 +736,26 @@ Player::_Deliver(int16* buffer, int32 frames)
 {
 	filter_info info;
 	info.pitch = 1.0f;
-	info.volume = 1.0f;
+	info.volume = (float)fVolume;
 	fController->SetBuffer(buffer, frames);
-	for (AddOn::Instance* instance : fInstances) {
-		if (instance->stopped || instance->ops->Filter == NULL)
+	std::vector<int32> ended;
+	for (size_t i = 0; i < fInstances.size(); i++) {
+		AddOn::Instance* instance = fInstances[i];
+		if (instance->destroyed || instance->ops->Filter == NULL)
 			continue;
 		if (instance->ops->Filter(instance->data, buffer, frames, &info) < 0)
-			instance->stopped = true;
+			ended.push_back((int32)i);
 	}
 	fController->ClearBuffer();
+	// An instance that has stopped itself goes at once, not at the end.
+	for (int32 index : ended)
+		_DestroyInstance(index);
 }
 
 
 void
-Player::_Step(int16* buffer, int32 frames, int32 rate, int32 song)
+Player::_Step(int16* buffer, int32 frames, int32 rate, int32 song,
+	int64 songFrame)
 {
 	if (song >= 0) {
 		fController->StartStream(rate);
@@ -423,8 +764,9 @@ Player::_Step(int16* buffer, int32 frames, int32 rate, int32 song)
 	if (frames <= 0)
 		return;
 	_Deliver(buffer, frames);
+	fSongFrame = songFrame + frames;
 	fAudioTime += (double)frames / rate;
-	_AfterBuffer();
+	_AfterTime((double)frames / rate);
 	if (fSong >= 0 && fClockTime >= fNextTimeUpdate) {
 		_PostSongTime();
 		fNextTimeUpdate += 1000000;
@@ -452,7 +794,7 @@ Player::_DeliverQueued(HeardQueue::Buffer& buffer)
 	if (buffer.frames > 0)
 		fHeardDelays.push_back(WallNow() - buffer.queuedAt);
 	_Step(buffer.samples.data(), buffer.frames, fAudio->SampleRate(),
-		buffer.song);
+		buffer.song, buffer.songFrame);
 }
 
 
@@ -510,16 +852,17 @@ Player::_LogHeardDelay() const
 
 
 void
-Player::_AfterBuffer()
+Player::_AfterTime(double seconds)
 {
-	bigtime_t now = (bigtime_t)std::llround(fAudioTime * 1e6);
+	fTimeline += seconds;
+	bigtime_t now = (bigtime_t)std::llround(fTimeline * 1e6);
 	bigtime_t delta = now - fClockTime;
 	fClockTime = now;
 	// What is listened to comes at its own pace: waiting more would only
 	// fall behind it.
 	if (fOptions.headless)
 		Clock::Default().Advance(delta);
-	else if ((!fAudio || !fAudio->IsOpen()) && !fOptions.listen) {
+	else if ((!fAudio || !fAudio->IsOpen()) && !fPaused && !fOptions.listen) {
 		bigtime_t wait = fWallStart + fClockTime - WallNow();
 		if (wait > 0)
 			std::this_thread::sleep_for(std::chrono::microseconds(wait));
@@ -547,7 +890,7 @@ Player::_AfterBuffer()
 		_ShowProgress(false);
 	}
 
-	if (fLimit >= 0 && fAudioTime >= fLimit - 1e-9)
+	if (fLimit >= 0 && fReadTime >= fLimit - 1e-9 && !fPaused)
 		fStop = true;
 	if (fRequests->StopRequested() || fController->QuitRequested())
 		fStop = true;
@@ -578,6 +921,13 @@ Player::_Hear(const int16* buffer, int32 frames, int32 rate)
 			fWallStart = WallNow() - fClockTime;
 			return false;
 		}
+	}
+	// The add-ons see the sound as it is; only the card plays it softer.
+	if (fVolume < 1.0) {
+		fScaled.assign(buffer, buffer + (size_t)frames * 2);
+		for (int16& sample : fScaled)
+			sample = (int16)std::lround(sample * fVolume);
+		buffer = fScaled.data();
 	}
 	if (!fAudio->Play(buffer, frames)) {
 		fprintf(stderr, "orphix: warning: the sound device stopped; playing "
@@ -622,6 +972,32 @@ Player::_RunEvent(const ScriptEvent& event)
 		case ScriptEvent::kQuit:
 			fStop = true;
 			return;
+		case ScriptEvent::kKey:
+		{
+			BPrivate::KeyStroke stroke;
+			if (BPrivate::KeyStroke::Parse(event.path, &stroke))
+				display.TypeKey(stroke);
+			break;
+		}
+		case ScriptEvent::kDrop:
+		{
+			// On the middle of the main window, as a user would.
+			BPoint middle(0, 0);
+			if (fWindow != NULL && fWindowMessenger.LockTarget()) {
+				BRect frame = fWindow->Frame();
+				middle = BPoint(floorf((frame.left + frame.right) / 2),
+					floorf((frame.top + frame.bottom) / 2));
+				fWindow->Unlock();
+			}
+			status_t status = display.DropFiles(middle, {event.path});
+			if (status != B_OK) {
+				fprintf(stderr, "orphix: warning: %s:%d: %s: %s\n",
+					fOptions.script.c_str(), (int)event.line,
+					event.path.c_str(), status == B_ENTRY_NOT_FOUND
+						? "no such file or folder" : "nowhere to drop it");
+			}
+			break;
+		}
 	}
 	_Settle();
 	if (fRequests->StopRequested())
@@ -743,16 +1119,43 @@ Player::_ShowProgress(bool done)
 }
 
 
-void
-Player::_PostSong(const std::string& name, bigtime_t elapsed, bigtime_t total,
-	bool withName)
+PlaybackState
+Player::_State() const
 {
+	PlaybackState state;
+	state.status = fPlayback;
+	state.songs = _CountSongs();
+	state.volume = fVolume;
+	if (fSong >= 0) {
+		const Song& song = fSongs[fSong];
+		state.song = song.index;
+		state.name = song.name;
+		state.title = song.title;
+		state.artist = song.artist;
+		state.path = song.path;
+		state.length = song.total;
+		if (song.rate > 0 && fPlayback != PlaybackState::kStopped)
+			state.position = fSongFrame * 1000000 / song.rate;
+	}
+	return state;
+}
+
+
+void
+Player::_Publish()
+{
+	PlaybackState state = _State();
 	BMessage message(kMsgSongInfo);
-	if (withName)
-		message.AddString("name", name.c_str());
+	message.AddString("name", state.name.c_str());
 	if (fOptions.listen)
 		message.AddBool("listening", true);
-	message.AddInt64("elapsed", elapsed);
-	message.AddInt64("total", total);
+	message.AddInt64("elapsed", state.position);
+	message.AddInt64("total", state.length);
+	message.AddString("status", PlaybackState::StatusName(state.status));
+	message.AddInt32("song", state.song);
+	message.AddInt32("songs", state.songs);
+	message.AddDouble("volume", state.volume);
 	fSongMessenger.SendMessage(&message);
+	if (fObserver != NULL)
+		fObserver->StateChanged(state);
 }

@@ -5,7 +5,9 @@
 #include "HeardQueue.h"
 #include "HostController.h"
 #include "Options.h"
+#include "PlaybackState.h"
 #include "PlayerRequests.h"
+#include "Playlist.h"
 #include "Script.h"
 
 #include <Messenger.h>
@@ -18,15 +20,21 @@ class AudioOutput;
 class AudioSource;
 class GifRecorder;
 class MainWindow;
+class PlaybackObserver;
 
-// Plays the files (or the demo) through every add-on. Run() is the host
-// thread: it alone calls the add-ons, from loading to unloading.
+// Plays the playlist (or the demo) through every add-on, as the keys, the
+// menus, the script and the session bus direct. Run() is the host thread:
+// it alone calls the add-ons, from loading to unloading.
 class Player {
 public:
 							Player(const Options& options,
 								const Script& script, MainWindow* window,
 								PlayerRequests* requests);
 							~Player();
+
+	// Hears every change of state; set before Run.
+			void			SetObserver(PlaybackObserver* observer)
+								{ fObserver = observer; }
 
 	// The exit status: 0, or 1 after a run-time failure.
 			int				Run();
@@ -40,21 +48,45 @@ public:
 								std::string* error);
 
 private:
+	// How a song's playing ended.
+	enum Outcome { kGoOn, kEnded, kNext, kPrevious, kStopped };
+
 			void			_LoadAddOns();
 			void			_UnloadAddOns();
+			void			_DestroyInstance(int32 index);
+			void			_FillPlaylist();
+			// The files, the folders and playlists, or the demo.
+			void			_PlayFiles();
 			// Plays the desktop's sound as one endless song.
 			void			_Listen();
-			bool			_Play(AudioSource& source, bigtime_t total);
+			int32			_CountSongs() const;
+			std::unique_ptr<AudioSource> _OpenSong(int32 index,
+								std::string* error);
+			void			_PlayList();
+			// On the desktop, while stopped: waits for Play or the end.
+			void			_WaitStopped();
+			Outcome			_Play(AudioSource& source, bigtime_t total);
+			// Carries out what was asked; what ends the song is returned.
+			Outcome			_TakeCommands(AudioSource* source,
+								int64* readFrame, bool* opening);
+			Outcome			_SeekTo(AudioSource& source, int64 frame,
+								int64* readFrame, bool* opening);
+			void			_SetPaused(bool paused);
+			// Forgets what was read ahead and not yet delivered.
+			void			_DropQueued();
+			// Time goes on without sound: paused or stopped.
+			void			_Idle();
 			void			_Deliver(int16* buffer, int32 frames);
 			// Announces the song the buffer opens, if any, delivers the
 			// buffer and moves the audio time past it.
 			void			_Step(int16* buffer, int32 frames, int32 rate,
-								int32 song = -1);
+								int32 song, int64 songFrame);
 			// FileChange and the song's name in the window, when its first
 			// frame is delivered.
 			void			_StartSong(int32 song);
 			void			_PostSongTime();
-			void			_AfterBuffer();
+			// Moves the clock on by this much time and does what falls due.
+			void			_AfterTime(double seconds);
 			// Queues the buffer to the sound card on the desktop, paced by
 			// it; false when there is no card to hear it.
 			bool			_Hear(const int16* buffer, int32 frames, int32 rate);
@@ -71,9 +103,9 @@ private:
 			void			_Screenshot(const std::string& path);
 			void			_RecordFrame();
 			void			_ShowProgress(bool done);
-			void			_PostSong(const std::string& name,
-								bigtime_t elapsed, bigtime_t total,
-								bool withName);
+			PlaybackState	_State() const;
+			// Tells the window and the observer what the state is now.
+			void			_Publish();
 			void			_Fail(const std::string& message);
 
 			const Options&	fOptions;
@@ -84,38 +116,58 @@ private:
 			PlayerRequests*	fRequests;
 			std::unique_ptr<HostController> fController;
 			std::vector<std::unique_ptr<AddOn>> fAddOns;
-			// Every live instance, in load order; settings items index it.
+			// Every instance, in load order, with its add-on; settings items
+			// index it. A destroyed one keeps its place.
 			std::vector<AddOn::Instance*> fInstances;
+			std::vector<AddOn*> fInstanceAddOns;
 			std::vector<BMessenger> fSettingsWindows;
 			std::vector<int32> fSettingsOwners;
 
 			std::unique_ptr<GifRecorder> fRecorder;
 			std::unique_ptr<AudioOutput> fAudio;
 			HeardQueue		fHeard;
+			std::vector<int16> fScaled;
 			std::vector<bigtime_t> fHeardDelays;
 			bool			fAudioFailed;
 			bool			fRecording;
 			bigtime_t		fNextFrame;
 			bigtime_t		fNextTimeUpdate;
 
+			Playlist		fPlaylist;
+			bool			fDemo;			// the demo tune is the only song
+			int32			fIndex;			// the song being read
+			PlaybackState::Status fPlayback;
+			bool			fPaused;
+			double			fVolume;
+			PlaybackObserver* fObserver;
+
 			struct Song {
 				std::string	name;
+				std::string	title;
+				std::string	artist;
 				std::string	path;
 				bigtime_t	total;
+				int32		index;		// in the playlist
+				int32		rate;
 			};
 			// Every song read so far; fSong is the one delivered now.
 			std::vector<Song> fSongs;
 			int32			fSong;
-			bigtime_t		fSongStart;
+			// Where in fSong the delivered sound has got to.
+			int64			fSongFrame;
 
 			size_t			fNextEvent;
 			double			fAudioTime;		// seconds delivered, all files so far
+			double			fTimeline;		// seconds of the clock: sound and pauses
 			double			fReadTime;		// seconds read, all files so far
 			bigtime_t		fClockTime;		// microseconds advanced
 			bigtime_t		fTotalTime;		// of every source, or -1
 			bigtime_t		fWallStart;
 			double			fLimit;			// seconds, < 0 for none
 			bool			fStop;
+			// The clock went on without the wall clock (paused on the
+			// desktop): pacing starts again from now.
+			bool			fRepace;
 			int				fStatus;
 			int32			fLastProgress;
 };

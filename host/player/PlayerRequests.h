@@ -1,22 +1,32 @@
 #ifndef PLAYER_REQUESTS_H
 #define PLAYER_REQUESTS_H
 
+#include "PlaybackCommand.h"
+
 #include <SupportDefs.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
-// What the windows ask of the player thread, which alone calls the add-ons.
+// What the windows and the session bus ask of the player thread, which
+// alone calls the add-ons.
 class PlayerRequests {
 public:
-			void			RequestStop() { fStop = true; }
+			void			RequestStop()
+							{
+								fStop = true;
+								_Wake();
+							}
 			bool			StopRequested() const { return fStop; }
 
 			void			RequestSettings(int32 instance)
 							{
 								std::lock_guard<std::mutex> guard(fLock);
 								fSettings.push_back(instance);
+								fChanged.notify_all();
 							}
 			std::vector<int32> TakeSettingsRequests()
 							{
@@ -26,10 +36,44 @@ public:
 								return taken;
 							}
 
+			void			Request(const PlaybackCommand& command)
+							{
+								std::lock_guard<std::mutex> guard(fLock);
+								fCommands.push_back(command);
+								fChanged.notify_all();
+							}
+			std::vector<PlaybackCommand> TakeCommands()
+							{
+								std::lock_guard<std::mutex> guard(fLock);
+								std::vector<PlaybackCommand> taken;
+								taken.swap(fCommands);
+								return taken;
+							}
+
+	// Until something is asked or the time is up.
+			void			Wait(bigtime_t timeout)
+							{
+								std::unique_lock<std::mutex> guard(fLock);
+								fChanged.wait_for(guard,
+									std::chrono::microseconds(timeout),
+									[this] {
+										return fStop || !fCommands.empty()
+											|| !fSettings.empty();
+									});
+							}
+
 private:
+			void			_Wake()
+							{
+								std::lock_guard<std::mutex> guard(fLock);
+								fChanged.notify_all();
+							}
+
 			std::atomic<bool> fStop{false};
 			std::mutex		fLock;
+			std::condition_variable fChanged;
 			std::vector<int32> fSettings;
+			std::vector<PlaybackCommand> fCommands;
 };
 
 #endif

@@ -16,6 +16,9 @@ public:
 	// What FileChange reports.
 	virtual	std::string		Name() const = 0;
 	virtual	std::string		Path() const = 0;
+	// The tags, where it has them; empty otherwise.
+	virtual	std::string		Title() const { return ""; }
+	virtual	std::string		Artist() const { return ""; }
 
 	// Frames in all, or -1 when not known (a stream).
 	virtual	int64			CountFrames() const { return -1; }

@@ -169,6 +169,8 @@ SoundFile::Open(const char* path, std::string* error)
 	QuietLibraries();
 	_Close();
 	fName.clear();
+	fTitle.clear();
+	fArtist.clear();
 	fPath = path;
 	const std::string cannot = fPath + ": cannot play: ";
 
@@ -259,7 +261,10 @@ SoundFile::Open(const char* path, std::string* error)
 	const char* artist = Tag(fFormat, stream, "artist");
 	if (!HasText(artist))
 		artist = Tag(fFormat, stream, "author");
-	fName = NameFor(path, Tag(fFormat, stream, "title"), artist);
+	const char* title = Tag(fFormat, stream, "title");
+	fName = NameFor(path, title, artist);
+	fTitle = HasText(title) ? title : "";
+	fArtist = HasText(artist) ? artist : "";
 
 	// What cannot give one frame is no song to the user.
 	if (!_DecodeFrame() && fDamaged) {

@@ -31,6 +31,8 @@ public:
 	virtual	int32			SampleRate() const { return fRate; }
 	virtual	std::string		Name() const { return fName; }
 	virtual	std::string		Path() const { return fPath; }
+	virtual	std::string		Title() const { return fTitle; }
+	virtual	std::string		Artist() const { return fArtist; }
 	virtual	int64			CountFrames() const { return fFrames; }
 	virtual	bool			Seek(int64 frame);
 	virtual	std::string		TakeProblem();
@@ -102,6 +104,8 @@ private:
 			std::string		fProblem;
 			std::string		fName;
 			std::string		fPath;
+			std::string		fTitle;
+			std::string		fArtist;
 };
 
 #endif

@@ -3,10 +3,19 @@
 #include "PlayerRequests.h"
 #include "SongView.h"
 
+#include <AppDefs.h>
+#include <Entry.h>
+#include <InterfaceDefs.h>
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <Path.h>
+#include <SeparatorItem.h>
+
+// What one press of a seek or volume key moves.
+static const bigtime_t kSeekStep = 5000000;
+static const double kVolumeStep = 0.05;
 
 
 MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
@@ -21,6 +30,31 @@ MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 	bar->AddItem(file);
 	fPluginsMenu = new BMenu("Plugins");
 	bar->AddItem(fPluginsMenu);
+
+	// After "Plugins", which scripts and users already find in its place.
+	// The plain keys (Space, N, P, arrows, + and -) work too, in the song
+	// view; the menu has the ones with the command key.
+	BMenu* playback = new BMenu("Playback");
+	playback->AddItem(new BMenuItem("Play/Pause", new BMessage(kMsgPlayPause),
+		B_SPACE));
+	playback->AddItem(new BMenuItem("Stop", new BMessage(kMsgStop), '.'));
+	playback->AddItem(new BSeparatorItem());
+	playback->AddItem(new BMenuItem("Next", new BMessage(kMsgNext),
+		B_RIGHT_ARROW));
+	playback->AddItem(new BMenuItem("Previous", new BMessage(kMsgPrevious),
+		B_LEFT_ARROW));
+	playback->AddItem(new BSeparatorItem());
+	playback->AddItem(new BMenuItem("Seek Forward 5 s",
+		new BMessage(kMsgSeekForward), B_RIGHT_ARROW, B_SHIFT_KEY));
+	playback->AddItem(new BMenuItem("Seek Back 5 s",
+		new BMessage(kMsgSeekBack), B_LEFT_ARROW, B_SHIFT_KEY));
+	playback->AddItem(new BSeparatorItem());
+	playback->AddItem(new BMenuItem("Volume Up", new BMessage(kMsgVolumeUp),
+		B_UP_ARROW));
+	playback->AddItem(new BMenuItem("Volume Down",
+		new BMessage(kMsgVolumeDown), B_DOWN_ARROW));
+	bar->AddItem(playback);
+
 	AddChild(bar);
 	SetKeyMenuBar(bar);
 
@@ -28,6 +62,7 @@ MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 	songFrame.top = bar->Frame().bottom + 1;
 	fSong = new SongView(songFrame);
 	AddChild(fSong);
+	fSong->MakeFocus(true);
 }
 
 
@@ -43,22 +78,75 @@ MainWindow::AddSettingsItem(const char* name, int32 instance)
 
 
 void
+MainWindow::RemoveSettingsItem(int32 instance)
+{
+	for (int32 i = fPluginsMenu->CountItems() - 1; i >= 0; i--) {
+		BMessage* message = fPluginsMenu->ItemAt(i)->Message();
+		int32 owner;
+		if (message != NULL && message->FindInt32("instance", &owner) == B_OK
+			&& owner == instance)
+			delete fPluginsMenu->RemoveItem(i);
+	}
+}
+
+
+void
 MainWindow::MessageReceived(BMessage* message)
 {
+	PlaybackCommand command;
 	switch (message->what) {
 		case kMsgQuitPlayer:
 			fRequests->RequestStop();
-			break;
+			return;
 		case kMsgOpenSettings:
 		{
 			int32 instance;
 			if (message->FindInt32("instance", &instance) == B_OK)
 				fRequests->RequestSettings(instance);
+			return;
+		}
+		case B_SIMPLE_DATA:
+		{
+			command.kind = PlaybackCommand::kAppend;
+			entry_ref ref;
+			for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+				BPath path(&ref);
+				if (path.InitCheck() == B_OK)
+					command.paths.push_back(path.Path());
+			}
+			if (command.paths.empty())
+				return;
 			break;
 		}
+		case kMsgPlayPause:
+			command.kind = PlaybackCommand::kPlayPause;
+			break;
+		case kMsgStop:
+			command.kind = PlaybackCommand::kStop;
+			break;
+		case kMsgNext:
+			command.kind = PlaybackCommand::kNext;
+			break;
+		case kMsgPrevious:
+			command.kind = PlaybackCommand::kPrevious;
+			break;
+		case kMsgSeekForward:
+		case kMsgSeekBack:
+			command.kind = PlaybackCommand::kSeek;
+			command.offset = message->what == kMsgSeekForward
+				? kSeekStep : -kSeekStep;
+			break;
+		case kMsgVolumeUp:
+		case kMsgVolumeDown:
+			command.kind = PlaybackCommand::kChangeVolume;
+			command.volume = message->what == kMsgVolumeUp
+				? kVolumeStep : -kVolumeStep;
+			break;
 		default:
 			BWindow::MessageReceived(message);
+			return;
 	}
+	fRequests->Request(command);
 }
 
 

@@ -10,11 +10,22 @@ class SongView;
 enum {
 	kMsgQuitPlayer = 'OQut',
 	kMsgOpenSettings = 'OSet',	// "instance" (int32)
-	kMsgSongInfo = 'OSng'		// "name" (string), "elapsed", "total" (int64, us)
+	// "name" (string), "elapsed", "total" (int64, us), "status" (string),
+	// "song", "songs" (int32, song -1 for none), "volume" (double, 0-1)
+	kMsgSongInfo = 'OSng',
+	kMsgPlayPause = 'OPly',
+	kMsgStop = 'OStp',
+	kMsgNext = 'ONxt',
+	kMsgPrevious = 'OPrv',
+	kMsgSeekForward = 'OSkF',
+	kMsgSeekBack = 'OSkB',
+	kMsgVolumeUp = 'OVUp',
+	kMsgVolumeDown = 'OVDn'
 };
 
-// The player's window: a key menu bar with "File" and "Plugins", and the
-// title and time of the song below it.
+// The player's window: a key menu bar with "File", "Playback" and
+// "Plugins", and the song, its place in the playlist, its time and the
+// volume below it. Files dropped on it join the playlist.
 class MainWindow : public BWindow {
 public:
 							MainWindow(BRect frame, PlayerRequests* requests);
@@ -22,8 +33,10 @@ public:
 	virtual	void			MessageReceived(BMessage* message);
 	virtual	bool			QuitRequested();
 
-	// Under the window's lock: one "<name> Settings…" item.
+	// Under the window's lock: one "<name> Settings…" item, and away with
+	// it again.
 			void			AddSettingsItem(const char* name, int32 instance);
+			void			RemoveSettingsItem(int32 instance);
 			SongView*		Song() const { return fSong; }
 
 private:

@@ -2,8 +2,11 @@
 
 #include "MainWindow.h"
 
+#include <InterfaceDefs.h>
 #include <Message.h>
+#include <Window.h>
 
+#include <cmath>
 #include <cstdio>
 
 
@@ -12,7 +15,10 @@ SongView::SongView(BRect frame)
 	BView(frame, "song", B_FOLLOW_ALL, B_WILL_DRAW),
 	fElapsed(0),
 	fTotal(-1),
-	fListening(false)
+	fListening(false),
+	fSong(-1),
+	fSongs(0),
+	fVolume(1.0)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -34,17 +40,35 @@ void
 SongView::Draw(BRect updateRect)
 {
 	SetHighColor(0, 0, 0);
-	DrawString(fName.Length() > 0 ? fName.String() : "No song",
-		BPoint(10, 20));
-	BString time = FormatTime(fElapsed);
+	BString title;
+	if (fSong >= 0 && fSongs > 0) {
+		char place[32];
+		snprintf(place, sizeof(place), "%d/%d  ", (int)fSong + 1, (int)fSongs);
+		title = place;
+	}
+	title += fName.Length() > 0 ? fName.String() : "No song";
+	DrawString(title.String(), BPoint(10, 20));
+
+	BString line = FormatTime(fElapsed);
 	if (fListening)
-		time.Prepend("Listening ");
+		line.Prepend("Listening ");
 	else if (fTotal >= 0) {
-		time += " / ";
-		time += FormatTime(fTotal);
+		line += " / ";
+		line += FormatTime(fTotal);
+	}
+	if (fStatus.Length() > 0 && fStatus != "Playing") {
+		line += "   ";
+		line += fStatus;
+	}
+	// What is listened to plays at the desktop's own volume.
+	if (!fListening) {
+		char volume[32];
+		snprintf(volume, sizeof(volume), "   Volume %d %%",
+			(int)std::lround(fVolume * 100));
+		line += volume;
 	}
 	SetHighColor(64, 64, 64);
-	DrawString(time.String(), BPoint(10, 40));
+	DrawString(line.String(), BPoint(10, 40));
 }
 
 
@@ -55,9 +79,11 @@ SongView::MessageReceived(BMessage* message)
 		BView::MessageReceived(message);
 		return;
 	}
-	const char* name;
-	if (message->FindString("name", &name) == B_OK)
-		fName = name;
+	const char* text;
+	if (message->FindString("name", &text) == B_OK)
+		fName = text;
+	if (message->FindString("status", &text) == B_OK)
+		fStatus = text;
 	bool listening;
 	if (message->FindBool("listening", &listening) == B_OK)
 		fListening = listening;
@@ -66,5 +92,52 @@ SongView::MessageReceived(BMessage* message)
 		fElapsed = value;
 	if (message->FindInt64("total", &value) == B_OK)
 		fTotal = value;
+	int32 count;
+	if (message->FindInt32("song", &count) == B_OK)
+		fSong = count;
+	if (message->FindInt32("songs", &count) == B_OK)
+		fSongs = count;
+	double volume;
+	if (message->FindDouble("volume", &volume) == B_OK)
+		fVolume = volume;
 	Invalidate();
+}
+
+
+void
+SongView::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes != 1 || Window() == NULL)
+		return;
+	uint32 what = 0;
+	switch (bytes[0]) {
+		case B_SPACE:
+			what = kMsgPlayPause;
+			break;
+		case 'n':
+		case 'N':
+			what = kMsgNext;
+			break;
+		case 'p':
+		case 'P':
+			what = kMsgPrevious;
+			break;
+		case B_RIGHT_ARROW:
+			what = kMsgSeekForward;
+			break;
+		case B_LEFT_ARROW:
+			what = kMsgSeekBack;
+			break;
+		// '=' is + without Shift on most keyboards.
+		case '+':
+		case '=':
+			what = kMsgVolumeUp;
+			break;
+		case '-':
+		case '_':
+			what = kMsgVolumeDown;
+			break;
+	}
+	if (what != 0)
+		Window()->PostMessage(what);
 }

@@ -34,7 +34,7 @@ const int32 kBoxOffsetY = 23;
 const int32 kBoxWidth = 34;
 const int32 kBoxHeight = 16;
 // The menu-bar box in the main window, and rows of its menu.
-const int32 kBarBoxX = 83;
+const int32 kBarBoxX = 140;
 const int32 kBarBoxY = 2;
 const int32 kMenuRowHeight = 17;
 const int32 kFirstPaletteRow = 43;	// "Default", from the menu's top
@@ -507,20 +507,29 @@ TEST_F(DesktopRun, FileChangeComesWithTheFirstHeardBufferOfItsSong)
 	fPlayer = spawn(args, fScreen.Name(), fLog,
 		{"SDL_AUDIODRIVER=dummy", "HOST_PROBE_LOG=" + probeLog});
 	ASSERT_GT(fPlayer, 0);
-	ASSERT_EQ(WaitPlayer(30000), 0) << Log();
 
 	// The frames delivered before each FileChange.
+	const int64 kSong = (int64)(kSeconds * kRate);
 	std::vector<std::pair<std::string, int64>> changes;
 	int64 frames = 0;
-	std::istringstream lines(read_file(probeLog));
-	std::string line;
-	while (std::getline(lines, line)) {
-		if (line.rfind("filechange ", 0) == 0)
-			changes.emplace_back(line.substr(11, line.find('|') - 11), frames);
-		else if (line.rfind("filter ", 0) == 0)
-			frames += std::stoll(line.substr(7));
-	}
-	const int64 kSong = (int64)(kSeconds * kRate);
+	auto readLog = [&] {
+		changes.clear();
+		frames = 0;
+		std::istringstream lines(read_file(probeLog));
+		std::string line;
+		while (std::getline(lines, line)) {
+			if (line.rfind("filechange ", 0) == 0)
+				changes.emplace_back(line.substr(11, line.find('|') - 11), frames);
+			else if (line.rfind("filter ", 0) == 0)
+				frames += std::stoll(line.substr(7));
+		}
+		return frames >= 2 * kSong;
+	};
+	// The window stays open, stopped, at the end of the playlist.
+	EXPECT_TRUE(wait_for(readLog, 20000)) << Log();
+	kill(fPlayer, SIGTERM);
+	ASSERT_EQ(WaitPlayer(10000), 0) << Log();
+	readLog();
 	std::vector<std::pair<std::string, int64>> expected = {{"one", 0},
 		{"empty", kSong}, {"two", kSong}};
 	EXPECT_EQ(changes, expected) << read_file(probeLog).substr(0, 2000);

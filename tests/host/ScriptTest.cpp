@@ -15,10 +15,12 @@ TEST(Script, EventsRunInTimeOrderKeepingTheFileOrderForTies)
 		"2 screenshot shot.png\n"
 		"1e0 press 3 4\n"
 		"2 release 5 6\n"
-		"0 quit\n", "demo", &error)) << error;
+		"0 quit\n"
+		"3 key CTRL+Right\n"
+		"3 drop some/folder\n", "demo", &error)) << error;
 
 	const std::vector<ScriptEvent>& events = script.Events();
-	ASSERT_EQ(events.size(), 6u);
+	ASSERT_EQ(events.size(), 8u);
 	struct Expect {
 		bigtime_t time;
 		ScriptEvent::Kind kind;
@@ -30,6 +32,8 @@ TEST(Script, EventsRunInTimeOrderKeepingTheFileOrderForTies)
 		{2000000, ScriptEvent::kClick, 2},
 		{2000000, ScriptEvent::kScreenshot, 5},
 		{2000000, ScriptEvent::kRelease, 7},
+		{3000000, ScriptEvent::kKey, 9},
+		{3000000, ScriptEvent::kDrop, 10},
 	};
 	for (size_t i = 0; i < events.size(); i++) {
 		EXPECT_EQ(events[i].time, expected[i].time) << i;
@@ -39,6 +43,8 @@ TEST(Script, EventsRunInTimeOrderKeepingTheFileOrderForTies)
 	EXPECT_FLOAT_EQ(events[1].x, 1.5f);
 	EXPECT_FLOAT_EQ(events[1].y, -2.0f);
 	EXPECT_EQ(events[4].path, "shot.png");
+	EXPECT_EQ(events[6].path, "CTRL+Right");
+	EXPECT_EQ(events[7].path, "some/folder");
 }
 
 
@@ -60,6 +66,10 @@ TEST(Script, ErrorsNameTheFileLineAndWord)
 		{"1 pointer 1 inf\n", "s:1: bad word 'inf'"},
 		{"1 screenshot a.png b.png\n", "s:1: bad word 'b.png'"},
 		{"1 quit 0\n", "s:1: bad word '0'"},
+		{"1 key\n", "s:1: 'key' needs a key name"},
+		{"1 key HYPER+X\n", "s:1: unknown key 'HYPER+X'"},
+		{"1 key SPACE SPACE\n", "s:1: bad word 'SPACE'"},
+		{"1 drop\n", "s:1: 'drop' needs a path"},
 	};
 	for (const Case& c : cases) {
 		Script script;

@@ -1,0 +1,33 @@
+#ifndef PLAYBACK_COMMAND_H
+#define PLAYBACK_COMMAND_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+// What the keys, the menus, the script and the session bus ask of the
+// player.
+struct PlaybackCommand {
+	enum Kind {
+		kPlayPause,
+		kPlay,
+		kPause,
+		kStop,
+		kNext,
+		kPrevious,
+		kSeek,			// by offset microseconds
+		kSetPosition,	// to offset microseconds in song index
+		kSetVolume,		// to volume
+		kChangeVolume,	// by volume
+		kAppend			// paths, at the end of the playlist
+	};
+
+	Kind			kind;
+	bigtime_t		offset = 0;
+	int32			song = -1;
+	double			volume = 0;
+	std::vector<std::string> paths;
+};
+
+#endif
