@@ -102,20 +102,6 @@ EntryPath(const std::string& entry, const fs::path& folder)
 }	// namespace
 
 
-Playlist::Playlist()
-	:
-	fCurrent(-1)
-{
-}
-
-
-void
-Playlist::SetCurrent(int32 index)
-{
-	fCurrent = index >= 0 && index < CountSongs() ? index : -1;
-}
-
-
 bool
 Playlist::NaturalLess(const std::string& a, const std::string& b)
 {

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-// The songs to play, in order, and which one is current. What the user
+// The songs to play, in order. What the user
 // names may be a file, a folder (its audio files, sub-folders included,
 // in natural order) or a .m3u, .m3u8 or .pls playlist.
 class Playlist {
 public:
-							Playlist();
-
 	// Appends what path names. Each problem (a path that is not there, an
 	// unreadable playlist, an entry that is missing) is added to problems
 	// as one line, once for the life of the playlist. Returns the number
@@ -24,10 +22,6 @@ public:
 			int32			CountSongs() const
 								{ return (int32)fSongs.size(); }
 	const	std::string&	SongAt(int32 index) const { return fSongs[index]; }
-
-	// The current song, or -1 before the first and after the last.
-			int32			Current() const { return fCurrent; }
-			void			SetCurrent(int32 index);
 
 	// "2 x" before "10 x"; letter case ignored.
 	static	bool			NaturalLess(const std::string& a,
@@ -47,7 +41,6 @@ private:
 								std::vector<std::string>* problems);
 
 			std::vector<std::string> fSongs;
-			int32			fCurrent;
 			std::set<std::string> fReported;
 };
 

@@ -2,6 +2,7 @@
 
 #include <WavWriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -205,4 +206,17 @@ Ffmpeg(std::vector<std::string> arguments)
 	arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error",
 		"-y"});
 	return RunProgram(arguments) == 0;
+}
+
+
+void
+WriteRamp(const std::string& path, double seconds, int32 rate, int16 tag)
+{
+	int64 frames = (int64)(seconds * rate);
+	std::vector<int16> samples((size_t)frames * 2);
+	for (int64 i = 0; i < frames; i++) {
+		samples[(size_t)i * 2] = (int16)std::min<int64>(i / 8, 32767);
+		samples[(size_t)i * 2 + 1] = tag;
+	}
+	WriteWav(path, rate, 2, samples);
 }

@@ -63,4 +63,9 @@ int RunProgram(const std::vector<std::string>& arguments,
 // Runs ffmpeg quietly with these arguments; true when it succeeded.
 bool Ffmpeg(std::vector<std::string> arguments);
 
+// Stereo whose left sample tells where it is (frame / 8) and whose right
+// sample is tag, so that a buffer shows which song and place it holds.
+void WriteRamp(const std::string& path, double seconds, int32 rate,
+	int16 tag);
+
 #endif

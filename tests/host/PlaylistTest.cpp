@@ -132,9 +132,4 @@ TEST(Playlist, ArgumentsThatAreMissingOrNamePlaylistsInALoop)
 	EXPECT_GE(playlist.Add(folder.File("self.m3u"), &problems), 1);
 	ASSERT_EQ(problems.size(), 1u);
 	EXPECT_NE(problems[0].find("nested too deep"), std::string::npos);
-
-	playlist.SetCurrent(1);
-	EXPECT_EQ(playlist.Current(), 1);
-	playlist.SetCurrent(playlist.CountSongs());
-	EXPECT_EQ(playlist.Current(), -1);
 }

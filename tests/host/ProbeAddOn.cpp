@@ -33,6 +33,7 @@ struct Probe {
 	OrphixController*	controller;
 	FILE*				log;
 	int32				runs;
+	int32				filters;
 };
 
 
@@ -66,7 +67,11 @@ Filter(void* data, short* buffer, int32 count, filter_info* info)
 	int32 nonzero = 0;
 	for (int32 i = 0; i < 256; i++)
 		nonzero += foreign[i] != 0;
-	std::string line = "filter " + std::to_string(count) + " shared "
+	// Where the buffer is: its first and last left samples and its right.
+	std::string line = "filter " + std::to_string(count) + " at "
+		+ std::to_string(buffer[0]) + " "
+		+ std::to_string(buffer[2 * (count - 1)]) + " "
+		+ std::to_string(buffer[1]) + " shared "
 		+ std::to_string(magnitudes == again) + " foreign "
 		+ std::to_string(nonzero);
 	// For delay figures: when the buffer came, and its first sound.
@@ -89,6 +94,10 @@ Filter(void* data, short* buffer, int32 count, filter_info* info)
 	const char* pause = getenv("HOST_PROBE_FILTER_PAUSE_US");
 	if (pause != NULL)
 		usleep((useconds_t)atoi(pause));
+	// An instance that stops itself, as a menu-bar one can.
+	const char* stopAfter = getenv("HOST_PROBE_STOP_AFTER");
+	if (stopAfter != NULL && ++probe->filters >= atoi(stopAfter))
+		return -1;
 	return 0;
 }
 
@@ -125,6 +134,7 @@ Instantiate(void** data, const char* name, const char* header, uint32 size,
 	const char* logPath = getenv("HOST_PROBE_LOG");
 	probe->log = logPath != NULL ? fopen(logPath, "a") : NULL;
 	probe->runs = 0;
+	probe->filters = 0;
 
 	BMessage settings;
 	status_t status = info->controller->RetrievePreference("HostProbe",
