@@ -1,10 +1,12 @@
 #include "DesktopSession.h"
 #include "MainWindow.h"
+#include "MprisService.h"
 #include "Options.h"
 #include "Player.h"
 #include "PlayerRequests.h"
 #include "PulseCapture.h"
 #include "Script.h"
+#include "SessionBus.h"
 #include "TerminationSignals.h"
 
 #include <Application.h>
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 
@@ -86,11 +89,29 @@ main(int argc, char** argv)
 	MainWindow* window = new MainWindow(BRect(20, 20, 379, 99), &requests);
 	window->Show();
 
+	// Media keys and other programs reach a player on the desktop through
+	// the session bus; without one it plays all the same.
+	std::unique_ptr<SessionBus> bus;
+	std::unique_ptr<MprisService> mpris;
+	if (!options.headless) {
+		bus = SessionBus::Connect(error);
+		if (bus) {
+			mpris.reset(new MprisService(*bus, requests));
+			if (!mpris->Start(&error))
+				mpris.reset();
+		}
+		if (!mpris) {
+			fprintf(stderr, "orphix: warning: %s; media keys and other "
+				"programs cannot control the player\n", error.c_str());
+		}
+	}
+
 	// The player is the host thread; this one stays free for the display.
 	int status = 0;
 	std::thread player([&]() {
 		{
 			Player run(options, script, window, &requests);
+			run.SetObserver(mpris.get());
 			status = run.Run();
 		}
 		application.Quit();
@@ -100,6 +121,8 @@ main(int argc, char** argv)
 	desktop.SetQuitHandler([&requests] { requests.RequestStop(); });
 	application.Run();
 	player.join();
+	mpris.reset();
+	bus.reset();
 	if (options.headless)
 		RestoreTerminationSignals();
 	desktop.Close();

@@ -763,7 +763,9 @@ SdlBackend::_HandleEvents()
 			case SDL_TEXTINPUT:
 			{
 				Mirror* mirror = _MirrorOf(event.text.windowID);
+				// A space came as its key already.
 				if (mirror == nullptr || event.text.text[0] == '\0'
+					|| strcmp(event.text.text, " ") == 0
 					|| (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0)
 					break;
 				KeyStroke stroke;

@@ -2,6 +2,8 @@
 // moved with xdotool, and pictures read back from the server.
 
 #include "HostRun.h"
+#include "PrivateBus.h"
+#include "SessionBus.h"
 #include "XScreen.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -73,7 +78,8 @@ spawn(const std::vector<std::string>& args, const std::string& display,
 			|| text.rfind("LSAN_OPTIONS=", 0) == 0
 			|| text.rfind("SDL_AUDIODRIVER=", 0) == 0
 			|| text.rfind("GDK_SCALE=", 0) == 0
-			|| text.rfind("QT_SCALE_FACTOR=", 0) == 0)
+			|| text.rfind("QT_SCALE_FACTOR=", 0) == 0
+			|| text.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0)
 			continue;
 		environment.push_back(text);
 	}
@@ -479,7 +485,9 @@ TEST_F(DesktopRun, SoundPacesPlaybackAndNoCardIsOneWarning)
 		while (std::getline(lines, line)) {
 			if (line.find("warning: no sound") != std::string::npos)
 				warnings++;
-			else if (!line.empty())
+			// The test gives it no session bus, and is told so.
+			else if (!line.empty()
+				&& line.find("warning: no session bus") == std::string::npos)
 				others++;
 		}
 		EXPECT_EQ(warnings, test.warnings) << Log();
@@ -614,4 +622,293 @@ TEST_F(DesktopRun, ScaleFollowsTheDesktop)
 		EXPECT_EQ(fMain.height, 80 * test.scale);
 		StopPlayer();
 	}
+}
+
+
+namespace {
+
+// What the probe add-on got so far: its FileChange names in order, how
+// many buffers, and the last buffer's first left sample (the frame / 8 of
+// a ramp) and right sample (the song's tag).
+struct ProbeSeen {
+	std::vector<std::string> changes;
+	int32 buffers = 0;
+	int32 lastFirst = -1;
+	int32 lastTag = -1;
+	bool destroyed = false;
+};
+
+ProbeSeen
+read_probe(const std::string& path)
+{
+	ProbeSeen seen;
+	std::istringstream lines(read_file(path));
+	std::string line;
+	while (std::getline(lines, line)) {
+		if (line.rfind("filechange ", 0) == 0)
+			seen.changes.push_back(line.substr(11, line.find('|') - 11));
+		else if (line.rfind("filter ", 0) == 0) {
+			seen.buffers++;
+			std::istringstream words(line.substr(7));
+			int32 count, last;
+			std::string at;
+			words >> count >> at >> seen.lastFirst >> last >> seen.lastTag;
+		} else if (line == "destroy")
+			seen.destroyed = true;
+	}
+	return seen;
+}
+
+// The output of a command, its last line break taken off.
+std::string
+command_output(const std::string& command)
+{
+	std::string output;
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == NULL)
+		return output;
+	char buffer[512];
+	size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		output.append(buffer, got);
+	pclose(pipe);
+	while (!output.empty() && output.back() == '\n')
+		output.pop_back();
+	return output;
+}
+
+}	// namespace
+
+
+// The keys of the main window: plain ones and the menu's shortcuts, typed
+// on the X server as a user types them.
+TEST_F(DesktopRun, KeysPauseSkipSeekAndQuit)
+{
+	WriteRamp(fFolder + "/a.wav", 20, 8000, 1);
+	WriteRamp(fFolder + "/b.wav", 20, 8000, 2);
+	std::string probeLog = fFolder + "/probe.log";
+	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+		"--add-on", PROBE_ADD_ON, "--buffer", "800", fFolder + "/a.wav",
+		fFolder + "/b.wav"}, fScreen.Name(), fLog,
+		{"HOST_PROBE_LOG=" + probeLog});
+	ASSERT_GT(fPlayer, 0);
+	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+		<< Log();
+	// No window manager gives it the focus: the test does.
+	MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
+	ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
+		"'^Orphix$' windowfocus --sync").c_str()), 0);
+	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
+		<< Log();
+
+	auto key = [&](const char* name) {
+		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
+			+ name).c_str()), 0);
+	};
+	key("space");
+	// Paused: once the last buffer is in, no more come.
+	int32 held = -1;
+	EXPECT_TRUE(wait_for([&] {
+		int32 before = read_probe(probeLog).buffers;
+		std::this_thread::sleep_for(std::chrono::milliseconds(400));
+		held = read_probe(probeLog).buffers;
+		return held == before;
+	})) << "delivery went on while paused";
+	key("space");
+	EXPECT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > held; }))
+		<< "delivery did not come back";
+
+	key("ctrl+Right");
+	EXPECT_TRUE(wait_for([&] {
+		return read_probe(probeLog).changes
+			== std::vector<std::string>({"a", "b"});
+	})) << "Ctrl+Right did not go to the next song";
+	key("p");
+	EXPECT_TRUE(wait_for([&] {
+		return read_probe(probeLog).changes
+			== std::vector<std::string>({"a", "b", "a"});
+	})) << "P early in a song did not go to the one before";
+
+	// Right: 5 s on, so the buffers jump ahead by 5000 at least.
+	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).lastTag == 1; }));
+	int32 before = read_probe(probeLog).lastFirst;
+	key("Right");
+	EXPECT_TRUE(wait_for([&] {
+		return read_probe(probeLog).lastFirst >= before + 5000;
+	})) << "Right did not seek";
+
+	key("ctrl+q");
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	EXPECT_TRUE(read_probe(probeLog).destroyed);
+}
+
+
+// Media keys and other programs: playerctl on a session bus of the test's
+// own drives the player and reads what it plays.
+TEST_F(DesktopRun, SessionBusControlsThePlayerAndTellsWhatPlays)
+{
+	PrivateBus bus;
+	ASSERT_TRUE(bus.IsRunning()) << "dbus-daemon did not start";
+	ASSERT_EQ(system("command -v playerctl >/dev/null"), 0)
+		<< "playerctl is not installed (Debian package playerctl)";
+	WriteSine(fFolder + "/a.wav", 440, 0.3, 3, 8000, 2, "Sine A",
+		"Probe Band");
+	WriteSine(fFolder + "/b.wav", 440, 0.3, 1, 8000, 2);
+	std::string probeLog = fFolder + "/probe.log";
+	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+		"--add-on", PROBE_ADD_ON, "--buffer", "800", fFolder + "/a.wav",
+		fFolder + "/b.wav"}, fScreen.Name(), fLog,
+		{"HOST_PROBE_LOG=" + probeLog,
+			"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
+	ASSERT_GT(fPlayer, 0);
+
+	// The status changes as they are signalled.
+	std::string error;
+	std::unique_ptr<SessionBus> listener = SessionBus::ConnectTo(bus.Address(),
+		error);
+	ASSERT_TRUE(listener) << error;
+	std::mutex lock;
+	std::vector<std::string> signalled;
+	listener->Subscribe("", "org.freedesktop.DBus.Properties",
+		"PropertiesChanged", "/org/mpris/MediaPlayer2",
+		[&](const std::string&, const std::string&, const std::string&,
+			const std::string&, GVariant* parameters) {
+			GVariant* changed = g_variant_get_child_value(parameters, 1);
+			const char* status;
+			if (g_variant_lookup(changed, "PlaybackStatus", "&s", &status)) {
+				std::lock_guard<std::mutex> guard(lock);
+				signalled.push_back(status);
+			}
+			g_variant_unref(changed);
+		});
+	auto heard = [&](const std::string& status) {
+		std::lock_guard<std::mutex> guard(lock);
+		return std::find(signalled.begin(), signalled.end(), status)
+			!= signalled.end();
+	};
+
+	std::string playerctl = "DBUS_SESSION_BUS_ADDRESS='" + bus.Address()
+		+ "' playerctl -p orphix ";
+	auto ask = [&](const std::string& what) {
+		return command_output(playerctl + what + " 2>&1");
+	};
+	ASSERT_TRUE(wait_for([&] { return ask("status") == "Playing"; }, 15000))
+		<< ask("status") << "\n" << Log();
+	EXPECT_EQ(ask("metadata xesam:title"), "Sine A");
+	EXPECT_EQ(ask("metadata xesam:artist"), "Probe Band");
+	EXPECT_EQ(ask("metadata mpris:length"), "3000000");
+
+	ask("pause");
+	EXPECT_TRUE(wait_for([&] { return ask("status") == "Paused"; }));
+	EXPECT_TRUE(wait_for([&] { return heard("Paused"); }));
+	int32 held = -1;
+	EXPECT_TRUE(wait_for([&] {
+		int32 before = read_probe(probeLog).buffers;
+		std::this_thread::sleep_for(std::chrono::milliseconds(400));
+		held = read_probe(probeLog).buffers;
+		return held == before;
+	})) << "delivery went on while paused";
+
+	ask("volume 0.25");
+	EXPECT_TRUE(wait_for([&] { return ask("volume") == "0.250000"; }))
+		<< ask("volume");
+
+	ask("play");
+	ask("next");
+	EXPECT_TRUE(wait_for([&] {
+		return read_probe(probeLog).changes
+			== std::vector<std::string>({"Probe Band - Sine A", "b"});
+	})) << "next did not reach the add-ons";
+	EXPECT_TRUE(wait_for([&] { return ask("metadata xesam:title") == "b"; }));
+
+	// The end of the playlist: stopped, and the window stays.
+	EXPECT_TRUE(wait_for([&] { return ask("status") == "Stopped"; }));
+	EXPECT_TRUE(heard("Stopped"));
+	EXPECT_TRUE(Window(kMainTitle, NULL));
+	ask("play");
+	EXPECT_TRUE(wait_for([&] { return read_probe(probeLog).changes.size() == 3; }))
+		<< "play after the end did not start again";
+	EXPECT_EQ(read_probe(probeLog).changes.back(), "Probe Band - Sine A");
+
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	EXPECT_EQ(Log().find("warning"), std::string::npos) << Log();
+}
+
+
+TEST_F(DesktopRun, NoSessionBusIsOneWarning)
+{
+	WriteSine(fFolder + "/a.wav", 440, 0.3, 0.3, 8000, 2);
+	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+		"--add-on", PROBE_ADD_ON, "--seconds", "0.3", fFolder + "/a.wav"},
+		fScreen.Name(), fLog);
+	ASSERT_GT(fPlayer, 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	std::string log = Log();
+	int32 warnings = 0;
+	for (size_t at = 0; (at = log.find("orphix: warning:", at))
+			!= std::string::npos; at++)
+		warnings++;
+	EXPECT_EQ(warnings, 1) << log;
+	EXPECT_NE(log.find("DBUS_SESSION_BUS_ADDRESS"), std::string::npos) << log;
+}
+
+
+// "Quit Plugin" ends the menu-bar box for good: it leaves the bar, its
+// settings are kept, and the song plays on.
+TEST_F(DesktopRun, QuitPluginTakesTheBoxOutOfTheBar)
+{
+	WriteRamp(fFolder + "/a.wav", 30, 8000, 1);
+	std::string probeLog = fFolder + "/probe.log";
+	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+		"--add-on", TRAYWAVE_ADD_ON, "--add-on", PROBE_ADD_ON,
+		fFolder + "/a.wav"}, fScreen.Name(), fLog,
+		{"HOST_PROBE_LOG=" + probeLog});
+	ASSERT_GT(fPlayer, 0);
+	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+		<< Log();
+	Rect box = BarBox();
+	// Anything in the box's place that the bar's own end does not show on
+	// the same row (the bar's line runs under it).
+	auto boxShown = [&] {
+		std::vector<uint32> pixels;
+		if (!fScreen.Capture(&pixels))
+			return false;
+		for (int32 y = box.y; y < box.y + box.height; y++) {
+			const uint32* row = &pixels[(size_t)y * fScreen.Width()];
+			uint32 bar = row[fMain.x + fMain.width - 10];
+			for (int32 x = box.x; x < box.x + box.width; x++) {
+				if (row[x] != bar)
+					return true;
+			}
+		}
+		return false;
+	};
+	ASSERT_TRUE(wait_for(boxShown, 15000)) << "no box in the bar; " << Log();
+
+	Click(box.x + box.width / 2, box.y + box.height / 2);
+	Rect menu;
+	ASSERT_TRUE(wait_for([&] { return Window("Palettes", &menu); }))
+		<< "the menu did not open; log:\n" << Log();
+	MovePointer(menu.x + 40, menu.y + kMenuFirstRowY);
+	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	Click(menu.x + 40, menu.y + kMenuFirstRowY);
+
+	// Gone from the bar, and it stays gone.
+	EXPECT_TRUE(wait_for([&] { return !boxShown(); })) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	EXPECT_FALSE(boxShown());
+	EXPECT_TRUE(wait_for([&] {
+		return access((fSettings + "/Traywave.msg").c_str(), R_OK) == 0;
+	})) << "its settings were not stored when it went";
+	EXPECT_NE(read_file(fSettings + "/Traywave.msg").find("Default"),
+		std::string::npos);
+
+	// The song goes on for the add-ons that are left.
+	int32 buffers = read_probe(probeLog).buffers;
+	EXPECT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > buffers + 5; }))
+		<< "the song stopped with the box";
+	EXPECT_EQ(Log().find("cannot remove plugin"), std::string::npos) << Log();
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 }

@@ -1,0 +1,404 @@
+#include "MprisService.h"
+
+#include "PlaybackCommand.h"
+#include "PlayerRequests.h"
+
+#include <OS.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+const char* const kObjectPath = "/org/mpris/MediaPlayer2";
+const char* const kRootInterface = "org.mpris.MediaPlayer2";
+const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+const char* const kBusName = "org.mpris.MediaPlayer2.orphix";
+const char* const kTrackPrefix = "/org/orphix/track/";
+const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+
+const char* const kIntrospection =
+	"<node>"
+	"<interface name='org.mpris.MediaPlayer2'>"
+	"<method name='Raise'/>"
+	"<method name='Quit'/>"
+	"<property name='CanQuit' type='b' access='read'/>"
+	"<property name='CanRaise' type='b' access='read'/>"
+	"<property name='HasTrackList' type='b' access='read'/>"
+	"<property name='Identity' type='s' access='read'/>"
+	"<property name='SupportedUriSchemes' type='as' access='read'/>"
+	"<property name='SupportedMimeTypes' type='as' access='read'/>"
+	"</interface>"
+	"<interface name='org.mpris.MediaPlayer2.Player'>"
+	"<method name='Next'/>"
+	"<method name='Previous'/>"
+	"<method name='Pause'/>"
+	"<method name='PlayPause'/>"
+	"<method name='Stop'/>"
+	"<method name='Play'/>"
+	"<method name='Seek'><arg name='Offset' type='x' direction='in'/>"
+	"</method>"
+	"<method name='SetPosition'>"
+	"<arg name='TrackId' type='o' direction='in'/>"
+	"<arg name='Position' type='x' direction='in'/></method>"
+	"<method name='OpenUri'><arg name='Uri' type='s' direction='in'/>"
+	"</method>"
+	"<signal name='Seeked'><arg name='Position' type='x'/></signal>"
+	"<property name='PlaybackStatus' type='s' access='read'/>"
+	"<property name='Rate' type='d' access='read'/>"
+	"<property name='Metadata' type='a{sv}' access='read'/>"
+	"<property name='Volume' type='d' access='readwrite'/>"
+	"<property name='Position' type='x' access='read'/>"
+	"<property name='MinimumRate' type='d' access='read'/>"
+	"<property name='MaximumRate' type='d' access='read'/>"
+	"<property name='CanGoNext' type='b' access='read'/>"
+	"<property name='CanGoPrevious' type='b' access='read'/>"
+	"<property name='CanPlay' type='b' access='read'/>"
+	"<property name='CanPause' type='b' access='read'/>"
+	"<property name='CanSeek' type='b' access='read'/>"
+	"<property name='CanControl' type='b' access='read'/>"
+	"</interface>"
+	"</node>";
+
+const char* const kMimeTypes[] = {"audio/flac", "audio/mpeg", "audio/ogg",
+	"audio/opus", "audio/wav", "audio/x-wav", "audio/aac", "audio/mp4",
+	"audio/x-aiff", "audio/x-m4a", "audio/x-mpegurl", "audio/x-scpls", NULL};
+const char* const kUriSchemes[] = {"file", NULL};
+
+
+bool
+SameSong(const PlaybackState& a, const PlaybackState& b)
+{
+	return a.song == b.song && a.path == b.path && a.name == b.name
+		&& a.title == b.title && a.artist == b.artist && a.length == b.length;
+}
+
+
+bool
+CanGoNext(const PlaybackState& state)
+{
+	return state.song >= 0 && state.song + 1 < state.songs;
+}
+
+}	// namespace
+
+
+MprisService::MprisService(SessionBus& bus, PlayerRequests& requests)
+	:
+	fBus(bus),
+	fRequests(requests),
+	fStateTime(system_time()),
+	fName(kBusName),
+	fTriedOwnName(false),
+	fRootId(0),
+	fPlayerId(0),
+	fNameId(0)
+{
+}
+
+
+MprisService::~MprisService()
+{
+	SessionBus::Id name;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		name = fNameId;
+	}
+	if (name != 0)
+		fBus.ReleaseName(name);
+	if (fPlayerId != 0)
+		fBus.Unexport(fPlayerId);
+	if (fRootId != 0)
+		fBus.Unexport(fRootId);
+}
+
+
+std::string
+MprisService::TrackPath(int32 song)
+{
+	return song >= 0 ? kTrackPrefix + std::to_string(song) : kNoTrack;
+}
+
+
+std::string
+MprisService::BusName() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fName;
+}
+
+
+bool
+MprisService::Start(std::string* error)
+{
+	SessionBus::Interface root;
+	root.method = [this](const std::string& method, GVariant*) {
+		return _RootMethod(method);
+	};
+	root.getProperty = [this](const std::string& name) {
+		return _RootProperty(name);
+	};
+	SessionBus::Interface player;
+	player.method = [this](const std::string& method, GVariant* parameters) {
+		return _PlayerMethod(method, parameters);
+	};
+	player.getProperty = [this](const std::string& name) {
+		return _PlayerProperty(name);
+	};
+	player.setProperty = [this](const std::string& name, GVariant* value) {
+		return _SetPlayerProperty(name, value);
+	};
+	fRootId = fBus.Export(kObjectPath, kIntrospection, kRootInterface, root,
+		*error);
+	if (fRootId == 0)
+		return false;
+	fPlayerId = fBus.Export(kObjectPath, kIntrospection, kPlayerInterface,
+		player, *error);
+	if (fPlayerId == 0)
+		return false;
+	SessionBus::Id name = fBus.OwnName(kBusName,
+		[this](bool owned) { _NameOwned(owned); });
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fNameId == 0)
+		fNameId = name;
+	return true;
+}
+
+
+void
+MprisService::_NameOwned(bool owned)
+{
+	// Runs on the bus thread.
+	if (owned || fTriedOwnName)
+		return;
+	// Another player of ours has the name: this one takes a name of its
+	// own, as the interface suggests for a second instance.
+	fTriedOwnName = true;
+	std::string own = std::string(kBusName) + ".instance"
+		+ std::to_string((long)getpid());
+	SessionBus::Id second = fBus.OwnName(own);
+	SessionBus::Id first;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fName = own;
+		first = fNameId;
+		fNameId = second;
+	}
+	if (first != 0)
+		fBus.ReleaseName(first);
+}
+
+
+SessionBus::Reply
+MprisService::_RootMethod(const std::string& method)
+{
+	if (method == "Quit")
+		fRequests.RequestStop();
+	// Raise: the window manager decides; nothing to do.
+	return SessionBus::Reply();
+}
+
+
+SessionBus::Reply
+MprisService::_PlayerMethod(const std::string& method, GVariant* parameters)
+{
+	PlaybackCommand command;
+	if (method == "Next")
+		command.kind = PlaybackCommand::kNext;
+	else if (method == "Previous")
+		command.kind = PlaybackCommand::kPrevious;
+	else if (method == "Pause")
+		command.kind = PlaybackCommand::kPause;
+	else if (method == "PlayPause")
+		command.kind = PlaybackCommand::kPlayPause;
+	else if (method == "Stop")
+		command.kind = PlaybackCommand::kStop;
+	else if (method == "Play")
+		command.kind = PlaybackCommand::kPlay;
+	else if (method == "Seek") {
+		gint64 offset;
+		g_variant_get(parameters, "(x)", &offset);
+		command.kind = PlaybackCommand::kSeek;
+		command.offset = offset;
+	} else if (method == "SetPosition") {
+		const char* track;
+		gint64 position;
+		g_variant_get(parameters, "(&ox)", &track, &position);
+		std::string path(track);
+		// Another track's id, or a stale one, is ignored as the
+		// interface asks.
+		if (path.rfind(kTrackPrefix, 0) != 0)
+			return SessionBus::Reply();
+		char* end = NULL;
+		long song = strtol(path.c_str() + strlen(kTrackPrefix), &end, 10);
+		if (*end != '\0' || song < 0)
+			return SessionBus::Reply();
+		command.kind = PlaybackCommand::kSetPosition;
+		command.song = (int32)song;
+		command.offset = position;
+	} else if (method == "OpenUri") {
+		return SessionBus::Reply::Error(
+			"org.mpris.MediaPlayer2.Player.Error.NotSupported",
+			"drop files on the window to add them");
+	} else
+		return SessionBus::Reply::Error(
+			"org.freedesktop.DBus.Error.UnknownMethod", method);
+	fRequests.Request(command);
+	return SessionBus::Reply();
+}
+
+
+GVariant*
+MprisService::_RootProperty(const std::string& name)
+{
+	if (name == "CanQuit")
+		return g_variant_new_boolean(TRUE);
+	if (name == "CanRaise" || name == "HasTrackList")
+		return g_variant_new_boolean(FALSE);
+	if (name == "Identity")
+		return g_variant_new_string("Orphix");
+	if (name == "SupportedUriSchemes")
+		return g_variant_new_strv(kUriSchemes, -1);
+	if (name == "SupportedMimeTypes")
+		return g_variant_new_strv(kMimeTypes, -1);
+	return NULL;
+}
+
+
+GVariant*
+MprisService::_PlayerProperty(const std::string& name)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (name == "PlaybackStatus")
+		return g_variant_new_string(PlaybackState::StatusName(fState.status));
+	if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate")
+		return g_variant_new_double(1.0);
+	if (name == "Metadata")
+		return _Metadata();
+	if (name == "Volume")
+		return g_variant_new_double(fState.volume);
+	if (name == "Position")
+		return g_variant_new_int64(_Position());
+	if (name == "CanGoNext")
+		return g_variant_new_boolean(CanGoNext(fState));
+	if (name == "CanGoPrevious")
+		return g_variant_new_boolean(fState.song >= 0);
+	if (name == "CanPlay")
+		return g_variant_new_boolean(fState.songs > 0);
+	if (name == "CanPause" || name == "CanSeek")
+		return g_variant_new_boolean(fState.song >= 0);
+	if (name == "CanControl")
+		return g_variant_new_boolean(TRUE);
+	return NULL;
+}
+
+
+bool
+MprisService::_SetPlayerProperty(const std::string& name, GVariant* value)
+{
+	if (name != "Volume")
+		return false;
+	PlaybackCommand command;
+	command.kind = PlaybackCommand::kSetVolume;
+	command.volume = std::max(0.0, g_variant_get_double(value));
+	fRequests.Request(command);
+	return true;
+}
+
+
+GVariant*
+MprisService::_Metadata() const
+{
+	GVariantBuilder builder;
+	g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+	g_variant_builder_add(&builder, "{sv}", "mpris:trackid",
+		g_variant_new_object_path(TrackPath(fState.song).c_str()));
+	if (fState.song >= 0) {
+		if (fState.length >= 0) {
+			g_variant_builder_add(&builder, "{sv}", "mpris:length",
+				g_variant_new_int64(fState.length));
+		}
+		const std::string& title = fState.title.empty() ? fState.name
+			: fState.title;
+		g_variant_builder_add(&builder, "{sv}", "xesam:title",
+			g_variant_new_string(title.c_str()));
+		if (!fState.artist.empty()) {
+			const char* artists[] = {fState.artist.c_str(), NULL};
+			g_variant_builder_add(&builder, "{sv}", "xesam:artist",
+				g_variant_new_strv(artists, -1));
+		}
+		if (!fState.path.empty()) {
+			gchar* uri = g_filename_to_uri(fState.path.c_str(), NULL, NULL);
+			if (uri != NULL) {
+				g_variant_builder_add(&builder, "{sv}", "xesam:url",
+					g_variant_new_string(uri));
+				g_free(uri);
+			}
+		}
+	}
+	return g_variant_builder_end(&builder);
+}
+
+
+bigtime_t
+MprisService::_Position() const
+{
+	bigtime_t position = fState.position;
+	// Between the player's reports the song goes on at its own pace.
+	if (fState.status == PlaybackState::kPlaying)
+		position += system_time() - fStateTime;
+	if (fState.length >= 0)
+		position = std::min(position, fState.length);
+	return position;
+}
+
+
+void
+MprisService::StateChanged(const PlaybackState& state)
+{
+	GVariantBuilder changed;
+	g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
+	bool any = false;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		PlaybackState before = fState;
+		fState = state;
+		fStateTime = system_time();
+		auto add = [&](const char* name, GVariant* value) {
+			g_variant_builder_add(&changed, "{sv}", name, value);
+			any = true;
+		};
+		if (before.status != state.status) {
+			add("PlaybackStatus",
+				g_variant_new_string(PlaybackState::StatusName(state.status)));
+		}
+		if (!SameSong(before, state))
+			add("Metadata", _Metadata());
+		if (before.volume != state.volume)
+			add("Volume", g_variant_new_double(state.volume));
+		if (CanGoNext(before) != CanGoNext(state))
+			add("CanGoNext", g_variant_new_boolean(CanGoNext(state)));
+		if ((before.song >= 0) != (state.song >= 0)) {
+			add("CanGoPrevious", g_variant_new_boolean(state.song >= 0));
+			add("CanPause", g_variant_new_boolean(state.song >= 0));
+			add("CanSeek", g_variant_new_boolean(state.song >= 0));
+		}
+		if ((before.songs > 0) != (state.songs > 0))
+			add("CanPlay", g_variant_new_boolean(state.songs > 0));
+	}
+	GVariant* properties = g_variant_builder_end(&changed);
+	if (any)
+		fBus.EmitPropertiesChanged(kObjectPath, kPlayerInterface, properties);
+	else
+		g_variant_unref(g_variant_ref_sink(properties));
+}
+
+
+void
+MprisService::Seeked(bigtime_t position)
+{
+	fBus.EmitSignal(kObjectPath, kPlayerInterface, "Seeked",
+		g_variant_new("(x)", (gint64)position));
+}
