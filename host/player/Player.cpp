@@ -39,8 +39,6 @@ static const bigtime_t kFrameInterval = 40000;
 static const BPoint kSettingsWindowOrigin(120, 150);
 // A card whose queue stops moving for this long is given up on.
 static const bigtime_t kLongestHeardWait = 2000000;
-// Previous within this much of a song's start goes to the song before.
-static const bigtime_t kRestartAfter = 3000000;
 // How often a paused or stopped player on the desktop looks for requests.
 static const bigtime_t kIdleWait = 20000;
 // How long listening waits for the media players to say what they play,
@@ -70,9 +68,6 @@ Player::Player(const Options& options, const Script& script,
 	fNextTimeUpdate(0),
 	fDemo(false),
 	fIndex(0),
-	fPlayback(PlaybackState::kStopped),
-	fPaused(false),
-	fVolume(1.0),
 	fObserver(NULL),
 	fSong(-1),
 	fSongFrame(0),
@@ -291,7 +286,7 @@ Player::Run()
 	// What is still in the card's queue is drawn as it is heard, or at once
 	// when the user stopped, as the card's queue is then dropped.
 	_DeliverHeard(!fRequests->StopRequested() && !fController->QuitRequested());
-	fPlayback = PlaybackState::kStopped;
+	fControl.Stop();
 	_Publish();
 	_LogHeardDelay();
 
@@ -372,7 +367,7 @@ Player::_Listen()
 	ListenSource source(capture, [watcher] {
 		return watcher != NULL ? watcher->Playing() : std::string();
 	});
-	fPlayback = PlaybackState::kPlaying;
+	fControl.Play();
 	_Play(source, -1);
 }
 
@@ -381,9 +376,10 @@ void
 Player::_PlayList()
 {
 	fIndex = 0;
-	fPlayback = PlaybackState::kPlaying;
+	fControl.Play();
 	while (!fStop) {
-		if (fIndex >= _CountSongs() || fPlayback == PlaybackState::kStopped) {
+		if (fIndex >= _CountSongs()
+			|| fControl.Status() == PlaybackState::kStopped) {
 			// Headless runs end with the playlist; a window stays open.
 			if (fOptions.headless)
 				break;
@@ -411,7 +407,6 @@ Player::_PlayList()
 				fIndex = std::max(0, fIndex - 1);
 				break;
 			case kStopped:
-				fPlayback = PlaybackState::kStopped;
 				break;
 		}
 	}
@@ -423,7 +418,7 @@ Player::_WaitStopped()
 {
 	// What was read ahead of the end is heard first.
 	_DeliverHeard(true);
-	fPlayback = PlaybackState::kStopped;
+	fControl.Stop();
 	fSongFrame = 0;
 	_Publish();
 	while (!fStop) {
@@ -434,7 +429,7 @@ Player::_WaitStopped()
 			fIndex = std::min(fIndex + 1, std::max(0, _CountSongs() - 1));
 		else if (outcome == kPrevious)
 			fIndex = std::max(0, std::min(fIndex, _CountSongs()) - 1);
-		if (fPlayback == PlaybackState::kPlaying) {
+		if (fControl.Status() == PlaybackState::kPlaying) {
 			// Play after the end starts the playlist again.
 			if (fIndex >= _CountSongs())
 				fIndex = 0;
@@ -472,7 +467,7 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		}
 		if (fStop)
 			break;
-		if (fPaused) {
+		if (fControl.IsPaused()) {
 			if (fOptions.headless && fNextEvent >= fScript.Events().size()) {
 				// Nothing is left that could play it on.
 				fprintf(stderr, "orphix: warning: paused with nothing left "
@@ -556,76 +551,50 @@ Player::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 		}
 		return kGoOn;
 	}
+	PlaybackControl::Song song;
+	if (source != NULL) {
+		song.rate = source->SampleRate();
+		song.frames = source->CountFrames();
+		// Until its first buffer is heard, a song is heard at its start.
+		song.position = fSong == (int32)fSongs.size() - 1 ? fSongFrame : 0;
+		song.index = fIndex;
+	}
 	Outcome outcome = kGoOn;
 	for (const PlaybackCommand& command : fRequests->TakeCommands()) {
-		if (outcome != kGoOn && command.kind != PlaybackCommand::kAppend
-			&& command.kind != PlaybackCommand::kSetVolume
-			&& command.kind != PlaybackCommand::kChangeVolume) {
+		bool moves = command.kind == PlaybackCommand::kStop
+			|| command.kind == PlaybackCommand::kNext
+			|| command.kind == PlaybackCommand::kPrevious
+			|| command.kind == PlaybackCommand::kSeek
+			|| command.kind == PlaybackCommand::kSetPosition;
+		if (outcome != kGoOn && moves) {
 			// Asked after the song already ended: for the next one.
 			fRequests->Request(command);
 			continue;
 		}
-		bool stopped = fPlayback == PlaybackState::kStopped;
-		int32 rate = fSong >= 0 ? fSongs[fSong].rate : 0;
-		switch (command.kind) {
-			case PlaybackCommand::kPlayPause:
-				if (stopped)
-					fPlayback = PlaybackState::kPlaying;
-				else
-					_SetPaused(!fPaused);
+		bool paused = fControl.IsPaused();
+		PlaybackControl::Decision decision = fControl.Apply(command, song);
+		if (fControl.IsPaused() != paused)
+			_PausedChanged();
+		switch (decision.move) {
+			case PlaybackControl::kStay:
 				break;
-			case PlaybackCommand::kPlay:
-				if (stopped)
-					fPlayback = PlaybackState::kPlaying;
-				_SetPaused(false);
-				break;
-			case PlaybackCommand::kPause:
-				if (!stopped)
-					_SetPaused(true);
-				break;
-			case PlaybackCommand::kStop:
-				if (!stopped) {
-					_SetPaused(false);
-					outcome = kStopped;
+			case PlaybackControl::kSeek:
+				if (source != NULL) {
+					outcome = _SeekTo(*source, decision.frame, readFrame,
+						opening);
+					song.position = fSongFrame;
 				}
 				break;
-			case PlaybackCommand::kNext:
+			case PlaybackControl::kNextSong:
 				outcome = kNext;
 				break;
-			case PlaybackCommand::kPrevious:
-				if (source != NULL && rate > 0
-					&& fSongFrame * 1000000 / rate > kRestartAfter)
-					outcome = _SeekTo(*source, 0, readFrame, opening);
-				else
-					outcome = kPrevious;
+			case PlaybackControl::kPreviousSong:
+				outcome = kPrevious;
 				break;
-			case PlaybackCommand::kSeek:
-				if (source != NULL && rate > 0) {
-					outcome = _SeekTo(*source, fSongFrame
-						+ command.offset * rate / 1000000, readFrame,
-						opening);
-				}
+			case PlaybackControl::kStopSong:
+				outcome = kStopped;
 				break;
-			case PlaybackCommand::kSetPosition:
-				// Only for the song heard now, as the bus asks.
-				if (source != NULL && rate > 0 && fSong >= 0
-					&& command.song == fSongs[fSong].index
-					&& command.offset >= 0) {
-					outcome = _SeekTo(*source, command.offset * rate / 1000000,
-						readFrame, opening);
-				}
-				break;
-			case PlaybackCommand::kSetVolume:
-			case PlaybackCommand::kChangeVolume:
-			{
-				double volume = command.kind == PlaybackCommand::kSetVolume
-					? command.volume : fVolume + command.volume;
-				fVolume = std::max(0.0, std::min(1.0, volume));
-				// No drift from steps that do not add up in binary.
-				fVolume = std::round(fVolume * 1000) / 1000;
-				break;
-			}
-			case PlaybackCommand::kAppend:
+			case PlaybackControl::kAppend:
 				for (const std::string& path : command.paths) {
 					std::vector<std::string> problems;
 					fPlaylist.Add(path, &problems);
@@ -644,11 +613,6 @@ Player::Outcome
 Player::_SeekTo(AudioSource& source, int64 frame, int64* readFrame,
 	bool* opening)
 {
-	int64 frames = source.CountFrames();
-	// Past the end is the next song, as a player's seek bar would have it.
-	if (frames >= 0 && frame >= frames)
-		return kNext;
-	frame = std::max<int64>(0, frame);
 	if (!source.Seek(frame))
 		return kGoOn;
 	_DropQueued();
@@ -665,12 +629,9 @@ Player::_SeekTo(AudioSource& source, int64 frame, int64* readFrame,
 
 
 void
-Player::_SetPaused(bool paused)
+Player::_PausedChanged()
 {
-	if (paused == fPaused)
-		return;
-	fPaused = paused;
-	fPlayback = paused ? PlaybackState::kPaused : PlaybackState::kPlaying;
+	bool paused = fControl.IsPaused();
 	if (fAudio && fAudio->IsOpen())
 		fAudio->SetPaused(paused);
 	if (!paused)
@@ -736,7 +697,7 @@ Player::_Deliver(int16* buffer, int32 frames)
 {
 	filter_info info;
 	info.pitch = 1.0f;
-	info.volume = (float)fVolume;
+	info.volume = (float)fControl.Volume();
 	fController->SetBuffer(buffer, frames);
 	std::vector<int32> ended;
 	for (size_t i = 0; i < fInstances.size(); i++) {
@@ -862,7 +823,8 @@ Player::_AfterTime(double seconds)
 	// fall behind it.
 	if (fOptions.headless)
 		Clock::Default().Advance(delta);
-	else if ((!fAudio || !fAudio->IsOpen()) && !fPaused && !fOptions.listen) {
+	else if ((!fAudio || !fAudio->IsOpen()) && !fControl.IsPaused()
+		&& !fOptions.listen) {
 		bigtime_t wait = fWallStart + fClockTime - WallNow();
 		if (wait > 0)
 			std::this_thread::sleep_for(std::chrono::microseconds(wait));
@@ -890,7 +852,7 @@ Player::_AfterTime(double seconds)
 		_ShowProgress(false);
 	}
 
-	if (fLimit >= 0 && fReadTime >= fLimit - 1e-9 && !fPaused)
+	if (fLimit >= 0 && fReadTime >= fLimit - 1e-9 && !fControl.IsPaused())
 		fStop = true;
 	if (fRequests->StopRequested() || fController->QuitRequested())
 		fStop = true;
@@ -923,10 +885,11 @@ Player::_Hear(const int16* buffer, int32 frames, int32 rate)
 		}
 	}
 	// The add-ons see the sound as it is; only the card plays it softer.
-	if (fVolume < 1.0) {
+	double volume = fControl.Volume();
+	if (volume < 1.0) {
 		fScaled.assign(buffer, buffer + (size_t)frames * 2);
 		for (int16& sample : fScaled)
-			sample = (int16)std::lround(sample * fVolume);
+			sample = (int16)std::lround(sample * volume);
 		buffer = fScaled.data();
 	}
 	if (!fAudio->Play(buffer, frames)) {
@@ -1123,9 +1086,9 @@ PlaybackState
 Player::_State() const
 {
 	PlaybackState state;
-	state.status = fPlayback;
+	state.status = fControl.Status();
 	state.songs = _CountSongs();
-	state.volume = fVolume;
+	state.volume = fControl.Volume();
 	if (fSong >= 0) {
 		const Song& song = fSongs[fSong];
 		state.song = song.index;
@@ -1134,7 +1097,7 @@ Player::_State() const
 		state.artist = song.artist;
 		state.path = song.path;
 		state.length = song.total;
-		if (song.rate > 0 && fPlayback != PlaybackState::kStopped)
+		if (song.rate > 0 && state.status != PlaybackState::kStopped)
 			state.position = fSongFrame * 1000000 / song.rate;
 	}
 	return state;

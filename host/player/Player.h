@@ -5,6 +5,7 @@
 #include "HeardQueue.h"
 #include "HostController.h"
 #include "Options.h"
+#include "PlaybackControl.h"
 #include "PlaybackState.h"
 #include "PlayerRequests.h"
 #include "Playlist.h"
@@ -71,7 +72,8 @@ private:
 								int64* readFrame, bool* opening);
 			Outcome			_SeekTo(AudioSource& source, int64 frame,
 								int64* readFrame, bool* opening);
-			void			_SetPaused(bool paused);
+			// The card holds still or goes on with the player.
+			void			_PausedChanged();
 			// Forgets what was read ahead and not yet delivered.
 			void			_DropQueued();
 			// Time goes on without sound: paused or stopped.
@@ -136,9 +138,7 @@ private:
 			Playlist		fPlaylist;
 			bool			fDemo;			// the demo tune is the only song
 			int32			fIndex;			// the song being read
-			PlaybackState::Status fPlayback;
-			bool			fPaused;
-			double			fVolume;
+			PlaybackControl	fControl;
 			PlaybackObserver* fObserver;
 
 			struct Song {
