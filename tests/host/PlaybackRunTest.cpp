@@ -152,8 +152,11 @@ TEST(PlaybackRun, FoldersAndPlaylistsPlayInTheirOrder)
 		"# a comment\n../gone.wav\n../c.wav\n");
 	WriteFile(folder.File("lists/two.pls"), "[playlist]\nFile2=../d.wav\n"
 		"File1=../c.wav\nNumberOfEntries=2\n");
+	// UTF-8 with its mark, and a URL.
+	WriteFile(folder.File("lists/three.m3u8"), "\xEF\xBB\xBF#EXTM3U\n"
+		"file://" + folder.File("music/sub/1%20y.wav") + "\n../d.wav\n");
 	RunResult result = RunScript(folder, "", {"music", "lists/one.m3u",
-		"lists/two.pls"});
+		"lists/two.pls", "lists/three.m3u8"});
 	// The missing entry is named once, and the rest still plays.
 	EXPECT_EQ(result.status, 1);
 	EXPECT_NE(result.err.find("one.m3u:4: ../gone.wav: no such file; "
@@ -164,7 +167,7 @@ TEST(PlaybackRun, FoldersAndPlaylistsPlayInTheirOrder)
 			changes.push_back(entry.substr(3));
 	}
 	EXPECT_EQ(changes, std::vector<std::string>({"2 x", "10 x", "1 y", "d",
-		"c", "c", "d"}));
+		"c", "c", "d", "1 y", "d"}));
 }
 
 
