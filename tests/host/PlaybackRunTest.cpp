@@ -107,6 +107,27 @@ TEST(PlaybackRun, PauseHoldsDeliveryWhileTheClockGoesOn)
 }
 
 
+TEST(PlaybackRun, VolumeKeysTellTheAddOnsAndLeaveTheSoundAsItIs)
+{
+	HostFolder folder;
+	WriteSongs(folder, 1.5, {"a.wav"});
+	// Down twice, then up three times from 0.9: no higher than all.
+	RunResult result = RunScript(folder, "0.5 key MINUS\n0.5 key -\n"
+		"1.0 key PLUS\n1.0 key =\n1.0 key CTRL+UP\n", {"a.wav"});
+	ASSERT_EQ(result.status, 0) << result.err;
+	std::vector<std::string> volumes;
+	for (const std::string& line : folder.LogLines("probe.log")) {
+		if (line.rfind("volume ", 0) == 0)
+			volumes.push_back(line);
+	}
+	EXPECT_EQ(volumes, std::vector<std::string>({"volume 0.90",
+		"volume 1.00"}));
+	// Every buffer whole and in its place.
+	EXPECT_EQ(Delivered(folder), std::vector<std::string>({"fc a",
+		"1 0-1400"}));
+}
+
+
 TEST(PlaybackRun, SeekDeliversFromTheNewPlaceOnly)
 {
 	HostFolder folder;

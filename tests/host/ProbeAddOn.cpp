@@ -34,6 +34,7 @@ struct Probe {
 	FILE*				log;
 	int32				runs;
 	int32				filters;
+	float				volume;
 };
 
 
@@ -59,6 +60,13 @@ status_t
 Filter(void* data, short* buffer, int32 count, filter_info* info)
 {
 	Probe* probe = (Probe*)data;
+	// Only when it changes, so that the usual log is all buffers.
+	if (info->volume != probe->volume) {
+		char volume[32];
+		snprintf(volume, sizeof(volume), "volume %.2f", info->volume);
+		Log(probe, volume);
+		probe->volume = info->volume;
+	}
 	const uint16* magnitudes = probe->controller->GetFFTForBuffer(buffer, 3);
 	const uint16* again = probe->controller->GetFFTForBuffer(buffer, 3);
 	short other[2048] = {};
@@ -135,6 +143,7 @@ Instantiate(void** data, const char* name, const char* header, uint32 size,
 	probe->log = logPath != NULL ? fopen(logPath, "a") : NULL;
 	probe->runs = 0;
 	probe->filters = 0;
+	probe->volume = 1.0f;
 
 	BMessage settings;
 	status_t status = info->controller->RetrievePreference("HostProbe",
