@@ -659,6 +659,19 @@ read_probe(const std::string& path)
 	return seen;
 }
 
+// Once the buffers on their way are in, no more come: the count stays
+// for 0.4 s. It is left in held.
+bool
+wait_held(const std::string& probeLog, int32* held)
+{
+	return wait_for([&] {
+		int32 before = read_probe(probeLog).buffers;
+		std::this_thread::sleep_for(std::chrono::milliseconds(400));
+		*held = read_probe(probeLog).buffers;
+		return *held == before;
+	});
+}
+
 // The output of a command, its last line break taken off.
 std::string
 command_output(const std::string& command)
@@ -708,12 +721,7 @@ TEST_F(DesktopRun, KeysPauseSkipSeekAndQuit)
 	key("space");
 	// Paused: once the last buffer is in, no more come.
 	int32 held = -1;
-	EXPECT_TRUE(wait_for([&] {
-		int32 before = read_probe(probeLog).buffers;
-		std::this_thread::sleep_for(std::chrono::milliseconds(400));
-		held = read_probe(probeLog).buffers;
-		return held == before;
-	})) << "delivery went on while paused";
+	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on while paused";
 	key("space");
 	EXPECT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > held; }))
 		<< "delivery did not come back";
@@ -802,12 +810,7 @@ TEST_F(DesktopRun, SessionBusControlsThePlayerAndTellsWhatPlays)
 	EXPECT_TRUE(wait_for([&] { return ask("status") == "Paused"; }));
 	EXPECT_TRUE(wait_for([&] { return heard("Paused"); }));
 	int32 held = -1;
-	EXPECT_TRUE(wait_for([&] {
-		int32 before = read_probe(probeLog).buffers;
-		std::this_thread::sleep_for(std::chrono::milliseconds(400));
-		held = read_probe(probeLog).buffers;
-		return held == before;
-	})) << "delivery went on while paused";
+	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on while paused";
 
 	ask("volume 0.25");
 	EXPECT_TRUE(wait_for([&] { return ask("volume") == "0.250000"; }))
