@@ -89,12 +89,17 @@ main(int argc, char** argv)
 	MainWindow* window = new MainWindow(BRect(20, 20, 379, 99), &requests);
 	window->Show();
 
-	// Media keys and other programs reach a player on the desktop through
-	// the session bus; without one it plays all the same.
+	// One connection to the session bus: media keys and other programs
+	// reach a player on the desktop through it, and listening learns from
+	// it what the media players play. Listening offers no controls, so
+	// that the media keys go to the program that plays. Without a bus it
+	// all works the same, but for those.
 	std::unique_ptr<SessionBus> bus;
 	std::unique_ptr<MprisService> mpris;
-	if (!options.headless) {
+	bool offered = !options.headless && !options.listen;
+	if (offered || options.listen)
 		bus = SessionBus::Connect(error);
+	if (offered) {
 		if (bus) {
 			mpris.reset(new MprisService(*bus, requests));
 			if (!mpris->Start(&error))
@@ -105,6 +110,10 @@ main(int argc, char** argv)
 				"programs cannot control the player\n", error.c_str());
 		}
 	}
+	if (options.listen && window->LockLooper()) {
+		window->SetPlaybackEnabled(false);
+		window->UnlockLooper();
+	}
 
 	// The player is the host thread; this one stays free for the display.
 	int status = 0;
@@ -112,6 +121,7 @@ main(int argc, char** argv)
 		{
 			Player run(options, script, window, &requests);
 			run.SetObserver(mpris.get());
+			run.SetSessionBus(bus.get());
 			status = run.Run();
 		}
 		application.Quit();

@@ -69,6 +69,7 @@ Player::Player(const Options& options, const Script& script,
 	fDemo(false),
 	fIndex(0),
 	fObserver(NULL),
+	fBus(NULL),
 	fSong(-1),
 	fSongFrame(0),
 	fNextEvent(0),
@@ -356,11 +357,9 @@ Player::_Listen()
 			_Fail(error);
 		return;
 	}
-	// Without a session bus the names come from the source alone.
-	std::unique_ptr<SessionBus> bus = SessionBus::Connect(error);
 	std::unique_ptr<MediaPlayerWatcher> players;
-	if (bus) {
-		players.reset(new MediaPlayerWatcher(*bus));
+	if (fBus != NULL) {
+		players.reset(new MediaPlayerWatcher(*fBus));
 		players->WaitUntilKnown(kPlayersAnswer);
 	}
 	MediaPlayerWatcher* watcher = players.get();

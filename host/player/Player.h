@@ -22,6 +22,7 @@ class AudioSource;
 class GifRecorder;
 class MainWindow;
 class PlaybackObserver;
+class SessionBus;
 
 // Plays the playlist (or the demo) through every add-on, as the keys, the
 // menus, the script and the session bus direct. Run() is the host thread:
@@ -36,6 +37,9 @@ public:
 	// Hears every change of state; set before Run.
 			void			SetObserver(PlaybackObserver* observer)
 								{ fObserver = observer; }
+	// Where listening learns what the media players play; set before Run.
+	// Without it the names come from the sound source alone.
+			void			SetSessionBus(SessionBus* bus) { fBus = bus; }
 
 	// The exit status: 0, or 1 after a run-time failure.
 			int				Run();
@@ -140,6 +144,7 @@ private:
 			int32			fIndex;			// the song being read
 			PlaybackControl	fControl;
 			PlaybackObserver* fObserver;
+			SessionBus*		fBus;
 
 			struct Song {
 				std::string	name;

@@ -34,7 +34,7 @@ MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 	// After "Plugins", which scripts and users already find in its place.
 	// The plain keys (Space, N, P, arrows, + and -) work too, in the song
 	// view; the menu has the ones with the command key.
-	BMenu* playback = new BMenu("Playback");
+	BMenu* playback = fPlaybackMenu = new BMenu("Playback");
 	playback->AddItem(new BMenuItem("Play/Pause", new BMessage(kMsgPlayPause),
 		B_SPACE));
 	playback->AddItem(new BMenuItem("Stop", new BMessage(kMsgStop), '.'));
@@ -87,6 +87,13 @@ MainWindow::RemoveSettingsItem(int32 instance)
 			&& owner == instance)
 			delete fPluginsMenu->RemoveItem(i);
 	}
+}
+
+
+void
+MainWindow::SetPlaybackEnabled(bool enabled)
+{
+	fPlaybackMenu->SetEnabled(enabled);
 }
 
 

@@ -11,7 +11,8 @@ enum {
 	kMsgQuitPlayer = 'OQut',
 	kMsgOpenSettings = 'OSet',	// "instance" (int32)
 	// "name" (string), "elapsed", "total" (int64, us), "status" (string),
-	// "song", "songs" (int32, song -1 for none), "volume" (double, 0-1)
+	// "song", "songs" (int32, song -1 for none), "volume" (double, 0-1),
+	// "listening" (bool, when the desktop's sound is what plays)
 	kMsgSongInfo = 'OSng',
 	kMsgPlayPause = 'OPly',
 	kMsgStop = 'OStp',
@@ -23,8 +24,8 @@ enum {
 	kMsgVolumeDown = 'OVDn'
 };
 
-// The player's window: a key menu bar with "File", "Playback" and
-// "Plugins", and the song, its place in the playlist, its time and the
+// The player's window: a key menu bar with "File", "Plugins" and
+// "Playback", and the song, its place in the playlist, its time and the
 // volume below it. Files dropped on it join the playlist.
 class MainWindow : public BWindow {
 public:
@@ -37,11 +38,14 @@ public:
 	// it again.
 			void			AddSettingsItem(const char* name, int32 instance);
 			void			RemoveSettingsItem(int32 instance);
+	// The desktop's sound has no song to pause, seek or skip.
+			void			SetPlaybackEnabled(bool enabled);
 			SongView*		Song() const { return fSong; }
 
 private:
 			PlayerRequests*	fRequests;
 			BMenu*			fPluginsMenu;
+			BMenu*			fPlaybackMenu;
 			SongView*		fSong;
 };
 

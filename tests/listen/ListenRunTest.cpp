@@ -297,6 +297,27 @@ TEST_F(ListenTest, TheNameFollowsThePlayerThatStartedLast)
 }
 
 
+// The desktop's sound is not the player's to pause or skip: its keys and
+// drops change nothing, and a drop says so.
+TEST_F(ListenTest, PlaybackKeysAndDropsLeaveTheListeningAlone)
+{
+	WriteSine(fFolder.File("song.wav"), 440, 0.5, 0.2, 44100, 2);
+	WriteFile(fFolder.File("script"), "0.2 key SPACE\n0.3 key N\n"
+		"0.4 key RIGHT\n0.5 drop " + fFolder.File("song.wav") + "\n"
+		"1.0 quit\n");
+	RunResult result = Run({"--listen", "--add-on", kProbe, "--script",
+		fFolder.File("script")}, Environment(NULL));
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(result.err, "orphix: warning: listening to the desktop; "
+		"dropped files are not played\n");
+	ProbeLog log = Log();
+	EXPECT_EQ(log.names, std::vector<std::string>{
+		SoundServer::kMonitorDescription});
+	// A second of 1024-frame buffers at 44.1 kHz, none held back.
+	EXPECT_GE(log.buffers.size(), 43u);
+}
+
+
 TEST_F(ListenTest, FailuresAreOneLineAndTheSettingsAreStored)
 {
 	struct Case {
