@@ -282,7 +282,8 @@ bool
 SoundFile::_SetUpConverter()
 {
 	swr_free(&fConverter);
-	AVChannelLayout input;
+	// Zeroed: a copy into it first frees what it holds.
+	AVChannelLayout input = {};
 	if (fFrame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
 		|| av_channel_layout_check(&fFrame->ch_layout) == 0)
 		av_channel_layout_default(&input, fFrame->ch_layout.nb_channels);
