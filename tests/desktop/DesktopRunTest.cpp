@@ -770,13 +770,14 @@ TEST_F(DesktopRun, SessionBusControlsThePlayerAndTellsWhatPlays)
 			"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
 	ASSERT_GT(fPlayer, 0);
 
-	// The status changes as they are signalled.
+	// The status changes as they are signalled. What the handler fills
+	// outlives the connection whose thread calls it.
+	std::mutex lock;
+	std::vector<std::string> signalled;
 	std::string error;
 	std::unique_ptr<SessionBus> listener = SessionBus::ConnectTo(bus.Address(),
 		error);
 	ASSERT_TRUE(listener) << error;
-	std::mutex lock;
-	std::vector<std::string> signalled;
 	listener->Subscribe("", "org.freedesktop.DBus.Properties",
 		"PropertiesChanged", "/org/mpris/MediaPlayer2",
 		[&](const std::string&, const std::string&, const std::string&,
