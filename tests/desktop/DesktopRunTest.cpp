@@ -745,6 +745,16 @@ TEST_F(DesktopRun, KeysPauseSkipSeekAndQuit)
 		return read_probe(probeLog).lastFirst >= before + 5000;
 	})) << "Right did not seek";
 
+	// Stop holds delivery; Play starts the song again from its start.
+	key("ctrl+period");
+	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on when stopped";
+	key("space");
+	EXPECT_TRUE(wait_for([&] {
+		ProbeSeen seen = read_probe(probeLog);
+		return seen.changes.size() == 4 && seen.changes.back() == "a"
+			&& seen.buffers > held && seen.lastFirst < 1000;
+	})) << "Play after Stop did not start the song again";
+
 	key("ctrl+q");
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 	EXPECT_TRUE(read_probe(probeLog).destroyed);

@@ -128,6 +128,19 @@ TEST(PlaybackRun, VolumeKeysTellTheAddOnsAndLeaveTheSoundAsItIs)
 }
 
 
+TEST(PlaybackRun, StopEndsAHeadlessRunWithNothingMoreDelivered)
+{
+	HostFolder folder;
+	WriteSongs(folder, 3, {"a.wav", "b.wav"});
+	RunResult result = RunScript(folder, "1.0 key CTRL+.\n",
+		{"a.wav", "b.wav"});
+	ASSERT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(Delivered(folder), std::vector<std::string>({"fc a",
+		"1 0-900"}));
+	EXPECT_EQ(folder.LogLines("probe.log").back(), "destroy");
+}
+
+
 TEST(PlaybackRun, SeekDeliversFromTheNewPlaceOnly)
 {
 	HostFolder folder;
