@@ -1,5 +1,6 @@
 #include "MediaPlayerWatcher.h"
 
+#include "MprisNames.h"
 #include "SoundFile.h"
 
 #include <cstring>
@@ -8,9 +9,10 @@
 
 namespace {
 
-const char* const kNamePrefix = "org.mpris.MediaPlayer2.";
-const char* const kObjectPath = "/org/mpris/MediaPlayer2";
-const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+using Mpris::kNamePrefix;
+using Mpris::kObjectPath;
+using Mpris::kPlayerInterface;
+
 const char* const kProperties = "org.freedesktop.DBus.Properties";
 const char* const kBusName = "org.freedesktop.DBus";
 const char* const kBusPath = "/org/freedesktop/DBus";

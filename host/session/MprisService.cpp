@@ -1,5 +1,6 @@
 #include "MprisService.h"
 
+#include "MprisNames.h"
 #include "PlaybackCommand.h"
 #include "PlayerRequests.h"
 
@@ -12,9 +13,10 @@
 
 namespace {
 
-const char* const kObjectPath = "/org/mpris/MediaPlayer2";
-const char* const kRootInterface = "org.mpris.MediaPlayer2";
-const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+using Mpris::kObjectPath;
+using Mpris::kPlayerInterface;
+using Mpris::kRootInterface;
+
 const char* const kBusName = "org.mpris.MediaPlayer2.orphix";
 const char* const kTrackPrefix = "/org/orphix/track/";
 const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
