@@ -83,9 +83,7 @@ main(int argc, char** argv)
 
 	BApplication application("application/x-vnd.orphix-player");
 	PlayerRequests requests;
-	// On the desktop the backend turns these signals into a quit request.
-	if (options.headless)
-		StopOnTerminationSignals(&requests);
+	StopOnTerminationSignals(&requests);
 	MainWindow* window = new MainWindow(BRect(20, 20, 379, 99), &requests);
 	window->Show();
 
@@ -133,8 +131,7 @@ main(int argc, char** argv)
 	player.join();
 	mpris.reset();
 	bus.reset();
-	if (options.headless)
-		RestoreTerminationSignals();
+	RestoreTerminationSignals();
 	desktop.Close();
 	return status;
 }

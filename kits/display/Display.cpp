@@ -22,6 +22,8 @@ namespace BPrivate {
 static const uint32 kSyncWhat = '_DSY';
 static const char* const kSyncField = "_display:sync";
 static const int32 kMaxIdleRounds = 100;
+// Changed screen areas kept apart before they merge into one.
+static const size_t kMaxScreenDamage = 16;
 
 struct Display::Surface {
 	BWindow*			window;
@@ -69,6 +71,43 @@ struct Display::Impl {
 
 	uint64					activity = 0;
 	uint64					syncSequence = 0;
+
+	// What changed on the screen since the last ComposeChanges.
+	std::vector<BRect>		screenDamage;
+	bool					screenWhole = true;
+
+	void					DamageScreen(BRect area)
+	{
+		if (screenWhole || !area.IsValid())
+			return;
+		// Touching or overlapping areas become one.
+		for (size_t i = 0; i < screenDamage.size(); i++) {
+			BRect& other = screenDamage[i];
+			if (area.left <= other.right + 1 && other.left <= area.right + 1
+				&& area.top <= other.bottom + 1 && other.top <= area.bottom + 1) {
+				area = area | other;
+				screenDamage.erase(screenDamage.begin() + i);
+				DamageScreen(area);
+				return;
+			}
+		}
+		if (screenDamage.size() == kMaxScreenDamage) {
+			for (const BRect& other : screenDamage)
+				area = area | other;
+			screenDamage.clear();
+		}
+		screenDamage.push_back(area);
+	}
+
+	// Where a surface's pixels lie on the screen.
+	static BRect			Placement(const Surface* surface);
+	void					DamageSurface(const Surface* surface)
+	{
+		if (surface->shown && !surface->hidden && !surface->pixels.empty())
+			DamageScreen(Placement(surface));
+	}
+	void					ComposeArea(uint32* pixels, int32 left, int32 top,
+								int32 right, int32 bottom) const;
 
 	Surface*				Find(BWindow* window) const
 	{
@@ -160,6 +199,52 @@ round_edge(float value)
 	return (int32)std::floor(value + 0.5f);
 }
 
+BRect
+Display::Impl::Placement(const Surface* surface)
+{
+	int32 left = round_edge(surface->frame.left);
+	int32 top = round_edge(surface->frame.top);
+	return BRect(left, top, left + surface->width - 1, top + surface->height - 1);
+}
+
+// The screen between these pixels (inclusive, on the screen) composed
+// into pixels, a whole screen of them.
+void
+Display::Impl::ComposeArea(uint32* pixels, int32 areaLeft, int32 areaTop,
+	int32 areaRight, int32 areaBottom) const
+{
+	areaLeft = std::max(areaLeft, (int32)0);
+	areaTop = std::max(areaTop, (int32)0);
+	areaRight = std::min(areaRight, screenWidth - 1);
+	areaBottom = std::min(areaBottom, screenHeight - 1);
+	if (areaLeft > areaRight || areaTop > areaBottom)
+		return;
+	rgb_color desktop = ui_color(B_DESKTOP_COLOR);
+	uint32 background = 0xff000000u | ((uint32)desktop.red << 16)
+		| ((uint32)desktop.green << 8) | desktop.blue;
+	for (int32 y = areaTop; y <= areaBottom; y++) {
+		uint32* row = pixels + (size_t)y * screenWidth;
+		std::fill(row + areaLeft, row + areaRight + 1, background);
+	}
+	for (Surface* surface : stack) {
+		if (!surface->shown || surface->hidden || surface->pixels.empty())
+			continue;
+		int32 left = round_edge(surface->frame.left);
+		int32 top = round_edge(surface->frame.top);
+		int32 x0 = std::max(left, areaLeft);
+		int32 y0 = std::max(top, areaTop);
+		int32 x1 = std::min(left + surface->width, areaRight + 1);
+		int32 y1 = std::min(top + surface->height, areaBottom + 1);
+		for (int32 y = y0; y < y1; y++) {
+			const uint32* source = surface->pixels.data()
+				+ (size_t)(y - top) * surface->width + (x0 - left);
+			uint32* target = pixels + (size_t)y * screenWidth + x0;
+			for (int32 x = x0; x < x1; x++)
+				*target++ = *source++ | 0xff000000u;
+		}
+	}
+}
+
 Display&
 Display::Default()
 {
@@ -208,6 +293,8 @@ Display::SetScreenSize(int32 width, int32 height)
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	fImpl->screenWidth = width;
 	fImpl->screenHeight = height;
+	fImpl->screenDamage.clear();
+	fImpl->screenWhole = true;
 }
 
 BRect
@@ -466,27 +553,41 @@ Display::Compose(std::vector<uint32>& pixels, int32* width,
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	const int32 screenWidth = fImpl->screenWidth;
 	const int32 screenHeight = fImpl->screenHeight;
-	rgb_color desktop = ui_color(B_DESKTOP_COLOR);
-	uint32 background = 0xff000000u | ((uint32)desktop.red << 16)
-		| ((uint32)desktop.green << 8) | desktop.blue;
-	pixels.assign((size_t)screenWidth * screenHeight, background);
-	for (Surface* surface : fImpl->stack) {
-		if (!surface->shown || surface->hidden || surface->pixels.empty())
-			continue;
-		int32 left = round_edge(surface->frame.left);
-		int32 top = round_edge(surface->frame.top);
-		int32 x0 = std::max(left, (int32)0);
-		int32 y0 = std::max(top, (int32)0);
-		int32 x1 = std::min(left + surface->width, screenWidth);
-		int32 y1 = std::min(top + surface->height, screenHeight);
-		for (int32 y = y0; y < y1; y++) {
-			const uint32* source = surface->pixels.data()
-				+ (size_t)(y - top) * surface->width + (x0 - left);
-			uint32* target = pixels.data() + (size_t)y * screenWidth + x0;
-			for (int32 x = x0; x < x1; x++)
-				*target++ = *source++ | 0xff000000u;
+	pixels.resize((size_t)screenWidth * screenHeight);
+	fImpl->ComposeArea(pixels.data(), 0, 0, screenWidth - 1, screenHeight - 1);
+	if (width != NULL)
+		*width = screenWidth;
+	if (height != NULL)
+		*height = screenHeight;
+}
+
+void
+Display::ComposeChanges(std::vector<uint32>& pixels, int32* width,
+	int32* height, std::vector<BRect>* changed)
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	const int32 screenWidth = fImpl->screenWidth;
+	const int32 screenHeight = fImpl->screenHeight;
+	const BRect screen(0, 0, screenWidth - 1, screenHeight - 1);
+	changed->clear();
+	if (fImpl->screenWhole
+		|| pixels.size() != (size_t)screenWidth * screenHeight) {
+		pixels.resize((size_t)screenWidth * screenHeight);
+		fImpl->ComposeArea(pixels.data(), 0, 0, screenWidth - 1,
+			screenHeight - 1);
+		changed->push_back(screen);
+	} else {
+		for (const BRect& area : fImpl->screenDamage) {
+			BRect visible = area & screen;
+			if (!visible.IsValid())
+				continue;
+			fImpl->ComposeArea(pixels.data(), (int32)visible.left,
+				(int32)visible.top, (int32)visible.right, (int32)visible.bottom);
+			changed->push_back(visible);
 		}
 	}
+	fImpl->screenDamage.clear();
+	fImpl->screenWhole = false;
 	if (width != NULL)
 		*width = screenWidth;
 	if (height != NULL)
@@ -564,6 +665,7 @@ Display::_RemoveWindow(BWindow* window)
 		fImpl->under = nullptr;
 	if (fImpl->active == window)
 		fImpl->active = nullptr;
+	fImpl->DamageSurface(surface);
 	delete surface;
 	fImpl->activity++;
 	fImpl->changed.notify_all();
@@ -578,11 +680,18 @@ Display::_WindowChanged(BWindow* window)
 	if (surface == nullptr)
 		return;
 	bool wasVisible = surface->shown && !surface->hidden;
+	BRect before = Impl::Placement(surface);
 	surface->frame = window->fFrame;
 	surface->feel = window->fFeel;
 	surface->hidden = window->fHidden;
 	surface->shown = window->fShown;
 	bool visible = surface->shown && !surface->hidden;
+	if (!surface->pixels.empty() && (visible != wasVisible
+			|| (visible && before != Impl::Placement(surface)))) {
+		if (wasVisible)
+			fImpl->DamageScreen(before);
+		fImpl->DamageSurface(surface);
+	}
 	if (visible && !wasVisible) {
 		// A window that appears goes to the front of its layer.
 		auto& stack = fImpl->stack;
@@ -593,22 +702,44 @@ Display::_WindowChanged(BWindow* window)
 			++position;
 		stack.insert(position, surface);
 		fImpl->activity++;
+		fImpl->DamageSurface(surface);
 	}
 	fImpl->backend->WindowChanged(window);
 }
 
 void
 Display::_WindowFlushed(BWindow* window, const uint32* bits, int32 width,
-	int32 height)
+	int32 height, BRect damage)
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	Surface* surface = fImpl->Find(window);
 	if (surface == nullptr || bits == NULL || width < 0 || height < 0)
 		return;
-	surface->pixels.assign(bits, bits + (size_t)width * height);
-	surface->width = width;
-	surface->height = height;
-	fImpl->backend->WindowFlushed(window, bits, width, height);
+	if (surface->pixels.empty() || width != surface->width
+		|| height != surface->height) {
+		fImpl->DamageSurface(surface);
+		surface->pixels.assign(bits, bits + (size_t)width * height);
+		surface->width = width;
+		surface->height = height;
+		fImpl->DamageSurface(surface);
+		fImpl->backend->WindowFlushed(window, bits, width, height);
+		return;
+	}
+	damage = damage & BRect(0, 0, width - 1, height - 1);
+	if (!damage.IsValid())
+		return;
+	const int32 left = (int32)damage.left;
+	const int32 right = (int32)damage.right;
+	for (int32 y = (int32)damage.top; y <= (int32)damage.bottom; y++) {
+		const uint32* row = bits + (size_t)y * width;
+		std::copy(row + left, row + right + 1,
+			surface->pixels.data() + (size_t)y * width + left);
+	}
+	if (surface->shown && !surface->hidden) {
+		BRect placed = Impl::Placement(surface);
+		fImpl->DamageScreen(damage.OffsetByCopy(placed.left, placed.top));
+	}
+	fImpl->backend->WindowDamaged(window, bits, width, height, damage);
 }
 
 bool

@@ -64,6 +64,13 @@ public:
 	// The composed screen, 0xAARRGGBB, ScreenFrame's size.
 			void			Compose(std::vector<uint32>& pixels, int32* width,
 								int32* height) const;
+	// The same for one caller that keeps pixels between calls (a
+	// recording): only what changed since its last call is composed again,
+	// and those screen rectangles are put in changed (the whole screen the
+	// first time or when pixels do not fit).
+			void			ComposeChanges(std::vector<uint32>& pixels,
+								int32* width, int32* height,
+								std::vector<BRect>* changed);
 	// Pictures of the screen, each pixel as a block of this many (1 to 4).
 			void			SetPictureScale(int32 scale);
 			int32			PictureScale() const;
@@ -73,8 +80,10 @@ public:
 			void			_AddWindow(BWindow* window);
 			void			_RemoveWindow(BWindow* window);
 			void			_WindowChanged(BWindow* window);
+	// damage: the pixels drawn since the last flush (all of them when the
+	// size changed), inclusive; invalid when nothing was drawn.
 			void			_WindowFlushed(BWindow* window, const uint32* bits,
-								int32 width, int32 height);
+								int32 width, int32 height, BRect damage);
 	// A window shows every message to the display before dispatching it;
 	// true for WaitIdle's own, which needs nothing more. It reports the
 	// end of every other one, which WaitIdle counts: what a message sent
@@ -102,6 +111,10 @@ public:
 	virtual	void			WindowChanged(BWindow* window) = 0;
 	virtual	void			WindowFlushed(BWindow* window, const uint32* bits,
 								int32 width, int32 height) = 0;
+	// Only damage (window pixels, inclusive) differs from the last frame
+	// of the same size; by default the whole frame goes to WindowFlushed.
+	virtual	void			WindowDamaged(BWindow* window, const uint32* bits,
+								int32 width, int32 height, BRect damage);
 	// Reads the desktop pointer; false leaves the display's own.
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons) = 0;
 

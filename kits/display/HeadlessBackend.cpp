@@ -23,6 +23,18 @@ DisplayBackend::Serve()
 }
 
 void
+DisplayBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
+	int32 height, BRect)
+{
+	WindowFlushed(window, bits, width, height);
+}
+
+void
+HeadlessBackend::WindowDamaged(BWindow*, const uint32*, int32, int32, BRect)
+{
+}
+
+void
 HeadlessBackend::WindowAdded(BWindow*)
 {
 }

@@ -14,6 +14,8 @@ public:
 	virtual	void			WindowChanged(BWindow* window);
 	virtual	void			WindowFlushed(BWindow* window, const uint32* bits,
 								int32 width, int32 height);
+	virtual	void			WindowDamaged(BWindow* window, const uint32* bits,
+								int32 width, int32 height, BRect damage);
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons);
 };
 

@@ -16,10 +16,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace BPrivate {
 
@@ -69,9 +73,56 @@ special_byte(SDL_Keycode sym)
 	}
 }
 
-// Often enough that a click on a real window feels immediate; frames do
-// not wait for it, they wake the loop themselves.
-static const bigtime_t kServeInterval = 10000;
+// Without a way to wait for the desktop's events: often enough that a
+// click on a real window feels immediate. Frames do not wait for it, they
+// wake the loop themselves.
+static const bigtime_t kPollInterval = 10000;
+// With one: events, frames and window changes all wake the loop, so this
+// only bounds the wait.
+static const bigtime_t kIdleInterval = 3600000000LL;
+// Areas of a window kept apart before they merge into one.
+static const size_t kMaxDamage = 8;
+
+namespace {
+
+// Adds area (inclusive pixels) to a list of areas to upload.
+void
+add_damage(std::vector<BRect>& list, BRect area)
+{
+	if (!area.IsValid())
+		return;
+	for (size_t i = 0; i < list.size(); i++) {
+		const BRect& other = list[i];
+		if (area.left <= other.right + 1 && other.left <= area.right + 1
+			&& area.top <= other.bottom + 1 && other.top <= area.bottom + 1) {
+			area = area | other;
+			list.erase(list.begin() + i);
+			add_damage(list, area);
+			return;
+		}
+	}
+	if (list.size() == kMaxDamage) {
+		for (const BRect& other : list)
+			area = area | other;
+		list.clear();
+	}
+	list.push_back(area);
+}
+
+void
+copy_area(const std::vector<uint32>& from, std::vector<uint32>& to,
+	int32 width, const BRect& area)
+{
+	const int32 left = (int32)area.left;
+	const int32 count = (int32)area.right - left + 1;
+	for (int32 y = (int32)area.top; y <= (int32)area.bottom; y++) {
+		const size_t start = (size_t)y * width + left;
+		std::copy(from.begin() + start, from.begin() + start + count,
+			to.begin() + start);
+	}
+}
+
+}	// namespace
 
 struct SdlBackend::Mirror {
 	BWindow*			window;		// a key only: never followed
@@ -88,6 +139,8 @@ struct SdlBackend::Mirror {
 	std::vector<uint32>	pixels;
 	int32				width = 0;
 	int32				height = 0;
+	// What changed in pixels since the main thread took it.
+	std::vector<BRect>	damage;
 	bool				fresh = false;
 	bigtime_t			flushedAt = 0;
 
@@ -110,8 +163,18 @@ struct SdlBackend::Mirror {
 	std::vector<uint32>	frameBits;
 	int32				frameWidth = 0;
 	int32				frameHeight = 0;
-	bool				framePending = false;
+	// What the SDL window does not show yet, in frameBits.
+	std::vector<BRect>	frameDamage;
 	bigtime_t			frameFlushedAt = 0;
+	// Uploaded through the X connection rather than SDL's surface.
+	bool				direct = false;
+
+	void				DamageAll()
+	{
+		frameDamage.clear();
+		if (frameWidth > 0 && frameHeight > 0)
+			frameDamage.push_back(BRect(0, 0, frameWidth - 1, frameHeight - 1));
+	}
 };
 
 static int
@@ -153,8 +216,12 @@ SdlBackend::SdlBackend()
 	fWakePending(false),
 	fScale(1),
 	fRestack(false),
-	fLogLatency(getenv("ORPHIX_LATENCY_LOG") != NULL)
+	fLogLatency(getenv("ORPHIX_LATENCY_LOG") != NULL),
+	fPutPending(false),
+	fServed(0),
+	fWatching(false)
 {
+	fStopWatching[0] = fStopWatching[1] = -1;
 }
 
 std::unique_ptr<SdlBackend>
@@ -168,6 +235,9 @@ SdlBackend::Create(int32 scale, std::string* error)
 	// Small windows copied straight to the server: a GL surface per window
 	// costs far more, worst of all on a software rasterizer.
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	// The program handles termination signals itself: SDL's would only
+	// be noticed the next time the main thread looked for events.
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	// Only a real desktop will do: never SDL's off-screen stand-ins.
 	const char* x11 = getenv("DISPLAY");
 	const char* wayland = getenv("WAYLAND_DISPLAY");
@@ -192,8 +262,11 @@ SdlBackend::Create(int32 scale, std::string* error)
 	}
 	std::unique_ptr<SdlBackend> backend(new SdlBackend);
 	const char* driver = SDL_GetCurrentVideoDriver();
-	if (driver != NULL && strcmp(driver, "x11") == 0)
+	if (driver != NULL && strcmp(driver, "x11") == 0) {
 		backend->fX = XConnection::Open();
+		if (backend->fX && pipe2(backend->fStopWatching, O_CLOEXEC) != 0)
+			backend->fStopWatching[0] = backend->fStopWatching[1] = -1;
+	}
 	if (scale < DesktopScale::kMin) {
 		std::string dpi;
 		if (backend->fX)
@@ -213,6 +286,21 @@ SdlBackend::Create(int32 scale, std::string* error)
 
 SdlBackend::~SdlBackend()
 {
+	if (fWatcher.joinable()) {
+		{
+			std::lock_guard<std::mutex> held(fServedLock);
+			fWatching = false;
+		}
+		fServedChanged.notify_all();
+		char stop = 0;
+		while (write(fStopWatching[1], &stop, 1) < 0 && errno == EINTR)
+			;
+		fWatcher.join();
+	}
+	for (int fd : fStopWatching) {
+		if (fd >= 0)
+			close(fd);
+	}
 	for (std::shared_ptr<Mirror>& mirror : fLive)
 		_Destroy(*mirror);
 	fLive.clear();
@@ -301,6 +389,14 @@ void
 SdlBackend::WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 	int32 height)
 {
+	WindowDamaged(window, bits, width, height, BRect(0, 0, width - 1,
+		height - 1));
+}
+
+void
+SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
+	int32 height, BRect damage)
+{
 	if (bits == NULL || width <= 0 || height <= 0)
 		return;
 	bigtime_t now = system_time();
@@ -310,10 +406,27 @@ SdlBackend::WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 		if (found == fMirrors.end())
 			return;
 		Mirror& mirror = *found->second;
-		// Only the newest frame matters; one not yet shown is replaced.
-		mirror.pixels.assign(bits, bits + (size_t)width * height);
-		mirror.width = width;
-		mirror.height = height;
+		const BRect whole(0, 0, width - 1, height - 1);
+		if (width != mirror.width || height != mirror.height) {
+			mirror.pixels.assign(bits, bits + (size_t)width * height);
+			mirror.width = width;
+			mirror.height = height;
+			mirror.damage.assign(1, whole);
+		} else {
+			damage = damage & whole;
+			if (!damage.IsValid())
+				return;
+			// Only the newest pixels matter; what is not yet shown is
+			// overwritten.
+			const int32 left = (int32)damage.left;
+			const int32 count = (int32)damage.right - left + 1;
+			for (int32 y = (int32)damage.top; y <= (int32)damage.bottom; y++) {
+				const size_t start = (size_t)y * width + left;
+				std::copy(bits + start, bits + start + count,
+					mirror.pixels.begin() + start);
+			}
+			add_damage(mirror.damage, damage);
+		}
 		if (!mirror.fresh)
 			mirror.flushedAt = now;
 		mirror.fresh = true;
@@ -354,7 +467,7 @@ SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 bigtime_t
 SdlBackend::ServeInterval() const
 {
-	return kServeInterval;
+	return fStopWatching[0] >= 0 ? kIdleInterval : kPollInterval;
 }
 
 void
@@ -418,11 +531,24 @@ SdlBackend::Serve()
 				mirror.changed = false;
 			}
 			if (mirror.fresh) {
-				mirror.frameBits.swap(mirror.pixels);
-				mirror.frameWidth = mirror.width;
-				mirror.frameHeight = mirror.height;
-				mirror.frameFlushedAt = mirror.flushedAt;
-				mirror.framePending = true;
+				// Only the changed areas are copied; all of it when the
+				// size changed.
+				if (mirror.frameWidth != mirror.width
+					|| mirror.frameHeight != mirror.height) {
+					mirror.frameBits = mirror.pixels;
+					mirror.frameWidth = mirror.width;
+					mirror.frameHeight = mirror.height;
+					mirror.DamageAll();
+				} else {
+					for (const BRect& area : mirror.damage) {
+						copy_area(mirror.pixels, mirror.frameBits,
+							mirror.width, area);
+						add_damage(mirror.frameDamage, area);
+					}
+				}
+				mirror.damage.clear();
+				if (mirror.frameFlushedAt == 0)
+					mirror.frameFlushedAt = mirror.flushedAt;
 				mirror.fresh = false;
 			}
 			touched.push_back(entry.second);
@@ -444,6 +570,68 @@ SdlBackend::Serve()
 	if (fRestack)
 		_Restack();
 	_HandleEvents();
+	// One round trip for everything uploaded: on screen when it returns.
+	if (fPutPending) {
+		fX->Sync();
+		fPutPending = false;
+	}
+	if (!fUploadedAt.empty()) {
+		bigtime_t now = system_time();
+		if (fLogLatency) {
+			std::lock_guard<std::mutex> held(fLatencyLock);
+			for (bigtime_t flushedAt : fUploadedAt)
+				fLatencies.push_back(now - flushedAt);
+		}
+		fUploadedAt.clear();
+	}
+	{
+		std::lock_guard<std::mutex> held(fServedLock);
+		fServed++;
+	}
+	fServedChanged.notify_all();
+}
+
+void
+SdlBackend::_StartWatching(void* xDisplay)
+{
+	if (fWatcher.joinable() || fStopWatching[0] < 0)
+		return;
+	int fd = XConnection::FileDescriptorOf(xDisplay);
+	if (fd < 0)
+		return;
+	fWatching = true;
+	fWatcher = std::thread([this, fd] { _Watch(fd); });
+}
+
+void
+SdlBackend::_Watch(int fd)
+{
+	// Xlib reads the connection on the main thread only; this thread just
+	// waits for it to become readable, then until the main thread has
+	// served (and so read it), before waiting again.
+	for (;;) {
+		struct pollfd files[2] = {{fd, POLLIN, 0},
+			{fStopWatching[0], POLLIN, 0}};
+		if (poll(files, 2, -1) < 0) {
+			if (errno == EINTR)
+				continue;
+			return;
+		}
+		if (files[1].revents != 0)
+			return;
+		uint64 seen;
+		{
+			std::lock_guard<std::mutex> held(fServedLock);
+			seen = fServed;
+		}
+		_Wake();
+		if ((files[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+			return;
+		std::unique_lock<std::mutex> held(fServedLock);
+		fServedChanged.wait(held, [&] { return fServed != seen || !fWatching; });
+		if (!fWatching)
+			return;
+	}
 }
 
 void
@@ -482,8 +670,13 @@ SdlBackend::_Apply(Mirror& mirror)
 		SDL_SysWMinfo info;
 		SDL_VERSION(&info.version);
 		if (SDL_GetWindowWMInfo(mirror.sdl, &info)
-			&& info.subsystem == SDL_SYSWM_X11)
+			&& info.subsystem == SDL_SYSWM_X11) {
 			mirror.xid = (unsigned long)info.info.x11.window;
+			_StartWatching(info.info.x11.display);
+		}
+		// Pixels go to the X server as they are; enlarged ones take SDL's way.
+		mirror.direct = fScale == 1 && fX && mirror.xid != 0
+			&& fX->CanPut(mirror.xid);
 		mirror.x = x;
 		mirror.y = y;
 		mirror.w = w;
@@ -512,7 +705,7 @@ SdlBackend::_Apply(Mirror& mirror)
 		// Shown again after a move that happened while it was hidden.
 		SDL_SetWindowPosition(mirror.sdl, _ToScreen(x), _ToScreen(y));
 		mirror.shownNow = true;
-		mirror.framePending = !mirror.frameBits.empty();
+		mirror.DamageAll();
 		raise = true;
 	} else if (!mirror.visibleWanted && mirror.shownNow) {
 		SDL_HideWindow(mirror.sdl);
@@ -544,31 +737,54 @@ SdlBackend::_Restack()
 void
 SdlBackend::_Present(Mirror& mirror)
 {
-	if (!mirror.framePending || mirror.sdl == nullptr || !mirror.shownNow
+	if (mirror.frameDamage.empty() || mirror.sdl == nullptr || !mirror.shownNow
 		|| mirror.frameBits.empty())
 		return;
-	mirror.framePending = false;
-	SDL_Surface* surface = SDL_GetWindowSurface(mirror.sdl);
-	if (surface == nullptr)
-		return;
-	int width = std::min((int)mirror.frameWidth, surface->w / fScale);
-	int height = std::min((int)mirror.frameHeight, surface->h / fScale);
-	if (width <= 0 || height <= 0)
-		return;
-	if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-		return;
-	_Blit(mirror, surface, 0, 0, width, height);
-	if (SDL_MUSTLOCK(surface))
-		SDL_UnlockSurface(surface);
-	SDL_UpdateWindowSurface(mirror.sdl);
+	std::vector<BRect> areas;
+	areas.swap(mirror.frameDamage);
+	// Each area goes up on its own, clipped to the window as it is now.
+	const BRect shown(0, 0, std::min(mirror.frameWidth, (int32)mirror.w) - 1,
+		std::min(mirror.frameHeight, (int32)mirror.h) - 1);
+	if (mirror.direct) {
+		for (const BRect& area : areas) {
+			BRect part = area & shown;
+			if (!part.IsValid())
+				continue;
+			fX->Put(mirror.xid, mirror.frameBits.data(), mirror.frameWidth,
+				mirror.frameHeight, (int32)part.left, (int32)part.top,
+				part.IntegerWidth() + 1, part.IntegerHeight() + 1);
+			fPutPending = true;
+		}
+	} else {
+		SDL_Surface* surface = SDL_GetWindowSurface(mirror.sdl);
+		if (surface == nullptr)
+			return;
+		const BRect fits = shown & BRect(0, 0, surface->w / fScale - 1,
+			surface->h / fScale - 1);
+		if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+			return;
+		std::vector<SDL_Rect> rects;
+		for (const BRect& area : areas) {
+			BRect part = area & fits;
+			if (!part.IsValid())
+				continue;
+			const int x = (int)part.left;
+			const int y = (int)part.top;
+			const int width = part.IntegerWidth() + 1;
+			const int height = part.IntegerHeight() + 1;
+			_Blit(mirror, surface, x, y, width, height);
+			rects.push_back({_ToScreen(x), _ToScreen(y), _ToScreen(width),
+				_ToScreen(height)});
+		}
+		if (SDL_MUSTLOCK(surface))
+			SDL_UnlockSurface(surface);
+		if (!rects.empty())
+			SDL_UpdateWindowSurfaceRects(mirror.sdl, rects.data(), (int)rects.size());
+	}
 
 	if (mirror.frameFlushedAt != 0) {
-		bigtime_t latency = system_time() - mirror.frameFlushedAt;
+		fUploadedAt.push_back(mirror.frameFlushedAt);
 		mirror.frameFlushedAt = 0;
-		if (fLogLatency) {
-			std::lock_guard<std::mutex> held(fLatencyLock);
-			fLatencies.push_back(latency);
-		}
 	}
 }
 
@@ -614,6 +830,9 @@ SdlBackend::_ToKits(int screen) const
 void
 SdlBackend::_Destroy(Mirror& mirror)
 {
+	if (mirror.direct)
+		fX->Forget(mirror.xid);
+	mirror.direct = false;
 	if (mirror.sdl != nullptr)
 		SDL_DestroyWindow(mirror.sdl);
 	mirror.sdl = nullptr;
@@ -704,7 +923,7 @@ SdlBackend::_HandleEvents()
 				switch (event.window.event) {
 					case SDL_WINDOWEVENT_EXPOSED:
 					case SDL_WINDOWEVENT_SIZE_CHANGED:
-						mirror->framePending = true;
+						mirror->DamageAll();
 						_Present(*mirror);
 						break;
 					case SDL_WINDOWEVENT_MOVED:

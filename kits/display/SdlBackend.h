@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <condition_variable>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct SDL_Surface;
@@ -41,6 +43,8 @@ public:
 	virtual	void			WindowChanged(BWindow* window);
 	virtual	void			WindowFlushed(BWindow* window, const uint32* bits,
 								int32 width, int32 height);
+	virtual	void			WindowDamaged(BWindow* window, const uint32* bits,
+								int32 width, int32 height, BRect damage);
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons);
 
 	virtual	bigtime_t		ServeInterval() const;
@@ -71,6 +75,8 @@ private:
 	// The one place where screen pixels and the kits' units meet.
 			int				_ToScreen(int kits) const { return kits * fScale; }
 			int				_ToKits(int screen) const;
+			void			_StartWatching(void* xDisplay);
+			void			_Watch(int fd);
 			void			_Destroy(Mirror& mirror);
 			void			_Restack();
 			void			_HandleEvents();
@@ -101,6 +107,18 @@ private:
 			std::vector<bigtime_t> fLatencies;
 	mutable	std::mutex		fLatencyLock;
 			bool			fLogLatency;
+			// Flushed frames waiting for the server to finish their upload.
+			std::vector<bigtime_t> fUploadedAt;
+			bool			fPutPending;
+
+	// A thread that wakes the main thread when the desktop has events, so
+	// that it need not poll for them.
+			std::thread		fWatcher;
+			int				fStopWatching[2];
+			std::mutex		fServedLock;
+			std::condition_variable fServedChanged;
+			uint64			fServed;
+			bool			fWatching;
 };
 
 }	// namespace BPrivate

@@ -7,12 +7,20 @@
 // Last: Xlib's macros would clash with the kits' names.
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/Xutil.h>
 
 namespace BPrivate {
 
 struct XConnection::Connection {
 	::Display*	display = nullptr;
 	::Window	root = 0;
+	// Per window that takes pixels: its visual, depth and drawing context.
+	struct Target {
+		Visual*	visual = nullptr;
+		int		depth = 0;
+		GC		gc = nullptr;
+	};
+	std::map<unsigned long, Target> targets;
 };
 
 XConnection::XConnection()
@@ -23,8 +31,13 @@ XConnection::XConnection()
 
 XConnection::~XConnection()
 {
-	if (fConnection->display != nullptr)
-		XCloseDisplay(fConnection->display);
+	if (fConnection->display == nullptr)
+		return;
+	for (auto& entry : fConnection->targets) {
+		if (entry.second.gc != nullptr)
+			XFreeGC(fConnection->display, entry.second.gc);
+	}
+	XCloseDisplay(fConnection->display);
 }
 
 std::unique_ptr<XConnection>
@@ -96,6 +109,100 @@ XConnection::Resource(const char* name, const char* className)
 		result.assign(value.addr, strnlen(value.addr, value.size));
 	XrmDestroyDatabase(database);
 	return result;
+}
+
+bool
+XConnection::CanPut(unsigned long window)
+{
+	std::lock_guard<std::mutex> held(fLock);
+	::Display* display = fConnection->display;
+	auto found = fConnection->targets.find(window);
+	if (found != fConnection->targets.end())
+		return found->second.gc != nullptr;
+	Connection::Target& target = fConnection->targets[window];
+	XWindowAttributes attributes;
+	if (!XGetWindowAttributes(display, (::Window)window, &attributes))
+		return false;
+	Visual* visual = attributes.visual;
+	if ((attributes.depth != 24 && attributes.depth != 32) || visual == nullptr
+		|| visual->red_mask != 0xff0000 || visual->green_mask != 0xff00
+		|| visual->blue_mask != 0xff || ImageByteOrder(display) != LSBFirst)
+		return false;
+	int count = 0;
+	XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+	bool words = false;
+	for (int i = 0; i < count; i++) {
+		if (formats[i].depth == attributes.depth)
+			words = formats[i].bits_per_pixel == 32;
+	}
+	if (formats != nullptr)
+		XFree(formats);
+	// The words are little-endian 0xAARRGGBB: the server's order only.
+	const uint32 probe = 1;
+	if (!words || *(const unsigned char*)&probe != 1)
+		return false;
+	target.visual = visual;
+	target.depth = attributes.depth;
+	target.gc = XCreateGC(display, (::Window)window, 0, nullptr);
+	return target.gc != nullptr;
+}
+
+void
+XConnection::Put(unsigned long window, const uint32* bits, int32 bitsWidth,
+	int32 bitsHeight, int32 x, int32 y, int32 width, int32 height)
+{
+	std::lock_guard<std::mutex> held(fLock);
+	auto found = fConnection->targets.find(window);
+	if (found == fConnection->targets.end() || found->second.gc == nullptr
+		|| width <= 0 || height <= 0)
+		return;
+	const Connection::Target& target = found->second;
+	XImage image = {};
+	image.width = bitsWidth;
+	image.height = bitsHeight;
+	image.format = ZPixmap;
+	image.data = (char*)bits;
+	image.byte_order = LSBFirst;
+	image.bitmap_unit = 32;
+	image.bitmap_bit_order = LSBFirst;
+	image.bitmap_pad = 32;
+	image.depth = target.depth;
+	image.bytes_per_line = bitsWidth * 4;
+	image.bits_per_pixel = 32;
+	image.red_mask = target.visual->red_mask;
+	image.green_mask = target.visual->green_mask;
+	image.blue_mask = target.visual->blue_mask;
+	if (!XInitImage(&image))
+		return;
+	XPutImage(fConnection->display, (::Window)window, target.gc, &image, x, y,
+		x, y, width, height);
+}
+
+void
+XConnection::Sync()
+{
+	std::lock_guard<std::mutex> held(fLock);
+	XSync(fConnection->display, False);
+}
+
+void
+XConnection::Forget(unsigned long window)
+{
+	std::lock_guard<std::mutex> held(fLock);
+	auto found = fConnection->targets.find(window);
+	if (found == fConnection->targets.end())
+		return;
+	if (found->second.gc != nullptr)
+		XFreeGC(fConnection->display, found->second.gc);
+	fConnection->targets.erase(found);
+	// Nothing of ours may reach the server after the window is gone.
+	XSync(fConnection->display, False);
+}
+
+int
+XConnection::FileDescriptorOf(void* display)
+{
+	return display != nullptr ? ConnectionNumber((::Display*)display) : -1;
 }
 
 }	// namespace BPrivate

@@ -4,6 +4,7 @@
 #include <Point.h>
 #include <SupportDefs.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,22 @@ public:
 	// A value of the desktop's resources (those the server held when the
 	// connection opened), or "" when it has none.
 			std::string		Resource(const char* name, const char* className);
+
+	// Pixels straight to a window (of any connection): true when its
+	// visual takes 0xAARRGGBB words as they are, so that Put may be used.
+			bool			CanPut(unsigned long window);
+	// Rectangle (x, y, width, height) of bits, a picture of bitsWidth by
+	// bitsHeight words, to the same place in the window. Queued only:
+	// Sync sends what is queued and waits until the server has done it.
+			void			Put(unsigned long window, const uint32* bits,
+								int32 bitsWidth, int32 bitsHeight, int32 x,
+								int32 y, int32 width, int32 height);
+			void			Sync();
+	// Before the window goes: what Put kept for it.
+			void			Forget(unsigned long window);
+	// The file descriptor of another connection (an Xlib Display*), to
+	// wait on for its events.
+	static	int				FileDescriptorOf(void* display);
 
 private:
 							XConnection();

@@ -720,7 +720,6 @@ BView::_Plot(const PixelClip& clip, int32 x, int32 y, const pattern& p)
 			target = pixel_of(high ? fHighColor : fLowColor);
 			break;
 	}
-	fWindow->fDirty = true;
 }
 
 bool
@@ -748,7 +747,7 @@ BView::_FillPixels(BRect windowRect, rgb_color color)
 		uint32* row = fWindow->fBits.data() + (size_t)y * fWindow->fBitsWidth;
 		std::fill(row + area.left, row + area.right + 1, value);
 	}
-	fWindow->fDirty = true;
+	fWindow->_Damage(area.left, area.top, area.right, area.bottom);
 }
 
 void
@@ -765,6 +764,7 @@ BView::_FillPattern(BRect windowRect, const pattern& p)
 		for (int32 x = area.left; x <= area.right; x++)
 			_Plot(area, x, y, p);
 	}
+	fWindow->_Damage(area.left, area.top, area.right, area.bottom);
 }
 
 void
@@ -811,20 +811,42 @@ BView::_DrawLine(const PixelClip& clip, BPoint a, BPoint b, const pattern* p,
 		|| (y0 < clip.top && y1 < clip.top)
 		|| (y0 > clip.bottom && y1 > clip.bottom))
 		return;
+	if (p == NULL && (x0 == x1 || y0 == y1)) {
+		// Rows and columns, the usual line array, need no stepping: the
+		// clipped span is the same set of pixels.
+		int32 left = std::max(std::min(x0, x1), clip.left);
+		int32 right = std::min(std::max(x0, x1), clip.right);
+		int32 top = std::max(std::min(y0, y1), clip.top);
+		int32 bottom = std::min(std::max(y0, y1), clip.bottom);
+		const uint32 value = pixel_of(color);
+		const int32 stride = fWindow->fBitsWidth;
+		uint32* pixel = fWindow->fBits.data() + (size_t)top * stride + left;
+		if (top == bottom)
+			std::fill(pixel, pixel + (right - left + 1), value);
+		else {
+			for (int32 y = top; y <= bottom; y++, pixel += stride)
+				*pixel = value;
+		}
+		fWindow->_Damage(left, top, right, bottom);
+		return;
+	}
 	int64 dx = std::abs((int64)x1 - x0);
 	int64 dy = -std::abs((int64)y1 - y0);
 	int32 sx = x0 < x1 ? 1 : -1;
 	int32 sy = y0 < y1 ? 1 : -1;
 	int64 error = dx + dy;
 	const uint32 value = pixel_of(color);
+	// Whatever the line touches lies in its box, clipped.
+	fWindow->_Damage(std::max(std::min(x0, x1), clip.left),
+		std::max(std::min(y0, y1), clip.top),
+		std::min(std::max(x0, x1), clip.right),
+		std::min(std::max(y0, y1), clip.bottom));
 	while (true) {
 		if (p != NULL)
 			_Plot(clip, x0, y0, *p);
 		else if (x0 >= clip.left && x0 <= clip.right && y0 >= clip.top
-			&& y0 <= clip.bottom) {
+			&& y0 <= clip.bottom)
 			fWindow->fBits[(size_t)y0 * fWindow->fBitsWidth + x0] = value;
-			fWindow->fDirty = true;
-		}
 		if (x0 == x1 && y0 == y1)
 			break;
 		int64 twice = 2 * error;
@@ -934,7 +956,8 @@ BView::_DrawGlyphs(const char* string, int32 length, escapement_delta* delta)
 						row[gx] = blend(row[gx], fHighColor, coverage[gx]);
 				}
 			}
-			fWindow->fDirty = true;
+			if (fromX <= toX && fromY <= toY)
+				fWindow->_Damage(x0 + fromX, y0 + fromY, x0 + toX, y0 + toY);
 		}
 		fPenLocation.x += glyph->advance;
 		if (delta != NULL)

@@ -91,7 +91,8 @@ BWindow::_Init(BRect frame, const char* title, window_look look,
 	fFocus = NULL;
 	fBitsWidth = 0;
 	fBitsHeight = 0;
-	fDirty = false;
+	fDamageLeft = fDamageTop = 0;
+	fDamageRight = fDamageBottom = -1;
 	fPulseRegistered = false;
 	fRegisteredRate = 0;
 	fLeft = false;
@@ -168,7 +169,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_PULSE:
 			if (fTopView != NULL)
 				_PulseView(fTopView);
-			if (fDirty)
+			if (_IsDamaged())
 				_Flush();
 			Clock::Default()._PulseHandled(message);
 			break;
@@ -544,9 +545,13 @@ BWindow::IsActive() const
 void
 BWindow::_Flush()
 {
+	BRect damage;
+	if (_IsDamaged())
+		damage.Set(fDamageLeft, fDamageTop, fDamageRight, fDamageBottom);
+	fDamageLeft = fDamageTop = 0;
+	fDamageRight = fDamageBottom = -1;
 	Display::Default()._WindowFlushed(this, fBits.data(), fBitsWidth,
-		fBitsHeight);
-	fDirty = false;
+		fBitsHeight, damage);
 }
 
 void
@@ -565,6 +570,9 @@ BWindow::_ResizeBits(int32 width, int32 height)
 	fBits.swap(bits);
 	fBitsWidth = width;
 	fBitsHeight = height;
+	fDamageLeft = fDamageTop = 0;
+	fDamageRight = width - 1;
+	fDamageBottom = height - 1;
 }
 
 void

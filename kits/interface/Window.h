@@ -6,6 +6,7 @@
 #include <Rect.h>
 #include <String.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -151,6 +152,25 @@ private:
 			void			_UpdateView(BView* view, BRect windowRect,
 								bool fullResizeUpdate);
 			void			_ResizeBits(int32 width, int32 height);
+			void			_Damage(int32 left, int32 top, int32 right,
+								int32 bottom)
+							{
+								if (left > right || top > bottom)
+									return;
+								if (fDamageRight < fDamageLeft) {
+									fDamageLeft = left;
+									fDamageTop = top;
+									fDamageRight = right;
+									fDamageBottom = bottom;
+									return;
+								}
+								fDamageLeft = std::min(fDamageLeft, left);
+								fDamageTop = std::min(fDamageTop, top);
+								fDamageRight = std::max(fDamageRight, right);
+								fDamageBottom = std::max(fDamageBottom, bottom);
+							}
+			bool			_IsDamaged() const
+								{ return fDamageRight >= fDamageLeft; }
 			void			_PostUpdate(BRect windowRect, bool fullResizeUpdate);
 			void			_PulseView(BView* view);
 			void			_MouseMessage(BMessage* message);
@@ -182,8 +202,12 @@ private:
 			std::vector<uint32> fBits;
 			int32			fBitsWidth;
 			int32			fBitsHeight;
-			// Something drew since the last flush.
-			bool			fDirty;
+			// What drew since the last flush, in pixels of fBits; empty
+			// while fDamageRight < fDamageLeft.
+			int32			fDamageLeft;
+			int32			fDamageTop;
+			int32			fDamageRight;
+			int32			fDamageBottom;
 			bool			fPulseRegistered;
 			// Gone from the clock and the display: nothing registers again.
 			bool			fLeft;
