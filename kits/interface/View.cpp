@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +15,10 @@
 using BPrivate::FontEngine;
 
 static const uint32 kUpdateWhat = '_UPD';
+
+// Bumped by every change that can move a view's pixels or clip; 0 is
+// never a current value.
+static std::atomic<uint32> sGeometry{1};
 
 static inline int32
 round_edge(float value)
@@ -61,9 +66,12 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	fDrawingMode(B_OP_COPY),
 	fFont(be_plain_font),
 	fPenLocation(0, 0),
+	fLineCount(0),
 	fInLineArray(false),
 	fInUpdate(false),
-	fResizeUpdate(false)
+	fResizeUpdate(false),
+	fAreaStamp(0),
+	fAreaVisible(false)
 {
 }
 
@@ -208,8 +216,15 @@ BView::FindView(const char* name) const
 }
 
 void
+BView::_GeometryChanged()
+{
+	sGeometry.fetch_add(1, std::memory_order_relaxed);
+}
+
+void
 BView::_Attach(BWindow* window)
 {
+	_GeometryChanged();
 	fWindow = window;
 	window->AddHandler(this);
 	AttachedToWindow();
@@ -238,6 +253,7 @@ BView::_Detach()
 	window->_ViewDetached(this);
 	window->RemoveHandler(this);
 	fWindow = NULL;
+	_GeometryChanged();
 }
 
 // #pragma mark - geometry
@@ -267,6 +283,7 @@ BView::MoveTo(float x, float y)
 		return;
 	BRect before = _VisibleRect();
 	fFrame.OffsetTo(x, y);
+	_GeometryChanged();
 	if (fWindow != NULL) {
 		_InvalidateWindowRect(before);
 		_InvalidateWindowRect(_VisibleRect());
@@ -295,6 +312,7 @@ BView::ResizeTo(float width, float height)
 	BRect before = _VisibleRect();
 	fFrame.right = fFrame.left + width;
 	fFrame.bottom = fFrame.top + height;
+	_GeometryChanged();
 	for (size_t i = 0; i < fChildren.size(); i++)
 		fChildren[i]->_ParentResized(dx, dy);
 	if (fWindow != NULL) {
@@ -341,6 +359,7 @@ BView::_ParentResized(float dx, float dy)
 	if (moved || ((childDx != 0 || childDy != 0)
 			&& (fFlags & B_FULL_UPDATE_ON_RESIZE) != 0))
 		fResizeUpdate = true;
+	_GeometryChanged();
 	if (childDx != 0 || childDy != 0) {
 		for (size_t i = 0; i < fChildren.size(); i++)
 			fChildren[i]->_ParentResized(childDx, childDy);
@@ -473,6 +492,7 @@ BView::Hide()
 		return;
 	BRect area = _VisibleRect();
 	fHidden = true;
+	_GeometryChanged();
 	if (fParent != NULL)
 		fParent->_InvalidateWindowRect(area);
 }
@@ -483,6 +503,7 @@ BView::Show()
 	if (!fHidden)
 		return;
 	fHidden = false;
+	_GeometryChanged();
 	_InvalidateWindowRect(_VisibleRect());
 }
 
@@ -642,6 +663,17 @@ BView::PenLocation() const
 
 // #pragma mark - pixels
 
+// The same as BRect's & and OffsetToCopy, kept here where drawing calls
+// them for every batch.
+static inline void
+intersect(BRect& rect, float left, float top, float right, float bottom)
+{
+	rect.left = std::max(rect.left, left);
+	rect.top = std::max(rect.top, top);
+	rect.right = std::min(rect.right, right);
+	rect.bottom = std::min(rect.bottom, bottom);
+}
+
 BRect
 BView::_VisibleRect() const
 {
@@ -651,18 +683,26 @@ BView::_VisibleRect() const
 		if (view->fHidden)
 			return BRect();
 	}
-	BRect visible = Bounds().OffsetToCopy(_WindowOrigin());
-	for (const BView* parent = fParent; parent != NULL; parent = parent->fParent)
-		visible = visible & parent->Bounds().OffsetToCopy(parent->_WindowOrigin());
-	return visible & fWindow->Bounds();
+	BPoint origin = _WindowOrigin();
+	BRect visible(origin.x, origin.y, origin.x + fFrame.Width(),
+		origin.y + fFrame.Height());
+	for (const BView* parent = fParent; parent != NULL; parent = parent->fParent) {
+		BPoint at = parent->_WindowOrigin();
+		intersect(visible, at.x, at.y, at.x + parent->fFrame.Width(),
+			at.y + parent->fFrame.Height());
+	}
+	intersect(visible, 0, 0, fWindow->fFrame.Width(), fWindow->fFrame.Height());
+	return visible;
 }
 
 BRect
 BView::_ClipRect() const
 {
 	BRect clip = _VisibleRect();
-	if (fInUpdate)
-		clip = clip & fUpdateClip;
+	if (fInUpdate) {
+		intersect(clip, fUpdateClip.left, fUpdateClip.top, fUpdateClip.right,
+			fUpdateClip.bottom);
+	}
 	return clip;
 }
 
@@ -679,6 +719,24 @@ BView::_PixelClip(PixelClip* clip) const
 	clip->right = std::min(round_edge(rect.right), fWindow->fBitsWidth - 1);
 	clip->bottom = std::min(round_edge(rect.bottom), fWindow->fBitsHeight - 1);
 	return clip->left <= clip->right && clip->top <= clip->bottom;
+}
+
+bool
+BView::_DrawingArea(PixelClip* clip, BPoint* origin) const
+{
+	if (fInUpdate) {
+		*origin = _WindowOrigin();
+		return _PixelClip(clip);
+	}
+	uint32 stamp = sGeometry.load(std::memory_order_relaxed);
+	if (stamp != fAreaStamp) {
+		fAreaVisible = _PixelClip(&fAreaClip);
+		fAreaOrigin = _WindowOrigin();
+		fAreaStamp = stamp;
+	}
+	*clip = fAreaClip;
+	*origin = fAreaOrigin;
+	return fAreaVisible;
 }
 
 rgb_color
@@ -725,7 +783,8 @@ BView::_Plot(const PixelClip& clip, int32 x, int32 y, const pattern& p)
 bool
 BView::_PixelArea(BRect windowRect, PixelClip* area) const
 {
-	if (!_PixelClip(area))
+	BPoint origin;
+	if (!_DrawingArea(area, &origin))
 		return false;
 	area->left = std::max(round_edge(windowRect.left), area->left);
 	area->top = std::max(round_edge(windowRect.top), area->top);
@@ -811,25 +870,6 @@ BView::_DrawLine(const PixelClip& clip, BPoint a, BPoint b, const pattern* p,
 		|| (y0 < clip.top && y1 < clip.top)
 		|| (y0 > clip.bottom && y1 > clip.bottom))
 		return;
-	if (p == NULL && (x0 == x1 || y0 == y1)) {
-		// Rows and columns, the usual line array, need no stepping: the
-		// clipped span is the same set of pixels.
-		int32 left = std::max(std::min(x0, x1), clip.left);
-		int32 right = std::min(std::max(x0, x1), clip.right);
-		int32 top = std::max(std::min(y0, y1), clip.top);
-		int32 bottom = std::min(std::max(y0, y1), clip.bottom);
-		const uint32 value = pixel_of(color);
-		const int32 stride = fWindow->fBitsWidth;
-		uint32* pixel = fWindow->fBits.data() + (size_t)top * stride + left;
-		if (top == bottom)
-			std::fill(pixel, pixel + (right - left + 1), value);
-		else {
-			for (int32 y = top; y <= bottom; y++, pixel += stride)
-				*pixel = value;
-		}
-		fWindow->_Damage(left, top, right, bottom);
-		return;
-	}
 	int64 dx = std::abs((int64)x1 - x0);
 	int64 dy = -std::abs((int64)y1 - y0);
 	int32 sx = x0 < x1 ? 1 : -1;
@@ -887,9 +927,9 @@ BView::StrokeLine(BPoint start, BPoint end, pattern p)
 void
 BView::BeginLineArray(int32 count)
 {
-	fLineArray.clear();
-	if (count > 0)
-		fLineArray.reserve((size_t)std::min(count, (int32)4096));
+	fLineCount = 0;
+	if (count > 0 && (size_t)count > fLineArray.size())
+		fLineArray.resize((size_t)std::min(count, (int32)4096));
 	fInLineArray = true;
 }
 
@@ -898,8 +938,30 @@ BView::AddLine(BPoint start, BPoint end, rgb_color color)
 {
 	if (!fInLineArray)
 		return;
-	LineItem item = {start, end, color};
-	fLineArray.push_back(item);
+	// Within the room asked for (the usual case) this is a plain store;
+	// growing stays out of the way.
+	if (__builtin_expect(fLineCount == fLineArray.size(), 0))
+		_GrowLineArray();
+	fLineArray[fLineCount++] = LineItem{start, end, color};
+}
+
+void
+BView::_GrowLineArray()
+{
+	fLineArray.resize(std::max<size_t>(16, fLineArray.size() * 2));
+}
+
+// floor(value + 0.5) without the library's general rounding, for the
+// coordinates drawing meets; false for those far outside any buffer.
+static inline bool
+quick_round(float value, int32* result)
+{
+	float shifted = value + 0.5f;
+	if (!(shifted > -1073741824.0f && shifted < 1073741824.0f))
+		return false;
+	int32 truncated = (int32)shifted;
+	*result = truncated - ((float)truncated > shifted ? 1 : 0);
+	return true;
 }
 
 void
@@ -908,12 +970,80 @@ BView::EndLineArray()
 	if (!fInLineArray)
 		return;
 	PixelClip clip;
-	if (_PixelClip(&clip)) {
-		BPoint origin = _WindowOrigin();
-		for (const LineItem& item : fLineArray)
-			_DrawLine(clip, item.start + origin, item.end + origin, NULL, item.color);
+	BPoint origin;
+	if (_DrawingArea(&clip, &origin)) {
+		const int32 stride = fWindow->fBitsWidth;
+		uint32* const bits = fWindow->fBits.data();
+		int32 damageLeft = clip.right + 1;
+		int32 damageTop = clip.bottom + 1;
+		int32 damageRight = clip.left - 1;
+		int32 damageBottom = clip.top - 1;
+		// Pixel x covers [x - 0.5, x + 0.5) of the view's coordinates.
+		const float clipLeft = clip.left;
+		const float clipTop = clip.top;
+		const float clipRight = clip.right + 1;
+		const float clipBottom = clip.bottom + 1;
+		float pointLeft = clipRight;
+		float pointTop = clipBottom;
+		float pointRight = -1;
+		float pointBottom = -1;
+		const LineItem* const items = fLineArray.data();
+		for (size_t i = 0; i < fLineCount; i++) {
+			const LineItem& item = items[i];
+			int32 x0, y0, x1, y1;
+			if (item.start.x == item.end.x && item.start.y == item.end.y) {
+				// A single pixel, the commonest line of all. The clip's
+				// edges are never negative, so inside it truncation is
+				// floor, and whatever lies outside (NaN too) is skipped.
+				float x = item.start.x + origin.x + 0.5f;
+				float y = item.start.y + origin.y + 0.5f;
+				if (!(x >= clipLeft && x < clipRight && y >= clipTop
+						&& y < clipBottom))
+					continue;
+				bits[(size_t)(int32)y * stride + (int32)x] = pixel_of(item.color);
+				pointLeft = std::min(pointLeft, x);
+				pointTop = std::min(pointTop, y);
+				pointRight = std::max(pointRight, x);
+				pointBottom = std::max(pointBottom, y);
+				continue;
+			}
+			if (!quick_round(item.start.x + origin.x, &x0)
+				|| !quick_round(item.start.y + origin.y, &y0)
+				|| !quick_round(item.end.x + origin.x, &x1)
+				|| !quick_round(item.end.y + origin.y, &y1)
+				|| (x0 != x1 && y0 != y1)) {
+				_DrawLine(clip, item.start + origin, item.end + origin, NULL,
+					item.color);
+				continue;
+			}
+			// A row or a column: the clipped span is the same set of
+			// pixels as stepping along it.
+			int32 left = std::max(std::min(x0, x1), clip.left);
+			int32 right = std::min(std::max(x0, x1), clip.right);
+			int32 top = std::max(std::min(y0, y1), clip.top);
+			int32 bottom = std::min(std::max(y0, y1), clip.bottom);
+			if (left > right || top > bottom)
+				continue;
+			const uint32 value = pixel_of(item.color);
+			uint32* pixel = bits + (size_t)top * stride + left;
+			if (top == bottom)
+				std::fill(pixel, pixel + (right - left + 1), value);
+			else {
+				for (int32 y = top; y <= bottom; y++, pixel += stride)
+					*pixel = value;
+			}
+			damageLeft = std::min(damageLeft, left);
+			damageTop = std::min(damageTop, top);
+			damageRight = std::max(damageRight, right);
+			damageBottom = std::max(damageBottom, bottom);
+		}
+		fWindow->_Damage(damageLeft, damageTop, damageRight, damageBottom);
+		if (pointRight >= 0) {
+			fWindow->_Damage((int32)pointLeft, (int32)pointTop,
+				(int32)pointRight, (int32)pointBottom);
+		}
 	}
-	fLineArray.clear();
+	fLineCount = 0;
 	fInLineArray = false;
 }
 

@@ -204,6 +204,11 @@ private:
 			// the update area.
 			BRect			_VisibleRect() const;
 			bool			_PixelClip(PixelClip* clip) const;
+	// The pixel clip and window origin outside Draw, kept until a view or
+	// window anywhere moves, resizes, hides, shows or changes parents.
+			bool			_DrawingArea(PixelClip* clip, BPoint* origin) const;
+	static	void			_GeometryChanged();
+			void			_GrowLineArray();
 	// The pixels of a window rectangle that drawing may touch now.
 			bool			_PixelArea(BRect windowRect, PixelClip* area) const;
 			void			_Plot(const PixelClip& clip, int32 x, int32 y,
@@ -235,7 +240,9 @@ private:
 			BFont			fFont;
 			BPoint			fPenLocation;
 
+			// The batch being built: its first fLineCount items.
 			std::vector<LineItem> fLineArray;
+			size_t			fLineCount;
 			bool			fInLineArray;
 			// During Draw: the update area in window coordinates.
 			BRect			fUpdateClip;
@@ -243,6 +250,11 @@ private:
 			// A window resize moved this view, or resized it while it asks
 			// for full updates: its next resize update covers all of it.
 			bool			fResizeUpdate;
+
+	mutable	uint32			fAreaStamp;
+	mutable	bool			fAreaVisible;
+	mutable	PixelClip		fAreaClip;
+	mutable	BPoint			fAreaOrigin;
 };
 
 #endif

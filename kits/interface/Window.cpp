@@ -410,6 +410,7 @@ BWindow::ResizeTo(float width, float height)
 	}
 	fFrame.right = fFrame.left + width;
 	fFrame.bottom = fFrame.top + height;
+	BView::_GeometryChanged();
 	_ResizeBits(pixel_count(width), pixel_count(height));
 	if (fTopView != NULL)
 		fTopView->_ParentResized(width - before.Width(), height - before.Height());
@@ -570,6 +571,7 @@ BWindow::_ResizeBits(int32 width, int32 height)
 	fBits.swap(bits);
 	fBitsWidth = width;
 	fBitsHeight = height;
+	BView::_GeometryChanged();
 	fDamageLeft = fDamageTop = 0;
 	fDamageRight = width - 1;
 	fDamageBottom = height - 1;
