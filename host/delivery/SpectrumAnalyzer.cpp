@@ -31,10 +31,14 @@ BarBins(int32 bar)
 }
 
 
-struct BinScale {
-	float scale[SpectrumAnalyzer::kBins];
+// Per bin, the mapping folded into one line: value = (dB + offset) * gain,
+// the tilt and the floor in offset, the bar's scale over kDecibelsPerLevel
+// in gain.
+struct BinMapping {
+	float offset[SpectrumAnalyzer::kBins];
+	float gain[SpectrumAnalyzer::kBins];
 
-	BinScale()
+	BinMapping()
 	{
 		int32 bin = 0;
 		float last = 1;
@@ -42,14 +46,32 @@ struct BinScale {
 			int32 count = BarBins(bar);
 			last = 4.0f * (2048 - 50 * bar) / count;
 			for (int32 i = 0; i < count && bin < SpectrumAnalyzer::kBins; i++)
-				scale[bin++] = last;
+				Set(bin++, last);
 		}
 		while (bin < SpectrumAnalyzer::kBins)
-			scale[bin++] = last;
+			Set(bin++, last);
+	}
+
+	void Set(int32 bin, float scale)
+	{
+		// Bin 0 has no octave of its own; it shares bin 1's tilt.
+		float tilt = 10.0f * std::log10((float)std::max<int32>(bin, 1));
+		offset[bin] = tilt - kFloorDecibels;
+		gain[bin] = scale / kDecibelsPerLevel;
+	}
+
+	uint16 Map(int32 bin, float decibels) const
+	{
+		float value = (decibels + offset[bin]) * gain[bin];
+		if (!(value > 0))
+			return 0;
+		if (value >= 65535.0f)
+			return 65535;
+		return (uint16)(int32)(value + 0.5f);
 	}
 };
 
-static const BinScale sBinScale;
+static const BinMapping sMapping;
 
 
 uint16
@@ -57,13 +79,7 @@ SpectrumAnalyzer::MapBin(int32 bin, float decibels)
 {
 	if (bin < 0 || bin >= kBins)
 		return 0;
-	// Bin 0 has no octave of its own; it shares bin 1's tilt.
-	float tilt = 10.0f * std::log10((float)std::max<int32>(bin, 1));
-	float units = (decibels + tilt - kFloorDecibels) / kDecibelsPerLevel;
-	if (!(units > 0))
-		return 0;
-	float value = std::round(units * sBinScale.scale[bin]);
-	return (uint16)std::min(value, 65535.0f);
+	return sMapping.Map(bin, decibels);
 }
 
 
@@ -107,14 +123,19 @@ SpectrumAnalyzer::Compute(const int16* samples, int32 frames,
 	}
 	fftwf_execute(fPlan);
 
-	// A Hann window's gain is 1/2, so 4/N turns |X| into a sine's amplitude.
+	// A Hann window's gain is 1/2, so 4/N turns |X| into a sine's amplitude;
+	// its level in dB comes from the power, without a square root.
 	const float norm = 4.0f / kSize;
+	const float normDecibels = 20.0f * std::log10(norm);
+	const float quietest = (1e-10f / norm) * (1e-10f / norm);
+	const float decibelsPerLn = 10.0f / (float)M_LN10;
 	for (int32 k = 0; k < kBins; k++) {
 		float re = fOutput[k][0];
 		float im = fOutput[k][1];
-		float amplitude = std::sqrt(re * re + im * im) * norm;
-		float db = amplitude > 1e-10f ? 20.0f * std::log10(amplitude) : -200.0f;
+		float power = re * re + im * im;
+		float db = power > quietest
+			? decibelsPerLn * std::log(power) + normDecibels : -200.0f;
 		fDecibels[k] = db;
-		magnitudes[k] = MapBin(k, db);
+		magnitudes[k] = sMapping.Map(k, db);
 	}
 }

@@ -113,6 +113,73 @@ TEST_F(PixelTest, LineArraysDrawEachLineInItsOwnColour)
 	EXPECT_TRUE(Changed().empty());
 }
 
+TEST_F(PixelTest, LineArraysCoverTheSamePixelsAsSteppedLines)
+{
+	// Rows, columns and single pixels take a short way into the buffer;
+	// they must round and clip exactly as a line stepped pixel by pixel.
+	struct Case {
+		BPoint start;
+		BPoint end;
+	} cases[] = {
+		{BPoint(2.49f, 3), BPoint(2.49f, 3)},
+		{BPoint(2.5f, 3.5f), BPoint(2.5f, 3.5f)},
+		{BPoint(-0.5f, 0), BPoint(-0.5f, 0)},
+		{BPoint(-0.51f, 0), BPoint(-0.51f, 0)},
+		{BPoint(49.49f, 29.49f), BPoint(49.49f, 29.49f)},
+		{BPoint(49.5f, 29), BPoint(49.5f, 29)},
+		{BPoint(30, 7), BPoint(-12, 7)},
+		{BPoint(4, 40), BPoint(4, 20.5f)},
+		{BPoint(7.6f, -3), BPoint(7.6f, 2)},
+		{BPoint(0, 0), BPoint(6, 3)},
+		{BPoint(1e12f, 5), BPoint(1e12f, 5)},
+	};
+	for (const Case& c : cases) {
+		Clear();
+		fView->SetHighColor(kRed);
+		fView->StrokeLine(c.start, c.end);
+		std::vector<std::string> stepped = Changed();
+		Clear();
+		fView->BeginLineArray(1);
+		fView->AddLine(c.start, c.end, kRed);
+		fView->EndLineArray();
+		EXPECT_EQ(stepped, Changed()) << "from " << c.start.x << "," << c.start.y
+			<< " to " << c.end.x << "," << c.end.y;
+	}
+
+	// More lines than asked for still all draw.
+	Clear();
+	fView->BeginLineArray(1);
+	for (int32 i = 0; i < 40; i++)
+		fView->AddLine(BPoint(i, 1), BPoint(i, 1), kBlue);
+	fView->EndLineArray();
+	EXPECT_EQ(BRect(0, 1, 39, 1), ChangedBox());
+}
+
+TEST_F(PixelTest, LineArraysFollowAViewThatMovedOrHid)
+{
+	BView* parent = new BView(BRect(10, 10, 29, 19), "parent", B_FOLLOW_NONE, 0);
+	BView* child = new BView(BRect(0, 0, 9, 9), "child", B_FOLLOW_NONE, 0);
+	fView->AddChild(parent);
+	parent->AddChild(child);
+	auto dot = [&] {
+		Clear();
+		child->BeginLineArray(1);
+		child->AddLine(BPoint(1, 1), BPoint(1, 1), kRed);
+		child->EndLineArray();
+		return Changed();
+	};
+	EXPECT_EQ(std::vector<std::string>{"11,11"}, dot());
+	parent->MoveTo(20, 5);
+	EXPECT_EQ(std::vector<std::string>{"21,6"}, dot());
+	parent->ResizeTo(0, 0);
+	EXPECT_TRUE(dot().empty()) << "outside its shrunken parent";
+	parent->ResizeTo(19, 9);
+	parent->Hide();
+	EXPECT_TRUE(dot().empty());
+	parent->Show();
+	EXPECT_EQ(std::vector<std::string>{"21,6"}, dot());
+}
+
 TEST_F(PixelTest, StrokeLineIncludesBothEnds)
 {
 	fView->SetHighColor(kRed);
