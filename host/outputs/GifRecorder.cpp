@@ -97,32 +97,48 @@ GifRecorder::Open(const char* path, int32 width, int32 height, int32 scale,
 bool
 GifRecorder::AddFrame(const uint32* pixels, std::string* error)
 {
+	return AddFrame(pixels, {Area{0, 0, fWidth - 1, fHeight - 1}}, error);
+}
+
+
+bool
+GifRecorder::AddFrame(const uint32* pixels, const std::vector<Area>& changed,
+	std::string* error)
+{
 	if (fGif == NULL) {
 		*error = fPath + ": recording is not open";
 		return false;
 	}
-	size_t count = (size_t)fWidth * fHeight;
 	int32 left = 0, top = 0, right = fWidth - 1, bottom = fHeight - 1;
 	if (fHasPrevious) {
 		left = fWidth;
 		top = fHeight;
 		right = -1;
 		bottom = -1;
-		for (int32 y = 0; y < fHeight; y++) {
-			const uint32* row = pixels + (size_t)y * fWidth;
-			const uint32* old = fPrevious.data() + (size_t)y * fWidth;
-			if (memcmp(row, old, fWidth * sizeof(uint32)) == 0)
+		for (const Area& given : changed) {
+			const int32 areaLeft = std::max<int32>(given.left, 0);
+			const int32 areaRight = std::min<int32>(given.right, fWidth - 1);
+			const int32 areaTop = std::max<int32>(given.top, 0);
+			const int32 areaBottom = std::min<int32>(given.bottom, fHeight - 1);
+			if (areaLeft > areaRight)
 				continue;
-			int32 first = 0;
-			while (row[first] == old[first])
-				first++;
-			int32 last = fWidth - 1;
-			while (row[last] == old[last])
-				last--;
-			left = std::min(left, first);
-			right = std::max(right, last);
-			top = std::min(top, y);
-			bottom = y;
+			for (int32 y = areaTop; y <= areaBottom; y++) {
+				const uint32* row = pixels + (size_t)y * fWidth;
+				const uint32* old = fPrevious.data() + (size_t)y * fWidth;
+				if (memcmp(row + areaLeft, old + areaLeft,
+						(areaRight - areaLeft + 1) * sizeof(uint32)) == 0)
+					continue;
+				int32 first = areaLeft;
+				while (row[first] == old[first])
+					first++;
+				int32 last = areaRight;
+				while (row[last] == old[last])
+					last--;
+				left = std::min(left, first);
+				right = std::max(right, last);
+				top = std::min(top, y);
+				bottom = std::max(bottom, y);
+			}
 		}
 		if (right < 0) {
 			fPendingDelay += fDelay;
@@ -145,7 +161,12 @@ GifRecorder::AddFrame(const uint32* pixels, std::string* error)
 	fPendingPixels.resize((size_t)width * height * fScale * fScale);
 	BPrivate::PixelScaler::Scale(pixels + (size_t)top * fWidth + left, fWidth,
 		width, height, fScale, fPendingPixels.data(), width * fScale);
-	fPrevious.assign(pixels, pixels + count);
+	// Outside the changed rectangle the last frame is the same already.
+	fPrevious.resize((size_t)fWidth * fHeight);
+	for (int32 y = top; y <= bottom; y++) {
+		memcpy(&fPrevious[(size_t)y * fWidth + left],
+			pixels + (size_t)y * fWidth + left, width * sizeof(uint32));
+	}
 	fHasPrevious = true;
 	fFrames++;
 	return true;

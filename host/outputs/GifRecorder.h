@@ -20,8 +20,21 @@ public:
 			bool			Open(const char* path, int32 width, int32 height,
 								int32 scale, int32 delayCentiseconds,
 								std::string* error);
+	// Screen pixels, inclusive.
+	struct Area {
+		int32			left;
+		int32			top;
+		int32			right;
+		int32			bottom;
+	};
+
 	// pixels: 0xAARRGGBB, width * height, the size given to Open.
 			bool			AddFrame(const uint32* pixels, std::string* error);
+	// The same when only these areas can differ from the last frame: only
+	// they are compared.
+			bool			AddFrame(const uint32* pixels,
+								const std::vector<Area>& changed,
+								std::string* error);
 			bool			Close(std::string* error);
 
 			int32			CountFrames() const { return fFrames; }

@@ -1046,11 +1046,17 @@ Player::_Screenshot(const std::string& path)
 void
 Player::_RecordFrame()
 {
-	std::vector<uint32> pixels;
+	// Only what the windows changed is composed again and compared.
 	int32 width = 0, height = 0;
-	Display::Default().Compose(pixels, &width, &height);
+	std::vector<BRect> changed;
+	Display::Default().ComposeChanges(fScreen, &width, &height, &changed);
+	std::vector<GifRecorder::Area> areas;
+	for (const BRect& area : changed) {
+		areas.push_back(GifRecorder::Area{(int32)area.left, (int32)area.top,
+			(int32)area.right, (int32)area.bottom});
+	}
 	std::string error;
-	if (!fRecorder->AddFrame(pixels.data(), &error)) {
+	if (!fRecorder->AddFrame(fScreen.data(), areas, &error)) {
 		_Fail(error);
 		fRecording = false;
 	}

@@ -130,6 +130,8 @@ private:
 			std::vector<int32> fSettingsOwners;
 
 			std::unique_ptr<GifRecorder> fRecorder;
+			// The screen as last recorded, composed again where it changed.
+			std::vector<uint32> fScreen;
 			std::unique_ptr<AudioOutput> fAudio;
 			HeardQueue		fHeard;
 			std::vector<int16> fScaled;

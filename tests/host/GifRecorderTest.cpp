@@ -133,6 +133,38 @@ TEST(GifRecorder, ScaledFramesAreBlocksOfThePixels)
 }
 
 
+TEST(GifRecorder, ComparingOnlyTheChangedAreasWritesTheSameFile)
+{
+	// Two changes far apart in one frame, one of them only in the second
+	// area given; then an area that holds no change at all.
+	HostFolder folder;
+	const int32 kWidth = 64, kHeight = 48;
+	std::vector<uint32> frame(kWidth * kHeight, 0xff405060);
+	GifRecorder whole, areas;
+	std::string error;
+	ASSERT_TRUE(whole.Open(folder.File("whole.gif").c_str(), kWidth, kHeight, 2,
+		4, &error)) << error;
+	ASSERT_TRUE(areas.Open(folder.File("areas.gif").c_str(), kWidth, kHeight, 2,
+		4, &error)) << error;
+	auto add = [&](const std::vector<GifRecorder::Area>& changed) {
+		ASSERT_TRUE(whole.AddFrame(frame.data(), &error)) << error;
+		ASSERT_TRUE(areas.AddFrame(frame.data(), changed, &error)) << error;
+	};
+	add({});
+	frame[3 * kWidth + 2] = 0xffff0000;
+	frame[40 * kWidth + 60] = 0xff00ff00;
+	add({{0, 0, 9, 9}, {50, 35, 63, 47}});
+	add({{10, 10, 20, 20}});
+	frame[47 * kWidth + 63] = 0xff0000ff;
+	add({{-5, 30, 70, 60}});
+	ASSERT_TRUE(whole.Close(&error)) << error;
+	ASSERT_TRUE(areas.Close(&error)) << error;
+	EXPECT_EQ(whole.CountFrames(), areas.CountFrames());
+	EXPECT_EQ(ReadFile(folder.File("whole.gif")),
+		ReadFile(folder.File("areas.gif")));
+}
+
+
 TEST(GifRecorder, UnwritablePathIsNamed)
 {
 	GifRecorder recorder;

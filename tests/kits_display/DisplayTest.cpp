@@ -10,6 +10,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <functional>
+#include <utility>
+
 using BPrivate::Display;
 
 namespace {
@@ -174,4 +178,46 @@ TEST_F(DisplayTest, ScreenshotRoundTrip)
 
 	EXPECT_NE(B_OK, Display::Default().WriteScreenshot(
 		"/nonexistent-folder/shot.png"));
+}
+
+TEST_F(DisplayTest, ComposingOnlyTheChangesKeepsUpWithTheScreen)
+{
+	Display& display = Display::Default();
+	std::vector<uint32> kept;
+	std::vector<BRect> changed;
+	int32 width;
+	int32 height;
+	display.ComposeChanges(kept, &width, &height, &changed);
+	ASSERT_EQ(1u, changed.size()) << "the first time, all of it";
+	EXPECT_EQ(BRect(0, 0, 199, 99), changed[0]);
+
+	BWindow* third = coloured_window(BRect(150, 60, 169, 79),
+		B_NORMAL_WINDOW_FEEL, make_color(0, 200, 0));
+	const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+		{"nothing", [] {}},
+		{"a window draws", [&] {
+			ASSERT_TRUE(fNormal->Lock());
+			fNormalView->SetHighColor(make_color(1, 2, 3));
+			fNormalView->FillRect(BRect(70, 5, 80, 9));
+			fNormalView->Flush();
+			fNormal->Unlock();
+		}},
+		{"a window moves", [&] { fFloating->MoveTo(120, 40); }},
+		{"a window shows", [&] { third->Show(); }},
+		{"a window hides", [&] { fFloating->Hide(); }},
+		{"a window shrinks", [&] { fNormal->ResizeTo(49, 49); }},
+		{"a window goes", [&] { quit(third); }},
+	};
+	for (const auto& step : steps) {
+		step.second();
+		display.WaitIdle();
+		display.ComposeChanges(kept, &width, &height, &changed);
+		std::vector<uint32> whole;
+		display.Compose(whole, &width, &height);
+		EXPECT_TRUE(kept == whole) << step.first;
+		if (strcmp(step.first, "nothing") == 0)
+			EXPECT_TRUE(changed.empty());
+		else
+			EXPECT_FALSE(changed.empty()) << step.first;
+	}
 }
