@@ -27,20 +27,6 @@ Frequency(int32 note)
 }
 
 
-// Deterministic noise.
-struct Noise {
-	uint32 state = 0x1234567;
-
-	double Next()
-	{
-		state ^= state << 13;
-		state ^= state >> 17;
-		state ^= state << 5;
-		return state / 2147483648.0 - 1.0;
-	}
-};
-
-
 // A soft saw: harmonics 1/n, as many as stay below 20 kHz, read from
 // tables made once, since summing sines per sample is slow.
 const int32 kMaxHarmonics = 24;
@@ -51,13 +37,14 @@ struct SawTables {
 
 	SawTables()
 	{
+		// Each table is the one before plus its harmonic, summed in the
+		// same order as harmonic by harmonic.
+		std::vector<double> sums(kTableSize + 1, 0.0);
 		for (int32 count = 1; count <= kMaxHarmonics; count++) {
 			table[count].resize(kTableSize + 1);
 			for (int32 i = 0; i <= kTableSize; i++) {
-				double value = 0;
-				for (int32 n = 1; n <= count; n++)
-					value += std::sin(kTwoPi * i * n / kTableSize) / n;
-				table[count][i] = (float)(value * 0.6);
+				sums[i] += std::sin(kTwoPi * i * count / kTableSize) / count;
+				table[count][i] = (float)(sums[i] * 0.6);
 			}
 		}
 	}
@@ -75,118 +62,143 @@ struct SawTables {
 	}
 };
 
+const SawTables&
+Saws()
+{
+	static const SawTables tables;
+	return tables;
+}
+
+// Whole buffers of the default size, so the last one is a full one.
+const int64 kFrames = (int64)(int32)(kBars * 4 * kBeat * DemoTune::kRate)
+	/ 1024 * 1024;
+const int32 kFade = DemoTune::kRate / 200;
+// The loudest of the tune's left and right values before scaling (its
+// test checks that the scaled peak sits just below full scale): scaled to
+// leave a little headroom.
+const float kPeak = 0x1.748e08p+0f;
+const float kGain = 0.89f / kPeak;
+
 }	// namespace
 
 
 DemoTune::DemoTune()
 	:
+	fFrames(kFrames),
 	fPosition(0)
 {
-	const double length = kBars * 4 * kBeat;
-	// Whole buffers of the default size, so the last one is a full one.
-	const int32 frames = (int32)(length * kRate) / 1024 * 1024;
-	std::vector<float> left(frames), right(frames);
-	Noise noise;
-	const SawTables saws;
-	double hatState = 0, lastNoise = 0, shimmerState = 0;
+}
 
-	for (int32 i = 0; i < frames; i++) {
-		double t = (double)i / kRate;
-		double beats = t / kBeat;
-		int32 beat = (int32)beats;
-		int32 bar = beat / 4;
-		int32 chord = bar % 4;
-		double inBeat = (beats - beat) * kBeat;			// seconds
-		double eighth = std::fmod(beats * 2, 1.0) * kBeat / 2;
-		int32 eighthIndex = (int32)(beats * 2);
 
-		// Bass: eighth notes on the root, octave up on the off-beats.
-		int32 bassNote = kRoots[chord] - 12 + (eighthIndex % 2 ? 12 : 0);
-		double bass = saws.Saw(Frequency(bassNote), t, 6)
-			* std::exp(-eighth * 6) * 0.30;
+double
+DemoTune::_NextNoise(State& state)
+{
+	state.noise ^= state.noise << 13;
+	state.noise ^= state.noise >> 17;
+	state.noise ^= state.noise << 5;
+	return state.noise / 2147483648.0 - 1.0;
+}
 
-		// Chords: a pad with a slow attack, renewed every bar.
-		double inBar = std::fmod(beats, 4.0) * kBeat;
-		double padEnvelope = std::min(1.0, inBar * 8) * (0.7 + 0.3
-			* std::exp(-inBar * 2));
-		double pad = 0;
-		for (int32 k = 0; k < 3; k++) {
-			double f = Frequency(kChords[chord][k]);
-			pad += saws.Saw(f * (1 + 0.002 * k), t, 16);
-		}
-		pad *= padEnvelope * 0.07;
 
-		// Melody: eighth notes, plucked.
-		int32 melodyNote = kMelody[eighthIndex % 16] + 12 * (bar % 2);
-		double melody = saws.Saw(Frequency(melodyNote), t, 24)
-			* std::exp(-eighth * 6) * 0.14;
+void
+DemoTune::_Frame(int64 frame, int64 frames, State& state, float* leftOut,
+	float* rightOut)
+{
+	const SawTables& saws = Saws();
+	const int32 i = (int32)frame;
+	double t = (double)i / kRate;
+	double beats = t / kBeat;
+	int32 beat = (int32)beats;
+	int32 bar = beat / 4;
+	int32 chord = bar % 4;
+	double inBeat = (beats - beat) * kBeat;			// seconds
+	double eighth = std::fmod(beats * 2, 1.0) * kBeat / 2;
+	int32 eighthIndex = (int32)(beats * 2);
 
-		// Kick on 1 and 3, snare on 2 and 4.
-		double kick = 0, snare = 0;
-		if (beat % 2 == 0) {
-			double phase = 50 * inBeat + 100 * (1 - std::exp(-inBeat * 25)) / 25;
-			kick = std::sin(kTwoPi * phase) * std::exp(-inBeat * 9) * 0.55;
-		}
-		double n = noise.Next();
-		if (beat % 2 == 1) {
-			snare = (n * 0.8 + std::sin(kTwoPi * 190 * inBeat) * 0.4)
-				* std::exp(-inBeat * 14) * 0.35;
-		}
+	// Bass: eighth notes on the root, octave up on the off-beats.
+	int32 bassNote = kRoots[chord] - 12 + (eighthIndex % 2 ? 12 : 0);
+	double bass = saws.Saw(Frequency(bassNote), t, 6)
+		* std::exp(-eighth * 6) * 0.30;
 
-		// Hi-hat on every eighth, open on the off-beats: high-passed noise.
-		double high = n - lastNoise;
-		lastNoise = n;
-		hatState = high - 0.5 * hatState;
-		double hatDecay = eighthIndex % 2 ? 10 : 28;
-		double hat = hatState * std::exp(-eighth * hatDecay) * 0.16;
-		// A quiet bed of air so that the top bars never go dark.
-		shimmerState = 0.6 * shimmerState + 0.4 * high;
-		double shimmer = high * 0.018 + n * 0.012 + shimmerState * 0.004;
+	// Chords: a pad with a slow attack, renewed every bar.
+	double inBar = std::fmod(beats, 4.0) * kBeat;
+	double padEnvelope = std::min(1.0, inBar * 8) * (0.7 + 0.3
+		* std::exp(-inBar * 2));
+	double pad = 0;
+	for (int32 k = 0; k < 3; k++) {
+		double f = Frequency(kChords[chord][k]);
+		pad += saws.Saw(f * (1 + 0.002 * k), t, 16);
+	}
+	pad *= padEnvelope * 0.07;
 
-		// The sweep: up over each two bars, from 80 Hz to 14 kHz.
-		double sweepSpan = 8 * kBeat;
-		double sweepPos = std::fmod(t, sweepSpan) / sweepSpan;
-		double sweepPhase = 80 * sweepSpan * (std::pow(175.0, sweepPos) - 1)
-			/ std::log(175.0);
-		double sweep = std::sin(kTwoPi * sweepPhase) * 0.06;
+	// Melody: eighth notes, plucked.
+	int32 melodyNote = kMelody[eighthIndex % 16] + 12 * (bar % 2);
+	double melody = saws.Saw(Frequency(melodyNote), t, 24)
+		* std::exp(-eighth * 6) * 0.14;
 
-		double centre = bass + kick + snare + sweep;
-		double pan = std::sin(kTwoPi * t / 5);
-		left[i] = (float)(centre + pad * (1 - 0.3 * pan)
-			+ melody * (1 + 0.3 * pan) + hat * 0.9 + shimmer);
-		right[i] = (float)(centre + pad * (1 + 0.3 * pan)
-			+ melody * (1 - 0.3 * pan) + hat * 1.1 + shimmer);
+	// Kick on 1 and 3, snare on 2 and 4.
+	double kick = 0, snare = 0;
+	if (beat % 2 == 0) {
+		double phase = 50 * inBeat + 100 * (1 - std::exp(-inBeat * 25)) / 25;
+		kick = std::sin(kTwoPi * phase) * std::exp(-inBeat * 9) * 0.55;
+	}
+	double n = _NextNoise(state);
+	if (beat % 2 == 1) {
+		snare = (n * 0.8 + std::sin(kTwoPi * 190 * inBeat) * 0.4)
+			* std::exp(-inBeat * 14) * 0.35;
 	}
 
-	// Fade the ends, then normalise to leave a little headroom.
-	const int32 fade = kRate / 200;
-	for (int32 i = 0; i < fade && i < frames; i++) {
-		float gain = (float)i / fade;
-		left[i] *= gain;
-		right[i] *= gain;
-		left[frames - 1 - i] *= gain;
-		right[frames - 1 - i] *= gain;
-	}
-	float peak = 1e-6f;
-	for (int32 i = 0; i < frames; i++)
-		peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
-	float gain = 0.89f / peak;
+	// Hi-hat on every eighth, open on the off-beats: high-passed noise.
+	double high = n - state.lastNoise;
+	state.lastNoise = n;
+	state.hat = high - 0.5 * state.hat;
+	double hatDecay = eighthIndex % 2 ? 10 : 28;
+	double hat = state.hat * std::exp(-eighth * hatDecay) * 0.16;
+	// A quiet bed of air so that the top bars never go dark.
+	state.shimmer = 0.6 * state.shimmer + 0.4 * high;
+	double shimmer = high * 0.018 + n * 0.012 + state.shimmer * 0.004;
 
-	fSamples.resize((size_t)frames * 2);
-	for (int32 i = 0; i < frames; i++) {
-		fSamples[2 * i] = (int16)std::lround(left[i] * gain * 32767);
-		fSamples[2 * i + 1] = (int16)std::lround(right[i] * gain * 32767);
+	// The sweep: up over each two bars, from 80 Hz to 14 kHz.
+	double sweepSpan = 8 * kBeat;
+	double sweepPos = std::fmod(t, sweepSpan) / sweepSpan;
+	double sweepPhase = 80 * sweepSpan * (std::pow(175.0, sweepPos) - 1)
+		/ std::log(175.0);
+	double sweep = std::sin(kTwoPi * sweepPhase) * 0.06;
+
+	double centre = bass + kick + snare + sweep;
+	double pan = std::sin(kTwoPi * t / 5);
+	float left = (float)(centre + pad * (1 - 0.3 * pan)
+		+ melody * (1 + 0.3 * pan) + hat * 0.9 + shimmer);
+	float right = (float)(centre + pad * (1 + 0.3 * pan)
+		+ melody * (1 - 0.3 * pan) + hat * 1.1 + shimmer);
+
+	// Fade the ends.
+	if (i < kFade) {
+		float gain = (float)i / kFade;
+		left *= gain;
+		right *= gain;
 	}
+	if (frame >= frames - kFade) {
+		float gain = (float)(frames - 1 - frame) / kFade;
+		left *= gain;
+		right *= gain;
+	}
+	*leftOut = left;
+	*rightOut = right;
 }
 
 
 int32
 DemoTune::Read(int16* stereo, int32 frames)
 {
-	size_t available = (fSamples.size() - fPosition) / 2;
-	size_t count = std::min<size_t>(available, frames > 0 ? frames : 0);
-	memcpy(stereo, fSamples.data() + fPosition, count * 2 * sizeof(int16));
-	fPosition += count * 2;
+	int64 count = std::min<int64>(fFrames - fPosition, frames > 0 ? frames : 0);
+	for (int64 i = 0; i < count; i++) {
+		float left, right;
+		_Frame(fPosition + i, fFrames, fState, &left, &right);
+		stereo[2 * i] = (int16)std::lround(left * kGain * 32767);
+		stereo[2 * i + 1] = (int16)std::lround(right * kGain * 32767);
+	}
+	fPosition += count;
 	return (int32)count;
 }
 
@@ -196,6 +208,18 @@ DemoTune::Seek(int64 frame)
 {
 	if (frame < 0)
 		return false;
-	fPosition = (size_t)std::min<int64>(frame, CountFrames()) * 2;
+	frame = std::min(frame, fFrames);
+	// The noise and its filters carry on from the start: run them there.
+	if (frame < fPosition) {
+		fState = State();
+		fPosition = 0;
+	}
+	for (; fPosition < frame; fPosition++) {
+		double n = _NextNoise(fState);
+		double high = n - fState.lastNoise;
+		fState.lastNoise = n;
+		fState.hat = high - 0.5 * fState.hat;
+		fState.shimmer = 0.6 * fState.shimmer + 0.4 * high;
+	}
 	return true;
 }

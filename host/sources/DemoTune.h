@@ -6,7 +6,7 @@
 #include <vector>
 
 // The built-in demo: about 20 seconds of bass, chords, drums and a sweep,
-// synthesised on construction, the same every time.
+// synthesised as it is read, the same every time.
 class DemoTune : public AudioSource {
 public:
 	static	constexpr int32	kRate = 44100;
@@ -18,13 +18,26 @@ public:
 	virtual	std::string		Name() const { return "Orphix Demo"; }
 	virtual	std::string		Path() const { return ""; }
 
-	virtual	int64			CountFrames() const
-								{ return (int64)(fSamples.size() / 2); }
+	virtual	int64			CountFrames() const { return fFrames; }
 	virtual	bool			Seek(int64 frame);
 
 private:
-			std::vector<int16> fSamples;
-			size_t			fPosition;
+	// The noise and the filters fed by it, which carry from frame to frame.
+	struct State {
+		uint32				noise = 0x1234567;
+		double				hat = 0;
+		double				lastNoise = 0;
+		double				shimmer = 0;
+	};
+
+	// One frame, left and right before scaling.
+	static	void			_Frame(int64 frame, int64 frames, State& state,
+								float* left, float* right);
+	static	double			_NextNoise(State& state);
+
+			int64			fFrames;
+			int64			fPosition;
+			State			fState;
 };
 
 #endif
