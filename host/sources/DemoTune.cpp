@@ -20,10 +20,23 @@ const int32 kMelody[16] = {69, 72, 76, 72, 69, 72, 77, 76, 72, 76, 79, 76, 74,
 	71, 67, 71};
 
 
+// Each note's frequency, worked out once rather than per sample.
+struct NoteFrequencies {
+	double value[128];
+
+	NoteFrequencies()
+	{
+		for (int32 note = 0; note < 128; note++)
+			value[note] = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+	}
+};
+
+
 double
 Frequency(int32 note)
 {
-	return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+	static const NoteFrequencies frequencies;
+	return frequencies.value[note & 127];
 }
 
 
@@ -117,8 +130,9 @@ DemoTune::_Frame(int64 frame, int64 frames, State& state, float* leftOut,
 
 	// Bass: eighth notes on the root, octave up on the off-beats.
 	int32 bassNote = kRoots[chord] - 12 + (eighthIndex % 2 ? 12 : 0);
-	double bass = saws.Saw(Frequency(bassNote), t, 6)
-		* std::exp(-eighth * 6) * 0.30;
+	// Bass and melody share their pluck.
+	const double pluck = std::exp(-eighth * 6);
+	double bass = saws.Saw(Frequency(bassNote), t, 6) * pluck * 0.30;
 
 	// Chords: a pad with a slow attack, renewed every bar.
 	double inBar = std::fmod(beats, 4.0) * kBeat;
@@ -133,8 +147,7 @@ DemoTune::_Frame(int64 frame, int64 frames, State& state, float* leftOut,
 
 	// Melody: eighth notes, plucked.
 	int32 melodyNote = kMelody[eighthIndex % 16] + 12 * (bar % 2);
-	double melody = saws.Saw(Frequency(melodyNote), t, 24)
-		* std::exp(-eighth * 6) * 0.14;
+	double melody = saws.Saw(Frequency(melodyNote), t, 24) * pluck * 0.14;
 
 	// Kick on 1 and 3, snare on 2 and 4.
 	double kick = 0, snare = 0;

@@ -1,0 +1,244 @@
+// Plays a minute of music with both add-ons on a private X server (Xvfb),
+// --mute, and reports for the steady part of the run: CPU time per second
+// of audio of the player and of the X server, how often the player's main
+// thread wakes, and how many frames it puts on the screen per second.
+//
+// bench_desktop [PROGRAM]   (default: the orphix built beside it)
+
+#include <DemoTune.h>
+
+#include <SupportDefs.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const double kAudioSeconds = 60;
+// Measured between these times of the run: start-up and the end left out.
+const double kFrom = 8;
+const double kTo = 56;
+
+double
+Now()
+{
+	return std::chrono::duration<double>(
+		std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// utime + stime of a process, in seconds.
+double
+ProcessCpu(pid_t pid)
+{
+	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+	std::string text((std::istreambuf_iterator<char>(in)),
+		std::istreambuf_iterator<char>());
+	size_t close = text.rfind(')');
+	if (close == std::string::npos)
+		return -1;
+	std::istringstream fields(text.substr(close + 2));
+	std::string field;
+	double ticks = 0;
+	// Fields 3 on; utime and stime are fields 14 and 15.
+	for (int index = 3; index <= 15 && fields >> field; index++) {
+		if (index >= 14)
+			ticks += atof(field.c_str());
+	}
+	return ticks / sysconf(_SC_CLK_TCK);
+}
+
+// Context switches of the main thread: each one a sleep or a preemption.
+long
+Switches(pid_t pid)
+{
+	std::ifstream in("/proc/" + std::to_string(pid) + "/task/"
+		+ std::to_string(pid) + "/status");
+	std::string line;
+	long total = 0;
+	while (std::getline(in, line)) {
+		if (line.rfind("voluntary_ctxt_switches:", 0) == 0
+			|| line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+			total += atol(line.substr(line.find(':') + 1).c_str());
+	}
+	return total;
+}
+
+pid_t
+Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+	const std::string& log)
+{
+	pid_t pid = fork();
+	if (pid != 0)
+		return pid;
+	int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+	if (out >= 0) {
+		dup2(out, 1);
+		dup2(out, 2);
+	}
+	std::vector<char*> argv;
+	for (const std::string& arg : args)
+		argv.push_back(const_cast<char*>(arg.c_str()));
+	argv.push_back(NULL);
+	std::vector<char*> envp;
+	for (const std::string& entry : env)
+		envp.push_back(const_cast<char*>(entry.c_str()));
+	envp.push_back(NULL);
+	execve(argv[0], argv.data(), envp.data());
+	_exit(127);
+}
+
+}	// namespace
+
+
+int
+main(int argc, char** argv)
+{
+	const std::string program = argc > 1 ? argv[1] : ORPHIX_PROGRAM;
+	char pattern[] = "/tmp/orphix-desktop-bench-XXXXXX";
+	if (mkdtemp(pattern) == NULL) {
+		perror("bench_desktop: mkdtemp");
+		return 1;
+	}
+	const std::string folder = pattern;
+	const std::string log = folder + "/log";
+
+	// A minute of the demo, three times over, as an Ogg Vorbis file.
+	DemoTune demo;
+	std::vector<int16> samples((size_t)demo.CountFrames() * 2);
+	demo.Read(samples.data(), demo.CountFrames());
+	const std::string raw = folder + "/demo.raw";
+	const std::string song = folder + "/minute.ogg";
+	FILE* file = fopen(raw.c_str(), "wb");
+	if (file == NULL) {
+		perror(raw.c_str());
+		return 1;
+	}
+	fwrite(samples.data(), sizeof(int16), samples.size(), file);
+	fclose(file);
+	std::string command = "ffmpeg -loglevel error -y -stream_loop 2 -f s16le -ar "
+		+ std::to_string(demo.SampleRate()) + " -ac 2 -i '" + raw
+		+ "' -c:a libvorbis -q:a 4 '" + song + "'";
+	if (system(command.c_str()) != 0) {
+		fprintf(stderr, "bench_desktop: cannot make %s with ffmpeg\n",
+			song.c_str());
+		return 1;
+	}
+
+	// A server of our own, never the desktop's.
+	int pipeFds[2];
+	if (pipe(pipeFds) != 0) {
+		perror("bench_desktop: pipe");
+		return 1;
+	}
+	pid_t server = fork();
+	if (server == 0) {
+		close(pipeFds[0]);
+		int quiet = open("/dev/null", O_WRONLY);
+		dup2(quiet, 2);
+		std::string fd = std::to_string(pipeFds[1]);
+		execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+			"1024x768x24", "-nolisten", "tcp", (char*)NULL);
+		_exit(127);
+	}
+	close(pipeFds[1]);
+	char number[32] = {};
+	ssize_t length = read(pipeFds[0], number, sizeof(number) - 1);
+	close(pipeFds[0]);
+	if (length <= 0) {
+		fprintf(stderr, "bench_desktop: Xvfb did not start (/usr/bin/Xvfb)\n");
+		return 1;
+	}
+	const std::string display = ":" + std::string(number, strcspn(number, "\n"));
+
+	std::vector<std::string> env = {
+		"PATH=/usr/bin:/bin",
+		"HOME=" + folder,
+		"DISPLAY=" + display,
+		"XDG_RUNTIME_DIR=" + folder,
+		"XDG_CONFIG_HOME=" + folder,
+		"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/no-bus",
+		"ORPHIX_LATENCY_LOG=" + folder + "/latency",
+	};
+	pid_t player = Spawn({program, "--mute", "--settings", folder + "/settings",
+		song}, env, log);
+	const double start = Now();
+
+	double playerFrom = -1, serverFrom = -1, playerTo = -1, serverTo = -1;
+	long switchesFrom = -1, switchesTo = -1;
+	int status = 0;
+	struct rusage usage = {};
+	for (;;) {
+		pid_t done = wait4(player, &status, WNOHANG, &usage);
+		if (done == player)
+			break;
+		double elapsed = Now() - start;
+		if (playerFrom < 0 && elapsed >= kFrom) {
+			playerFrom = ProcessCpu(player);
+			serverFrom = ProcessCpu(server);
+			switchesFrom = Switches(player);
+		}
+		if (playerTo < 0 && elapsed >= kTo) {
+			playerTo = ProcessCpu(player);
+			serverTo = ProcessCpu(server);
+			switchesTo = Switches(player);
+		}
+		if (elapsed > kAudioSeconds + 30) {
+			kill(player, SIGKILL);
+			fprintf(stderr, "bench_desktop: the player did not end\n");
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	const double runTime = Now() - start;
+	kill(server, SIGTERM);
+	waitpid(server, NULL, 0);
+
+	long frames = -1;
+	{
+		std::ifstream in(folder + "/latency");
+		std::string word;
+		while (in >> word) {
+			if (word == "frames" && in >> frames)
+				break;
+		}
+	}
+	std::ifstream logIn(log);
+	std::string logText((std::istreambuf_iterator<char>(logIn)),
+		std::istreambuf_iterator<char>());
+	system(("rm -rf '" + folder + "'").c_str());
+
+	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || playerTo < 0) {
+		fprintf(stderr, "bench_desktop: the run failed (status %d, %.1f s):\n%s",
+			status, runTime, logText.c_str());
+		return 1;
+	}
+	const double span = kTo - kFrom;
+	printf("%-44s %10s  %s\n", "steady play, seconds 8 to 56", "measured",
+		"goal");
+	printf("%-44s %10.2f  %s\n", "orphix CPU ms per audio second",
+		(playerTo - playerFrom) * 1000 / span, "<= 7");
+	printf("%-44s %10.2f  %s\n", "X server CPU ms per audio second",
+		(serverTo - serverFrom) * 1000 / span, "<= 3");
+	printf("%-44s %10.1f  %s\n", "main thread wake-ups per second",
+		(switchesTo - switchesFrom) / span, "(reported)");
+	printf("%-44s %10.1f  %s\n", "presents per second (whole run)",
+		frames / runTime, "(reported)");
+	printf("%-44s %10.2f  %s\n", "orphix CPU s for the whole run",
+		usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6
+		+ usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6, "(reported)");
+	return 0;
+}
