@@ -699,6 +699,8 @@ Player::_Deliver(int16* buffer, int32 frames)
 	info.volume = (float)fControl.Volume();
 	fController->SetBuffer(buffer, frames);
 	std::vector<int32> ended;
+	// What every add-on draws for this buffer reaches the screen together.
+	Display::Default().HoldPresents();
 	for (size_t i = 0; i < fInstances.size(); i++) {
 		AddOn::Instance* instance = fInstances[i];
 		if (instance->destroyed || instance->ops->Filter == NULL)
@@ -706,6 +708,7 @@ Player::_Deliver(int16* buffer, int32 frames)
 		if (instance->ops->Filter(instance->data, buffer, frames, &info) < 0)
 			ended.push_back((int32)i);
 	}
+	Display::Default().ReleasePresents();
 	fController->ClearBuffer();
 	// An instance that has stopped itself goes at once, not at the end.
 	for (int32 index : ended)

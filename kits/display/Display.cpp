@@ -547,6 +547,20 @@ Display::WaitIdle()
 }
 
 void
+Display::HoldPresents()
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	fImpl->backend->HoldPresents(true);
+}
+
+void
+Display::ReleasePresents()
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	fImpl->backend->HoldPresents(false);
+}
+
+void
 Display::Compose(std::vector<uint32>& pixels, int32* width,
 	int32* height) const
 {

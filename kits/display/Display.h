@@ -61,6 +61,11 @@ public:
 	// windows that opened meanwhile.
 			void			WaitIdle();
 
+	// Frames flushed between these are shown together: the desktop hears
+	// of them once, at the release. Pairs may nest.
+			void			HoldPresents();
+			void			ReleasePresents();
+
 	// The composed screen, 0xAARRGGBB, ScreenFrame's size.
 			void			Compose(std::vector<uint32>& pixels, int32* width,
 								int32* height) const;
@@ -115,6 +120,8 @@ public:
 	// of the same size; by default the whole frame goes to WindowFlushed.
 	virtual	void			WindowDamaged(BWindow* window, const uint32* bits,
 								int32 width, int32 height, BRect damage);
+	// Between a hold and its release flushes need not be shown yet.
+	virtual	void			HoldPresents(bool hold);
 	// Reads the desktop pointer; false leaves the display's own.
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons) = 0;
 

@@ -30,6 +30,11 @@ DisplayBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 }
 
 void
+DisplayBackend::HoldPresents(bool)
+{
+}
+
+void
 HeadlessBackend::WindowDamaged(BWindow*, const uint32*, int32, int32, BRect)
 {
 }

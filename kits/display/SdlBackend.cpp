@@ -214,6 +214,8 @@ button_bit(uint8 button)
 SdlBackend::SdlBackend()
 	:
 	fWakePending(false),
+	fHolds(0),
+	fWakeHeld(false),
 	fScale(1),
 	fRestack(false),
 	fLogLatency(getenv("ORPHIX_LATENCY_LOG") != NULL),
@@ -482,10 +484,35 @@ void
 SdlBackend::_Wake()
 {
 	std::lock_guard<std::mutex> held(fLock);
+	if (fHolds > 0) {
+		fWakeHeld = true;
+		return;
+	}
 	if (fWakePending || !fWake)
 		return;
 	fWakePending = true;
 	fWake();
+}
+
+void
+SdlBackend::HoldPresents(bool hold)
+{
+	bool wake;
+	{
+		std::lock_guard<std::mutex> held(fLock);
+		if (hold) {
+			fHolds++;
+			return;
+		}
+		if (fHolds == 0)
+			return;
+		fHolds--;
+		wake = fHolds == 0 && fWakeHeld;
+		if (wake)
+			fWakeHeld = false;
+	}
+	if (wake)
+		_Wake();
 }
 
 SdlBackend::LatencyStats
@@ -514,8 +541,10 @@ SdlBackend::Latency() const
 void
 SdlBackend::Serve()
 {
-	std::vector<std::shared_ptr<Mirror>> gone;
-	std::vector<std::shared_ptr<Mirror>> touched;
+	std::vector<std::shared_ptr<Mirror>>& gone = fServeGone;
+	std::vector<std::shared_ptr<Mirror>>& touched = fServeTouched;
+	gone.clear();
+	touched.clear();
 	{
 		std::lock_guard<std::mutex> held(fLock);
 		fWakePending = false;
@@ -570,9 +599,11 @@ SdlBackend::Serve()
 	if (fRestack)
 		_Restack();
 	_HandleEvents();
-	// One round trip for everything uploaded: on screen when it returns.
+	// Everything uploaded goes out at once, without a round trip: the
+	// server draws it as it reads it. (Before a window is destroyed its
+	// uploads are waited for; see XConnection::Forget.)
 	if (fPutPending) {
-		fX->Sync();
+		fX->Flush();
 		fPutPending = false;
 	}
 	if (!fUploadedAt.empty()) {
@@ -584,6 +615,8 @@ SdlBackend::Serve()
 		}
 		fUploadedAt.clear();
 	}
+	gone.clear();
+	touched.clear();
 	{
 		std::lock_guard<std::mutex> held(fServedLock);
 		fServed++;
@@ -740,7 +773,8 @@ SdlBackend::_Present(Mirror& mirror)
 	if (mirror.frameDamage.empty() || mirror.sdl == nullptr || !mirror.shownNow
 		|| mirror.frameBits.empty())
 		return;
-	std::vector<BRect> areas;
+	std::vector<BRect>& areas = fServeAreas;
+	areas.clear();
 	areas.swap(mirror.frameDamage);
 	// Each area goes up on its own, clipped to the window as it is now.
 	const BRect shown(0, 0, std::min(mirror.frameWidth, (int32)mirror.w) - 1,
@@ -763,7 +797,8 @@ SdlBackend::_Present(Mirror& mirror)
 			surface->h / fScale - 1);
 		if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
 			return;
-		std::vector<SDL_Rect> rects;
+		std::vector<SDL_Rect>& rects = fServeRects;
+		rects.clear();
 		for (const BRect& area : areas) {
 			BRect part = area & fits;
 			if (!part.IsValid())

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+struct SDL_Rect;
 struct SDL_Surface;
 struct SDL_Window;
 
@@ -45,13 +46,14 @@ public:
 								int32 width, int32 height);
 	virtual	void			WindowDamaged(BWindow* window, const uint32* bits,
 								int32 width, int32 height, BRect damage);
+	virtual	void			HoldPresents(bool hold);
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons);
 
 	virtual	bigtime_t		ServeInterval() const;
 	virtual	void			SetWake(std::function<void()> wake);
 	virtual	void			Serve();
 
-	// How long frames waited from the flush to being on screen.
+	// How long frames waited from the flush to being sent to the screen.
 	struct LatencyStats {
 		int64				count = 0;
 		bigtime_t			mean = 0;
@@ -93,6 +95,8 @@ private:
 			std::function<void()> fWake;
 			std::function<void()> fQuitHandler;
 			bool			fWakePending;
+			int32			fHolds;
+			bool			fWakeHeld;
 
 	// Fixed once created.
 			int32			fScale;
@@ -110,6 +114,11 @@ private:
 			// Flushed frames waiting for the server to finish their upload.
 			std::vector<bigtime_t> fUploadedAt;
 			bool			fPutPending;
+			// Kept from serve to serve, not to allocate in each.
+			std::vector<std::shared_ptr<Mirror>> fServeGone;
+			std::vector<std::shared_ptr<Mirror>> fServeTouched;
+			std::vector<BRect> fServeAreas;
+			std::vector<SDL_Rect> fServeRects;
 
 	// A thread that wakes the main thread when the desktop has events, so
 	// that it need not poll for them.

@@ -19,6 +19,8 @@ struct XConnection::Connection {
 		Visual*	visual = nullptr;
 		int		depth = 0;
 		GC		gc = nullptr;
+		// Made again only when the picture's size changes.
+		XImage	image = {};
 	};
 	std::map<unsigned long, Target> targets;
 };
@@ -156,26 +158,38 @@ XConnection::Put(unsigned long window, const uint32* bits, int32 bitsWidth,
 	if (found == fConnection->targets.end() || found->second.gc == nullptr
 		|| width <= 0 || height <= 0)
 		return;
-	const Connection::Target& target = found->second;
-	XImage image = {};
-	image.width = bitsWidth;
-	image.height = bitsHeight;
-	image.format = ZPixmap;
+	Connection::Target& target = found->second;
+	XImage& image = target.image;
+	if (image.width != bitsWidth || image.height != bitsHeight) {
+		image = XImage();
+		image.width = bitsWidth;
+		image.height = bitsHeight;
+		image.format = ZPixmap;
+		image.byte_order = LSBFirst;
+		image.bitmap_unit = 32;
+		image.bitmap_bit_order = LSBFirst;
+		image.bitmap_pad = 32;
+		image.depth = target.depth;
+		image.bytes_per_line = bitsWidth * 4;
+		image.bits_per_pixel = 32;
+		image.red_mask = target.visual->red_mask;
+		image.green_mask = target.visual->green_mask;
+		image.blue_mask = target.visual->blue_mask;
+		if (!XInitImage(&image)) {
+			image = XImage();
+			return;
+		}
+	}
 	image.data = (char*)bits;
-	image.byte_order = LSBFirst;
-	image.bitmap_unit = 32;
-	image.bitmap_bit_order = LSBFirst;
-	image.bitmap_pad = 32;
-	image.depth = target.depth;
-	image.bytes_per_line = bitsWidth * 4;
-	image.bits_per_pixel = 32;
-	image.red_mask = target.visual->red_mask;
-	image.green_mask = target.visual->green_mask;
-	image.blue_mask = target.visual->blue_mask;
-	if (!XInitImage(&image))
-		return;
 	XPutImage(fConnection->display, (::Window)window, target.gc, &image, x, y,
 		x, y, width, height);
+}
+
+void
+XConnection::Flush()
+{
+	std::lock_guard<std::mutex> held(fLock);
+	XFlush(fConnection->display);
 }
 
 void

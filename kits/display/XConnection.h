@@ -32,10 +32,12 @@ public:
 			bool			CanPut(unsigned long window);
 	// Rectangle (x, y, width, height) of bits, a picture of bitsWidth by
 	// bitsHeight words, to the same place in the window. Queued only:
-	// Sync sends what is queued and waits until the server has done it.
+	// Flush sends what is queued; Sync also waits until the server has
+	// done it.
 			void			Put(unsigned long window, const uint32* bits,
 								int32 bitsWidth, int32 bitsHeight, int32 x,
 								int32 y, int32 width, int32 height);
+			void			Flush();
 			void			Sync();
 	// Before the window goes: what Put kept for it.
 			void			Forget(unsigned long window);
