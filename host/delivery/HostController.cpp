@@ -78,7 +78,8 @@ HostController::GetFFTForBuffer(const void* buffer, long mode)
 	if (buffer == NULL || buffer != fBuffer)
 		return kSilence;
 	if (!fComputed) {
-		fAnalyzer.Compute(fBuffer, fFrames, fMagnitudes);
+		// Shaped levels replace every bin: the fixed mapping would be lost.
+		fAnalyzer.Compute(fBuffer, fFrames, fAdaptive ? NULL : fMagnitudes);
 		if (fAdaptive)
 			fShaper.Shape(fAnalyzer.Decibels(), fFrames, fMagnitudes);
 		fComputed = true;

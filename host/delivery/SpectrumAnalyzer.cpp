@@ -136,6 +136,9 @@ SpectrumAnalyzer::Compute(const int16* samples, int32 frames,
 		float db = power > quietest
 			? decibelsPerLn * std::log(power) + normDecibels : -200.0f;
 		fDecibels[k] = db;
-		magnitudes[k] = sMapping.Map(k, db);
+	}
+	if (magnitudes != NULL) {
+		for (int32 k = 0; k < kBins; k++)
+			magnitudes[k] = sMapping.Map(k, fDecibels[k]);
 	}
 }

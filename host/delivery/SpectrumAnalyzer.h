@@ -17,7 +17,7 @@ public:
 							~SpectrumAnalyzer();
 
 	// samples: interleaved stereo; fewer than 512 frames are zero-padded
-	// at the front.
+	// at the front. magnitudes may be NULL when only Decibels are wanted.
 			void			Compute(const int16* samples, int32 frames,
 								uint16 magnitudes[kBins]);
 
