@@ -26,6 +26,22 @@ round_edge(float value)
 	return (int32)std::floor(value + 0.5f);
 }
 
+// A row of count pixels in one value: eight at a time in 64-bit stores,
+// which the compiler pairs, where a plain loop would go one by one.
+static inline void
+fill_row(uint32* row, int32 count, uint32 value)
+{
+	const uint64 two = ((uint64)value << 32) | value;
+	for (; count >= 8; count -= 8, row += 8) {
+		memcpy(row, &two, 8);
+		memcpy(row + 2, &two, 8);
+		memcpy(row + 4, &two, 8);
+		memcpy(row + 6, &two, 8);
+	}
+	for (; count > 0; count--)
+		*row++ = value;
+}
+
 static inline uint32
 pixel_of(rgb_color color)
 {
@@ -804,7 +820,7 @@ BView::_FillPixels(BRect windowRect, rgb_color color)
 	uint32 value = pixel_of(color);
 	for (int32 y = area.top; y <= area.bottom; y++) {
 		uint32* row = fWindow->fBits.data() + (size_t)y * fWindow->fBitsWidth;
-		std::fill(row + area.left, row + area.right + 1, value);
+		fill_row(row + area.left, area.right - area.left + 1, value);
 	}
 	fWindow->_Damage(area.left, area.top, area.right, area.bottom);
 }
@@ -934,18 +950,6 @@ BView::BeginLineArray(int32 count)
 }
 
 void
-BView::AddLine(BPoint start, BPoint end, rgb_color color)
-{
-	if (!fInLineArray)
-		return;
-	// Within the room asked for (the usual case) this is a plain store;
-	// growing stays out of the way.
-	if (__builtin_expect(fLineCount == fLineArray.size(), 0))
-		_GrowLineArray();
-	fLineArray[fLineCount++] = LineItem{start, end, color};
-}
-
-void
 BView::_GrowLineArray()
 {
 	fLineArray.resize(std::max<size_t>(16, fLineArray.size() * 2));
@@ -964,6 +968,72 @@ quick_round(float value, int32* result)
 	return true;
 }
 
+// Single pixels, the commonest lines of all, in a run that calls nothing so
+// that its values stay in registers. Pixel x covers [x - 0.5, x + 0.5) of
+// the view's coordinates; the clip's edges are never negative, so inside it
+// truncation is floor, and whatever lies outside (NaN too) is skipped.
+namespace {
+struct Points {
+	const float		clipLeft;
+	const float		clipTop;
+	const float		clipRight;
+	const float		clipBottom;
+	const float		x;
+	const float		y;
+	uint32* const	bits;
+	const int32		stride;
+	int32			left;
+	int32			top;
+	int32			right = -1;
+	int32			bottom = -1;
+
+	template<typename Clip>
+	Points(const Clip& clip, BPoint origin, uint32* bits, int32 stride)
+		:
+		clipLeft(clip.left), clipTop(clip.top), clipRight(clip.right + 1),
+		clipBottom(clip.bottom + 1), x(origin.x + 0.5f), y(origin.y + 0.5f),
+		bits(bits), stride(stride), left(clip.right + 1), top(clip.bottom + 1)
+	{
+	}
+
+	// From items[i] on, up to the first item that is not a single pixel;
+	// returns its index (or count).
+	template<typename Item>
+	size_t Plot(const Item* items, size_t i, size_t count)
+	{
+		int32 l = left, t = top, r = right, b = bottom;
+		for (; i < count; i++) {
+			const Item& item = items[i];
+			// Compared as bits: a -0 against a 0 goes the general way,
+			// which draws the same pixel.
+			static_assert(sizeof(BPoint) == sizeof(uint64));
+			uint64 start, end;
+			memcpy(&start, &item.start, sizeof(start));
+			memcpy(&end, &item.end, sizeof(end));
+			if (start != end)
+				break;
+			const float px = item.start.x + x;
+			const float py = item.start.y + y;
+			if (!(px >= clipLeft && px < clipRight && py >= clipTop
+					&& py < clipBottom))
+				continue;
+			const int32 column = (int32)px;
+			const int32 row = (int32)py;
+			bits[(size_t)row * stride + column] = pixel_of(item.color);
+			l = std::min(l, column);
+			t = std::min(t, row);
+			r = std::max(r, column);
+			b = std::max(b, row);
+		}
+		left = l;
+		top = t;
+		right = r;
+		bottom = b;
+		return i;
+	}
+};
+}	// namespace
+
 void
 BView::EndLineArray()
 {
@@ -971,42 +1041,21 @@ BView::EndLineArray()
 		return;
 	PixelClip clip;
 	BPoint origin;
-	if (_DrawingArea(&clip, &origin)) {
+	if (fLineCount > 0 && _DrawingArea(&clip, &origin)) {
 		const int32 stride = fWindow->fBitsWidth;
 		uint32* const bits = fWindow->fBits.data();
 		int32 damageLeft = clip.right + 1;
 		int32 damageTop = clip.bottom + 1;
 		int32 damageRight = clip.left - 1;
 		int32 damageBottom = clip.top - 1;
-		// Pixel x covers [x - 0.5, x + 0.5) of the view's coordinates.
-		const float clipLeft = clip.left;
-		const float clipTop = clip.top;
-		const float clipRight = clip.right + 1;
-		const float clipBottom = clip.bottom + 1;
-		float pointLeft = clipRight;
-		float pointTop = clipBottom;
-		float pointRight = -1;
-		float pointBottom = -1;
+		Points points(clip, origin, bits, stride);
 		const LineItem* const items = fLineArray.data();
 		for (size_t i = 0; i < fLineCount; i++) {
+			i = points.Plot(items, i, fLineCount);
+			if (i == fLineCount)
+				break;
 			const LineItem& item = items[i];
 			int32 x0, y0, x1, y1;
-			if (item.start.x == item.end.x && item.start.y == item.end.y) {
-				// A single pixel, the commonest line of all. The clip's
-				// edges are never negative, so inside it truncation is
-				// floor, and whatever lies outside (NaN too) is skipped.
-				float x = item.start.x + origin.x + 0.5f;
-				float y = item.start.y + origin.y + 0.5f;
-				if (!(x >= clipLeft && x < clipRight && y >= clipTop
-						&& y < clipBottom))
-					continue;
-				bits[(size_t)(int32)y * stride + (int32)x] = pixel_of(item.color);
-				pointLeft = std::min(pointLeft, x);
-				pointTop = std::min(pointTop, y);
-				pointRight = std::max(pointRight, x);
-				pointBottom = std::max(pointBottom, y);
-				continue;
-			}
 			if (!quick_round(item.start.x + origin.x, &x0)
 				|| !quick_round(item.start.y + origin.y, &y0)
 				|| !quick_round(item.end.x + origin.x, &x1)
@@ -1027,7 +1076,7 @@ BView::EndLineArray()
 			const uint32 value = pixel_of(item.color);
 			uint32* pixel = bits + (size_t)top * stride + left;
 			if (top == bottom)
-				std::fill(pixel, pixel + (right - left + 1), value);
+				fill_row(pixel, right - left + 1, value);
 			else {
 				for (int32 y = top; y <= bottom; y++, pixel += stride)
 					*pixel = value;
@@ -1038,10 +1087,7 @@ BView::EndLineArray()
 			damageBottom = std::max(damageBottom, bottom);
 		}
 		fWindow->_Damage(damageLeft, damageTop, damageRight, damageBottom);
-		if (pointRight >= 0) {
-			fWindow->_Damage((int32)pointLeft, (int32)pointTop,
-				(int32)pointRight, (int32)pointBottom);
-		}
+		fWindow->_Damage(points.left, points.top, points.right, points.bottom);
 	}
 	fLineCount = 0;
 	fInLineArray = false;

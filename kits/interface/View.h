@@ -257,4 +257,16 @@ private:
 	mutable	BPoint			fAreaOrigin;
 };
 
+// In the header: a box of bars adds hundreds of these per frame, and within
+// the room asked for each is a plain store.
+inline void
+BView::AddLine(BPoint start, BPoint end, rgb_color color)
+{
+	if (!fInLineArray)
+		return;
+	if (__builtin_expect(fLineCount == fLineArray.size(), 0))
+		_GrowLineArray();
+	fLineArray[fLineCount++] = LineItem{start, end, color};
+}
+
 #endif
