@@ -4,6 +4,7 @@
 // its first buffer. Run it on a quiet machine; the table comes last.
 
 #include <DemoTune.h>
+#include <LevelShaper.h>
 #include <MainWindow.h>
 #include <Options.h>
 #include <Player.h>
@@ -36,12 +37,12 @@
 
 namespace {
 
-// The demo as an Ogg Vorbis file (made by the ffmpeg program), so that the
-// player decodes as it would any song.
+// The demo three times over, a minute, as an Ogg Vorbis file (made by the
+// ffmpeg program), so that the player decodes as it would any song and its
+// start is a song's share of the run, not a third of it.
 struct Song {
 	std::string folder;
 	std::string path;
-	double seconds = 0;
 
 	Song()
 	{
@@ -52,13 +53,12 @@ struct Song {
 		DemoTune demo;
 		std::vector<int16> samples((size_t)demo.CountFrames() * 2);
 		demo.Read(samples.data(), demo.CountFrames());
-		seconds = (double)demo.CountFrames() / demo.SampleRate();
 		FILE* file = fopen(raw.c_str(), "wb");
 		if (file != NULL) {
 			fwrite(samples.data(), sizeof(int16), samples.size(), file);
 			fclose(file);
 		}
-		std::string command = "ffmpeg -loglevel error -y -f s16le -ar "
+		std::string command = "ffmpeg -loglevel error -y -stream_loop 2 -f s16le -ar "
 			+ std::to_string(demo.SampleRate()) + " -ac 2 -i '" + raw
 			+ "' -c:a libvorbis -q:a 4 '" + path + "'";
 		if (system(command.c_str()) != 0)
@@ -206,6 +206,28 @@ BM_Transform(benchmark::State& state)
 }
 
 
+// What plays by default: the transform, then the adaptive shaping in place
+// of the fixed mapping.
+void
+BM_TransformAdaptive(benchmark::State& state)
+{
+	SpectrumAnalyzer analyzer;
+	LevelShaper shaper;
+	DemoTune demo;
+	std::vector<int16> samples((size_t)demo.CountFrames() * 2);
+	demo.Read(samples.data(), demo.CountFrames());
+	const int64 buffers = demo.CountFrames() / 1024;
+	uint16 magnitudes[SpectrumAnalyzer::kBins];
+	int64 next = 0;
+	for (auto _ : state) {
+		analyzer.Compute(samples.data() + next * 2048, 1024, NULL);
+		shaper.Shape(analyzer.Decibels(), 1024, magnitudes);
+		benchmark::DoNotOptimize(magnitudes);
+		next = (next + 1) % buffers;
+	}
+}
+
+
 // Keeps what each benchmark measured, for the table.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -257,14 +279,15 @@ main(int argc, char** argv)
 	}
 	for (int64 record : {0, 1}) {
 		benchmark::RegisterBenchmark("Recording", BM_Recording)
-			->Args({1920, 1080, record})->Iterations(2)->MeasureProcessCPUTime()
+			->Args({1920, 1080, record})->Iterations(4)->MeasureProcessCPUTime()
 			->Unit(benchmark::kMillisecond);
 		benchmark::RegisterBenchmark("Recording", BM_Recording)
-			->Args({3840, 2160, record})->Iterations(1)->MeasureProcessCPUTime()
+			->Args({3840, 2160, record})->Iterations(2)->MeasureProcessCPUTime()
 			->Unit(benchmark::kMillisecond);
 	}
 	benchmark::RegisterBenchmark("DrawSpectrumBox", BM_DrawSpectrumBox);
 	benchmark::RegisterBenchmark("Transform", BM_Transform);
+	benchmark::RegisterBenchmark("TransformAdaptive", BM_TransformAdaptive);
 
 	benchmark::Initialize(&argc, argv);
 	Collector collector;
@@ -281,6 +304,8 @@ main(int argc, char** argv)
 		"us", "<= 2");
 	Row("transform and mapping, per 1024-frame buffer",
 		collector.Cpu("Transform") * 1e6, "us", "<= 4");
+	Row("transform and adaptive shaping, per buffer",
+		collector.Cpu("TransformAdaptive") * 1e6, "us", "(reported)");
 	Row("headless player / decoding alone, 1024 frames",
 		ratio("Pipeline/1024/process_time", "DecodeAlone/1024/process_time"),
 		"x", "<= 1.3");
@@ -288,11 +313,11 @@ main(int argc, char** argv)
 		ratio("Pipeline/256/process_time", "DecodeAlone/256/process_time"),
 		"x", "<= 2");
 	Row("--record on / off, 1920x1080",
-		ratio("Recording/1920/1080/1/iterations:2/process_time",
-			"Recording/1920/1080/0/iterations:2/process_time"), "x", "<= 1.5");
+		ratio("Recording/1920/1080/1/iterations:4/process_time",
+			"Recording/1920/1080/0/iterations:4/process_time"), "x", "<= 1.5");
 	Row("--record on / off, 3840x2160",
-		ratio("Recording/3840/2160/1/iterations:1/process_time",
-			"Recording/3840/2160/0/iterations:1/process_time"), "x",
+		ratio("Recording/3840/2160/1/iterations:2/process_time",
+			"Recording/3840/2160/0/iterations:2/process_time"), "x",
 		"(reported)");
 	benchmark::Shutdown();
 	return 0;
