@@ -188,20 +188,38 @@ BM_DrawSpectrumBox(benchmark::State& state)
 }
 
 
+// The whole demo, for per-buffer costs: each call takes the next buffer.
+struct DemoBuffers {
+	std::vector<int16> samples;
+	int64 buffers;
+	int64 next = 0;
+
+	DemoBuffers()
+	{
+		DemoTune demo;
+		samples.resize((size_t)demo.CountFrames() * 2);
+		demo.Read(samples.data(), demo.CountFrames());
+		buffers = demo.CountFrames() / 1024;
+	}
+
+	const int16* Next()
+	{
+		const int16* buffer = samples.data() + next * 2048;
+		next = (next + 1) % buffers;
+		return buffer;
+	}
+};
+
+
 void
 BM_Transform(benchmark::State& state)
 {
 	SpectrumAnalyzer analyzer;
-	DemoTune demo;
-	std::vector<int16> samples((size_t)demo.CountFrames() * 2);
-	demo.Read(samples.data(), demo.CountFrames());
-	const int64 buffers = demo.CountFrames() / 1024;
+	DemoBuffers demo;
 	uint16 magnitudes[SpectrumAnalyzer::kBins];
-	int64 next = 0;
 	for (auto _ : state) {
-		analyzer.Compute(samples.data() + next * 2048, 1024, magnitudes);
+		analyzer.Compute(demo.Next(), 1024, magnitudes);
 		benchmark::DoNotOptimize(magnitudes);
-		next = (next + 1) % buffers;
 	}
 }
 
@@ -213,17 +231,12 @@ BM_TransformAdaptive(benchmark::State& state)
 {
 	SpectrumAnalyzer analyzer;
 	LevelShaper shaper;
-	DemoTune demo;
-	std::vector<int16> samples((size_t)demo.CountFrames() * 2);
-	demo.Read(samples.data(), demo.CountFrames());
-	const int64 buffers = demo.CountFrames() / 1024;
+	DemoBuffers demo;
 	uint16 magnitudes[SpectrumAnalyzer::kBins];
-	int64 next = 0;
 	for (auto _ : state) {
-		analyzer.Compute(samples.data() + next * 2048, 1024, NULL);
+		analyzer.Compute(demo.Next(), 1024, NULL);
 		shaper.Shape(analyzer.Decibels(), 1024, magnitudes);
 		benchmark::DoNotOptimize(magnitudes);
-		next = (next + 1) % buffers;
 	}
 }
 

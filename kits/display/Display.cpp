@@ -1,5 +1,6 @@
 #include <Display.h>
 
+#include "DamageList.h"
 #include "DesktopScale.h"
 #include "HeadlessBackend.h"
 #include "KeyStroke.h"
@@ -78,25 +79,8 @@ struct Display::Impl {
 
 	void					DamageScreen(BRect area)
 	{
-		if (screenWhole || !area.IsValid())
-			return;
-		// Touching or overlapping areas become one.
-		for (size_t i = 0; i < screenDamage.size(); i++) {
-			BRect& other = screenDamage[i];
-			if (area.left <= other.right + 1 && other.left <= area.right + 1
-				&& area.top <= other.bottom + 1 && other.top <= area.bottom + 1) {
-				area = area | other;
-				screenDamage.erase(screenDamage.begin() + i);
-				DamageScreen(area);
-				return;
-			}
-		}
-		if (screenDamage.size() == kMaxScreenDamage) {
-			for (const BRect& other : screenDamage)
-				area = area | other;
-			screenDamage.clear();
-		}
-		screenDamage.push_back(area);
+		if (!screenWhole)
+			DamageList::Add(screenDamage, area, kMaxScreenDamage);
 	}
 
 	// Where a surface's pixels lie on the screen.

@@ -1,5 +1,6 @@
 #include "SdlBackend.h"
 
+#include "DamageList.h"
 #include "DesktopScale.h"
 #include "KeyStroke.h"
 #include "PixelScaler.h"
@@ -89,24 +90,7 @@ namespace {
 void
 add_damage(std::vector<BRect>& list, BRect area)
 {
-	if (!area.IsValid())
-		return;
-	for (size_t i = 0; i < list.size(); i++) {
-		const BRect& other = list[i];
-		if (area.left <= other.right + 1 && other.left <= area.right + 1
-			&& area.top <= other.bottom + 1 && other.top <= area.bottom + 1) {
-			area = area | other;
-			list.erase(list.begin() + i);
-			add_damage(list, area);
-			return;
-		}
-	}
-	if (list.size() == kMaxDamage) {
-		for (const BRect& other : list)
-			area = area | other;
-		list.clear();
-	}
-	list.push_back(area);
+	DamageList::Add(list, area, kMaxDamage);
 }
 
 void
