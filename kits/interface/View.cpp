@@ -973,7 +973,7 @@ quick_round(float value, int32* result)
 // the view's coordinates; the clip's edges are never negative, so inside it
 // truncation is floor, and whatever lies outside (NaN too) is skipped.
 namespace {
-struct Points {
+struct PointRun {
 	const float		clipLeft;
 	const float		clipTop;
 	const float		clipRight;
@@ -988,7 +988,7 @@ struct Points {
 	int32			bottom = -1;
 
 	template<typename Clip>
-	Points(const Clip& clip, BPoint origin, uint32* bits, int32 stride)
+	PointRun(const Clip& clip, BPoint origin, uint32* bits, int32 stride)
 		:
 		clipLeft(clip.left), clipTop(clip.top), clipRight(clip.right + 1),
 		clipBottom(clip.bottom + 1), x(origin.x + 0.5f), y(origin.y + 0.5f),
@@ -1048,7 +1048,7 @@ BView::EndLineArray()
 		int32 damageTop = clip.bottom + 1;
 		int32 damageRight = clip.left - 1;
 		int32 damageBottom = clip.top - 1;
-		Points points(clip, origin, bits, stride);
+		PointRun points(clip, origin, bits, stride);
 		const LineItem* const items = fLineArray.data();
 		for (size_t i = 0; i < fLineCount; i++) {
 			i = points.Plot(items, i, fLineCount);
