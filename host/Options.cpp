@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 
 static bool
@@ -215,6 +216,10 @@ Options::Parse(int argc, char** argv, std::string* error)
 		} else if (name == "--record") {
 			if (value.empty())
 				return bad("empty path");
+			// Found out here, not after the whole run has played for nothing.
+			struct stat st;
+			if (stat(value.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+				return bad("is a folder");
 			record = value;
 		} else if (name == "--levels") {
 			if (value != "adaptive" && value != "fixed")

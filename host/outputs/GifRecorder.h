@@ -1,6 +1,7 @@
 #ifndef GIF_RECORDER_H
 #define GIF_RECORDER_H
 
+#include <ReplacingFile.h>
 #include <SupportDefs.h>
 
 #include <string>
@@ -22,6 +23,7 @@ public:
 								std::string* error);
 	// pixels: 0xAARRGGBB, width * height, the size given to Open.
 			bool			AddFrame(const uint32* pixels, std::string* error);
+	// Only a recording closed without error takes the file's name.
 			bool			Close(std::string* error);
 
 			int32			CountFrames() const { return fFrames; }
@@ -34,6 +36,7 @@ private:
 			bool			_Fail(std::string* error, const char* what);
 
 			GifFileType*	fGif;
+			BPrivate::ReplacingFile fOutput;
 			std::string		fPath;
 			int32			fWidth;
 			int32			fHeight;
