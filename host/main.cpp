@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 #include "MainWindow.h"
 #include "Options.h"
+#include "OutOfMemoryExit.h"
 #include "Player.h"
 #include "PlayerRequests.h"
 #include "PulseCapture.h"
@@ -13,11 +14,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <thread>
+#include <unistd.h>
 
 
-int
-main(int argc, char** argv)
+static int
+Run(int argc, char** argv)
 {
 	Options options;
 	std::string error;
@@ -80,6 +83,7 @@ main(int argc, char** argv)
 
 	BApplication application("application/x-vnd.orphix-player");
 	PlayerRequests requests;
+	StopOnOutOfMemory(&requests);
 	// On the desktop the backend turns these signals into a quit request.
 	if (options.headless)
 		StopOnTerminationSignals(&requests);
@@ -89,9 +93,12 @@ main(int argc, char** argv)
 	// The player is the host thread; this one stays free for the display.
 	int status = 0;
 	std::thread player([&]() {
-		{
+		try {
+			// Unwinding destroys the add-ons, which store their settings.
 			Player run(options, script, window, &requests);
 			status = run.Run();
+		} catch (const std::bad_alloc&) {
+			ReportOutOfMemory();
 		}
 		application.Quit();
 	});
@@ -100,8 +107,29 @@ main(int argc, char** argv)
 	desktop.SetQuitHandler([&requests] { requests.RequestStop(); });
 	application.Run();
 	player.join();
+	StopOnOutOfMemory(NULL);
+	// What failed may have left windows and locks behind: nothing more is
+	// torn down.
+	if (OutOfMemoryReported()) {
+		fflush(stdout);
+		_exit(1);
+	}
 	if (options.headless)
 		RestoreTerminationSignals();
 	desktop.Close();
 	return status;
+}
+
+
+int
+main(int argc, char** argv)
+{
+	EndRunOnOutOfMemory();
+	try {
+		return Run(argc, argv);
+	} catch (const std::bad_alloc&) {
+		ReportOutOfMemory();
+		fflush(stdout);
+		_exit(1);
+	}
 }

@@ -1,6 +1,7 @@
 #include "PreferenceStore.h"
 
 #include "InputFile.h"
+#include "OutOfMemoryExit.h"
 
 #include <DataIO.h>
 #include <Message.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,6 +182,34 @@ WriteAll(int fd, const char* data, size_t size)
 status_t
 PreferenceStore::Store(const char* name, const BMessage* message)
 {
+	// Called from the add-ons' destructors, where nothing may be thrown.
+	try {
+		return _Store(name, message);
+	} catch (const std::bad_alloc&) {
+		fStoreFailed = true;
+		ReportOutOfMemory();
+		return B_NO_MEMORY;
+	}
+}
+
+
+status_t
+PreferenceStore::Retrieve(const char* name, BMessage* message)
+{
+	try {
+		return _Retrieve(name, message);
+	} catch (const std::bad_alloc&) {
+		if (message != NULL)
+			message->MakeEmpty();
+		ReportOutOfMemory();
+		return B_NO_MEMORY;
+	}
+}
+
+
+status_t
+PreferenceStore::_Store(const char* name, const BMessage* message)
+{
 	if (name == NULL || message == NULL)
 		return B_BAD_VALUE;
 
@@ -248,7 +278,7 @@ PreferenceStore::Store(const char* name, const BMessage* message)
 
 
 status_t
-PreferenceStore::Retrieve(const char* name, BMessage* message)
+PreferenceStore::_Retrieve(const char* name, BMessage* message)
 {
 	if (message == NULL)
 		return B_BAD_VALUE;

@@ -33,6 +33,8 @@ public:
 			bool			StoreFailed() const { return fStoreFailed; }
 
 private:
+			status_t		_Store(const char* name, const BMessage* message);
+			status_t		_Retrieve(const char* name, BMessage* message);
 			std::string		_PathFor(const char* name) const;
 			status_t		_MakeFolder() const;
 			void			_RemoveLeftovers() const;

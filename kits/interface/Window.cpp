@@ -162,12 +162,19 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		return;
 	switch (message->what) {
 		case B_PULSE:
+		{
+			// Answered however the views' Pulse ends, even by a throw: the
+			// clock waits for every pulse.
+			struct Answer {
+				const BMessage* pulse;
+				~Answer() { Clock::Default()._PulseHandled(pulse); }
+			} answer{message};
 			if (fTopView != NULL)
 				_PulseView(fTopView);
 			if (fDirty)
 				_Flush();
-			Clock::Default()._PulseHandled(message);
 			break;
+		}
 		case kUpdateWhat:
 		{
 			BRect rect;
@@ -230,19 +237,33 @@ BWindow::Show()
 	if (!Lock())
 		return;
 	fShowLevel--;
-	if (!fShown) {
-		// The first Show runs the window, even one hidden more often.
-		fShown = true;
-		fHidden = fShowLevel > 0;
-		Display::Default()._WindowChanged(this);
-		Run();
-		_UpdatePulse();
-		if (!fHidden)
+	try {
+		if (!fShown) {
+			// The first Show runs the window, even one hidden more often.
+			fShown = true;
+			fHidden = fShowLevel > 0;
+			Display::Default()._WindowChanged(this);
+			try {
+				Run();
+			} catch (...) {
+				// A window without its thread would never answer the
+				// display.
+				fShown = false;
+				fShowLevel++;
+				Display::Default()._WindowChanged(this);
+				throw;
+			}
+			_UpdatePulse();
+			if (!fHidden)
+				_PostUpdate(Bounds(), false);
+		} else if (fHidden && fShowLevel <= 0) {
+			fHidden = false;
+			Display::Default()._WindowChanged(this);
 			_PostUpdate(Bounds(), false);
-	} else if (fHidden && fShowLevel <= 0) {
-		fHidden = false;
-		Display::Default()._WindowChanged(this);
-		_PostUpdate(Bounds(), false);
+		}
+	} catch (...) {
+		Unlock();
+		throw;
 	}
 	Unlock();
 }
