@@ -67,7 +67,8 @@ BMenu::BMenu(const char* name, menu_layout layout)
 	fEnabled(true),
 	fSuperitem(NULL),
 	fSelected(NULL),
-	fSubmenuWindow(NULL)
+	fSubmenuWindow(NULL),
+	fLayoutPending(false)
 {
 	SetViewColor(ui_color(B_MENU_BACKGROUND_COLOR));
 	_Layout();
@@ -85,7 +86,8 @@ BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
 	fEnabled(true),
 	fSuperitem(NULL),
 	fSelected(NULL),
-	fSubmenuWindow(NULL)
+	fSubmenuWindow(NULL),
+	fLayoutPending(false)
 {
 	SetViewColor(ui_color(B_MENU_BACKGROUND_COLOR));
 	_Layout();
@@ -202,9 +204,7 @@ BMenu::AddItem(BMenuItem* item, int32 index)
 	item->_SetMenu(this);
 	if (fRadioMode && item->IsMarked())
 		_ItemMarked(item);
-	_Layout();
-	if (Window() != NULL)
-		Invalidate();
+	_ItemsChanged();
 	return true;
 }
 
@@ -270,9 +270,7 @@ BMenu::RemoveItem(int32 index)
 	}
 	fItems.erase(fItems.begin() + index);
 	item->_SetMenu(NULL);
-	_Layout();
-	if (Window() != NULL)
-		Invalidate();
+	_ItemsChanged();
 	return item;
 }
 
@@ -462,8 +460,31 @@ BMenu::Layout() const
 
 
 void
+BMenu::_ItemsChanged()
+{
+	// A menu off screen is laid out once, when it is shown or measured,
+	// so that filling it with n items costs n and not n squared.
+	if (Window() == NULL) {
+		fLayoutPending = true;
+		return;
+	}
+	_Layout();
+	Invalidate();
+}
+
+
+void
+BMenu::_LayoutIfPending()
+{
+	if (fLayoutPending)
+		_Layout();
+}
+
+
+void
 BMenu::_Layout()
 {
+	fLayoutPending = false;
 	const MenuPadding& pad = padding_for(fLayout);
 	size_t count = fItems.size();
 	std::vector<float> widths(count);

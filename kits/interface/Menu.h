@@ -80,6 +80,10 @@ protected:
 
 	// Layer's own, for the menu system.
 			void			_Layout();
+			// After items change: laid out now when on screen, else when
+			// next shown or measured.
+			void			_ItemsChanged();
+			void			_LayoutIfPending();
 			void			_ItemMarked(BMenuItem* item);
 			BMenuItem*		_ItemAt(BPoint where) const;
 			void			_Select(BMenuItem* item);
@@ -116,6 +120,7 @@ private:
 			// Set while this menu is open in a window of its own.
 			BMessenger		fBarMessenger;
 			BMessenger		fRootWindow;
+			bool			fLayoutPending;
 };
 
 #endif
