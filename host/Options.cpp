@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "InputFile.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -159,7 +161,7 @@ Options::Parse(int argc, char** argv, std::string* error)
 		for (const char* option : kValued)
 			known = known || name == option;
 		if (!known) {
-			*error = "unknown option '" + arg + "' (try --help)";
+			*error = "unknown option '" + EscapedBytes(arg) + "' (try --help)";
 			return false;
 		}
 		if (!hasValue) {
@@ -170,7 +172,8 @@ Options::Parse(int argc, char** argv, std::string* error)
 			value = argv[++i];
 		}
 		auto bad = [&](const char* what) {
-			*error = "bad value '" + value + "' for " + name + ": " + what;
+			*error = "bad value '" + EscapedBytes(value) + "' for " + name + ": "
+				+ what;
 			return false;
 		};
 
