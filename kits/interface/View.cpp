@@ -13,8 +13,6 @@
 
 using BPrivate::FontEngine;
 
-static const uint32 kUpdateWhat = '_UPD';
-
 static inline int32
 round_edge(float value)
 {
