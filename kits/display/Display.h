@@ -42,6 +42,9 @@ public:
 			void			PressButtons(uint32 buttons);
 			void			ReleaseButtons(uint32 buttons);
 			void			Click(BPoint where);
+	// The wheel turned by notches (positive: down, right); told to the
+	// window under the pointer, held button or not.
+			void			TurnWheel(float deltaX, float deltaY);
 	// Waits until every window has handled what was sent to it, including
 	// windows that opened meanwhile.
 			void			WaitIdle();

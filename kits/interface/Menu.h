@@ -86,6 +86,11 @@ protected:
 			void			_LayoutIfPending();
 			void			_ItemMarked(BMenuItem* item);
 			BMenuItem*		_ItemAt(BPoint where) const;
+			// The item at where unless its window shows something else
+			// there: an arrow strip, or nothing.
+			BMenuItem*		_ShownItemAt(BPoint where) const;
+			// The window of its own the menu is open in, or NULL.
+			BPrivate::MenuWindow* _OwnWindow() const;
 			void			_Select(BMenuItem* item);
 			void			_Invoke(BMenuItem* item);
 			void			_Open(BMenuItem* item);

@@ -192,6 +192,19 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_MOUSE_MOVED:
 			_MouseMessage(message);
 			break;
+		case B_MOUSE_WHEEL_CHANGED:
+		{
+			// To the view under the pointer, or the window itself.
+			BPoint where;
+			BView* view = fTopView != NULL
+				&& message->FindPoint("where", &where) == B_OK
+				? fTopView->_ViewAt(where) : NULL;
+			if (view != NULL && view != fTopView)
+				view->MessageReceived(message);
+			else
+				MessageReceived(message);
+			break;
+		}
 		case B_WINDOW_MOVED:
 		{
 			BPoint where;
