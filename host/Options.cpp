@@ -1,9 +1,12 @@
 #include "Options.h"
 
+#include "InputFile.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 
 static bool
@@ -160,7 +163,7 @@ Options::Parse(int argc, char** argv, std::string* error)
 		for (const char* option : kValued)
 			known = known || name == option;
 		if (!known) {
-			*error = "unknown option '" + arg + "' (try --help)";
+			*error = "unknown option '" + EscapedBytes(arg) + "' (try --help)";
 			return false;
 		}
 		if (!hasValue) {
@@ -171,7 +174,8 @@ Options::Parse(int argc, char** argv, std::string* error)
 			value = argv[++i];
 		}
 		auto bad = [&](const char* what) {
-			*error = "bad value '" + value + "' for " + name + ": " + what;
+			*error = "bad value '" + EscapedBytes(value) + "' for " + name + ": "
+				+ what;
 			return false;
 		};
 
@@ -217,6 +221,10 @@ Options::Parse(int argc, char** argv, std::string* error)
 		} else if (name == "--record") {
 			if (value.empty())
 				return bad("empty path");
+			// Found out here, not after the whole run has played for nothing.
+			struct stat st;
+			if (stat(value.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+				return bad("is a folder");
 			record = value;
 		} else if (name == "--levels") {
 			if (value != "adaptive" && value != "fixed")

@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include "InputFile.h"
 #include <KeyStroke.h>
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 
@@ -31,19 +31,10 @@ ParseNumber(const std::string& word, double* value)
 bool
 Script::Load(const char* path, std::string* error)
 {
-	std::ifstream file(path, std::ios::binary);
-	if (!file) {
-		*error = std::string(path) + ": cannot open script: "
-			+ strerror(errno);
+	std::string text;
+	if (!ReadInputFile(path, "script", kMaxScriptBytes, &text, error))
 		return false;
-	}
-	std::stringstream text;
-	text << file.rdbuf();
-	if (file.bad()) {
-		*error = std::string(path) + ": cannot read script";
-		return false;
-	}
-	return Parse(text.str(), path, error);
+	return Parse(text, path, error);
 }
 
 
@@ -70,7 +61,7 @@ Script::Parse(const std::string& text, const char* name, std::string* error)
 		std::string where = std::string(name) + ":" + std::to_string(number)
 			+ ": ";
 		auto bad = [&](const std::string& w, const char* what) {
-			*error = where + what + " '" + w + "'";
+			*error = where + what + " '" + EscapedBytes(w) + "'";
 			return false;
 		};
 
@@ -113,6 +104,9 @@ Script::Parse(const std::string& text, const char* name, std::string* error)
 				*error = where + "'screenshot' needs a file name";
 				return false;
 			}
+			// The path is handed on as a C string: a NUL would cut it.
+			if (words[2].find('\0') != std::string::npos)
+				return bad(words[2], "bad file name");
 			event.kind = ScriptEvent::kScreenshot;
 			event.path = words[2];
 			expected = 3;

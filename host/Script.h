@@ -25,6 +25,9 @@ struct ScriptEvent {
 
 class Script {
 public:
+	// A script is typed by hand; anything past this is not one.
+	static	constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
+
 	// False with a message "FILE:LINE: ..." on failure.
 			bool			Load(const char* path, std::string* error);
 			bool			Parse(const std::string& text, const char* name,

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "MprisService.h"
 #include "Options.h"
+#include "OutOfMemoryExit.h"
 #include "Player.h"
 #include "PlayerRequests.h"
 #include "PulseCapture.h"
@@ -16,11 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <thread>
+#include <unistd.h>
 
 
-int
-main(int argc, char** argv)
+static int
+Run(int argc, char** argv)
 {
 	Options options;
 	std::string error;
@@ -83,7 +86,20 @@ main(int argc, char** argv)
 
 	BApplication application("application/x-vnd.orphix-player");
 	PlayerRequests requests;
-	StopOnTerminationSignals(&requests);
+	// Out of memory and termination signals stop this run while it lasts,
+	// also when a failed allocation unwinds out of it.
+	struct StopRequests {
+		explicit StopRequests(PlayerRequests* requests)
+		{
+			StopOnOutOfMemory(requests);
+			StopOnTerminationSignals(requests);
+		}
+		~StopRequests()
+		{
+			StopOnOutOfMemory(NULL);
+			RestoreTerminationSignals();
+		}
+	} stopRequests(&requests);
 	MainWindow* window = new MainWindow(BRect(20, 20, 379, 99), &requests);
 	window->Show();
 
@@ -116,11 +132,14 @@ main(int argc, char** argv)
 	// The player is the host thread; this one stays free for the display.
 	int status = 0;
 	std::thread player([&]() {
-		{
+		try {
+			// Unwinding destroys the add-ons, which store their settings.
 			Player run(options, script, window, &requests);
 			run.SetObserver(mpris.get());
 			run.SetSessionBus(bus.get());
 			status = run.Run();
+		} catch (const std::bad_alloc&) {
+			ReportOutOfMemory();
 		}
 		application.Quit();
 	});
@@ -129,9 +148,28 @@ main(int argc, char** argv)
 	desktop.SetQuitHandler([&requests] { requests.RequestStop(); });
 	application.Run();
 	player.join();
+	// What failed may have left windows and locks behind: nothing more is
+	// torn down.
+	if (OutOfMemoryReported()) {
+		fflush(stdout);
+		_exit(1);
+	}
 	mpris.reset();
 	bus.reset();
-	RestoreTerminationSignals();
 	desktop.Close();
 	return status;
+}
+
+
+int
+main(int argc, char** argv)
+{
+	EndRunOnOutOfMemory();
+	try {
+		return Run(argc, argv);
+	} catch (const std::bad_alloc&) {
+		ReportOutOfMemory();
+		fflush(stdout);
+		_exit(1);
+	}
 }

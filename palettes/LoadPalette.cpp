@@ -1,6 +1,9 @@
 #include "LoadPalette.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <Errors.h>
 
@@ -82,9 +85,23 @@ LoadPalette(const char* name, rgb_color** palette)
 	if (name == NULL || palette == NULL)
 		return B_BAD_VALUE;
 
-	FILE* file = fopen(name, "r");
-	if (file == NULL)
+	// Never blocks on a FIFO, and never reads a device that has no end.
+	int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+	if (fd < 0)
 		return B_IO_ERROR;
+	struct stat st;
+	bool known = fstat(fd, &st) == 0;
+	if (!known || !S_ISREG(st.st_mode)) {
+		close(fd);
+		// A folder opens but holds no colour line.
+		return known && S_ISDIR(st.st_mode) ? 0 : B_IO_ERROR;
+	}
+	fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+	FILE* file = fdopen(fd, "r");
+	if (file == NULL) {
+		close(fd);
+		return B_IO_ERROR;
+	}
 
 	int32 result = PaletteParsing::LoadPaletteStreams(file, file, palette);
 	fclose(file);

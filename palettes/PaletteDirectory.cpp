@@ -57,6 +57,11 @@ ListPaletteDirectory(BDirectory* directory,
 		BPath path;
 		if (entry.GetPath(&path) != B_OK)
 			continue;
+		// Only files hold palettes; a FIFO or a device among them would
+		// block the listing or never end it.
+		BEntry target(path.Path(), true);
+		if (!target.IsFile())
+			continue;
 
 		rgb_color* palette = NULL;
 		int32 count = LoadPalette(path.Path(), &palette);

@@ -1,5 +1,7 @@
 #include "AddOn.h"
 
+#include "OutOfMemoryExit.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -124,6 +126,9 @@ AddOn::Instantiate(OrphixController* controller,
 	fInfo.controller = controller;
 	fInfo.ref = &fRef;
 	for (plugin_descriptor* descriptor : fDescriptors) {
+		// Room first: an instance made must never be lost to a failed
+		// push_back, or it would never be destroyed.
+		fInstances.reserve(fInstances.size() + 1);
 		void* data = NULL;
 		const filter_plugin_ops* ops = (const filter_plugin_ops*)
 			descriptor->Instantiate_Plugin(&data, fPath.c_str(), NULL, 0,
@@ -168,7 +173,9 @@ AddOn::Close()
 		Destroy(*i);
 	fInstances.clear();
 	fDescriptors.clear();
-	if (fHandle != NULL) {
+	// After a failed allocation an instance may have been left half made,
+	// its window still running the add-on's code: the code stays mapped.
+	if (fHandle != NULL && !OutOfMemoryReported()) {
 		dlclose(fHandle);
 		fHandle = NULL;
 	}

@@ -1,5 +1,8 @@
 #include "PreferenceStore.h"
 
+#include "InputFile.h"
+#include "OutOfMemoryExit.h"
+
 #include <DataIO.h>
 #include <Message.h>
 
@@ -7,16 +10,91 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <new>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 
+// What mkstemp makes of "NAME.msg.XXXXXX".
+static const char kTempInfix[] = ".msg.";
+static const size_t kTempRandom = 6;
+
+
+static bool
+IsTempName(const char* name)
+{
+	size_t length = strlen(name);
+	size_t infix = sizeof(kTempInfix) - 1;
+	return length > infix + kTempRandom
+		&& memcmp(name + length - kTempRandom - infix, kTempInfix, infix) == 0;
+}
+
+
+// A file descriptor as the message format's stream.
+class DescriptorIO : public BDataIO {
+public:
+	explicit DescriptorIO(int fd) : fFd(fd) {}
+
+	virtual ssize_t Read(void* buffer, size_t size)
+	{
+		for (;;) {
+			ssize_t got = read(fFd, buffer, size);
+			if (got >= 0 || errno != EINTR)
+				return got < 0 ? (ssize_t)B_IO_ERROR : got;
+		}
+	}
+
+	virtual ssize_t Write(const void* buffer, size_t size)
+	{
+		return B_NOT_ALLOWED;
+	}
+
+private:
+	int fFd;
+};
+
+
 PreferenceStore::PreferenceStore(const std::string& folder)
 	:
-	fFolder(folder)
+	fFolder(folder),
+	fStoreFailed(false)
 {
+	_RemoveLeftovers();
+}
+
+
+void
+PreferenceStore::_RemoveLeftovers() const
+{
+	// A store killed between mkstemp and rename leaves its temporary file.
+	// One still being written is locked by its writer, and is left alone.
+	DIR* dir = opendir(fFolder.c_str());
+	if (dir == NULL)
+		return;
+	int dirFd = dirfd(dir);
+	while (struct dirent* entry = readdir(dir)) {
+		if (!IsTempName(entry->d_name))
+			continue;
+		int fd = openat(dirFd, entry->d_name,
+			O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+		if (fd < 0)
+			continue;
+		struct stat held, named;
+		if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+			&& flock(fd, LOCK_EX | LOCK_NB) == 0
+			// Renamed into place while we waited: that name is gone now,
+			// or belongs to another file.
+			&& fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+			&& named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+			unlinkat(dirFd, entry->d_name, 0);
+		}
+		close(fd);
+	}
+	closedir(dir);
 }
 
 
@@ -104,39 +182,88 @@ WriteAll(int fd, const char* data, size_t size)
 status_t
 PreferenceStore::Store(const char* name, const BMessage* message)
 {
+	// Called from the add-ons' destructors, where nothing may be thrown.
+	try {
+		return _Store(name, message);
+	} catch (const std::bad_alloc&) {
+		fStoreFailed = true;
+		ReportOutOfMemory();
+		return B_NO_MEMORY;
+	}
+}
+
+
+status_t
+PreferenceStore::Retrieve(const char* name, BMessage* message)
+{
+	try {
+		return _Retrieve(name, message);
+	} catch (const std::bad_alloc&) {
+		if (message != NULL)
+			message->MakeEmpty();
+		ReportOutOfMemory();
+		return B_NO_MEMORY;
+	}
+}
+
+
+status_t
+PreferenceStore::_Store(const char* name, const BMessage* message)
+{
 	if (name == NULL || message == NULL)
 		return B_BAD_VALUE;
 
 	BMallocIO flat;
-	if (message->Flatten(&flat) != B_OK)
+	if (message->Flatten(&flat) != B_OK) {
+		fStoreFailed = true;
 		return B_ERROR;
+	}
 
 	std::lock_guard<std::mutex> guard(fLock);
 	if (_MakeFolder() != B_OK) {
 		fprintf(stderr, "orphix: cannot create settings folder %s: %s\n",
 			fFolder.c_str(), strerror(errno));
+		fStoreFailed = true;
 		return B_ERROR;
 	}
 
 	std::string path = _PathFor(name);
-	std::vector<char> temp(path.begin(), path.end());
 	const char kSuffix[] = ".XXXXXX";
-	temp.insert(temp.end(), kSuffix, kSuffix + sizeof(kSuffix));
-	int fd = mkstemp(temp.data());
+	std::vector<char> temp;
+	int fd = -1;
+	// Locked until renamed, so that another run's clean-up leaves it; one
+	// that took it in the instant before the lock makes us start again.
+	for (int attempt = 0; attempt < 8 && fd < 0; attempt++) {
+		temp.assign(path.begin(), path.end());
+		temp.insert(temp.end(), kSuffix, kSuffix + sizeof(kSuffix));
+		fd = mkstemp(temp.data());
+		if (fd < 0)
+			break;
+		struct stat st;
+		if (flock(fd, LOCK_EX) != 0 || fstat(fd, &st) != 0
+			|| st.st_nlink == 0) {
+			close(fd);
+			fd = -1;
+		}
+	}
 	if (fd < 0) {
 		fprintf(stderr, "orphix: cannot write settings in %s: %s\n",
 			fFolder.c_str(), strerror(errno));
+		fStoreFailed = true;
 		return B_ERROR;
 	}
 	bool ok = WriteAll(fd, (const char*)flat.Buffer(), flat.BufferLength())
 		&& fsync(fd) == 0;
-	ok = close(fd) == 0 && ok;
 	if (ok)
 		ok = rename(temp.data(), path.c_str()) == 0;
+	int savedErrno = errno;
+	if (!ok)
+		unlink(temp.data());
+	ok = close(fd) == 0 && ok;
 	if (!ok) {
 		fprintf(stderr, "orphix: cannot write %s: %s\n", path.c_str(),
-			strerror(errno));
-		unlink(temp.data());
+			strerror(savedErrno != 0 ? savedErrno : errno));
+		fStoreFailed = true;
 		return B_ERROR;
 	}
 
@@ -151,7 +278,7 @@ PreferenceStore::Store(const char* name, const BMessage* message)
 
 
 status_t
-PreferenceStore::Retrieve(const char* name, BMessage* message)
+PreferenceStore::_Retrieve(const char* name, BMessage* message)
 {
 	if (message == NULL)
 		return B_BAD_VALUE;
@@ -161,24 +288,19 @@ PreferenceStore::Retrieve(const char* name, BMessage* message)
 
 	std::lock_guard<std::mutex> guard(fLock);
 	std::string path = _PathFor(name);
-	FILE* file = fopen(path.c_str(), "rb");
-	if (file == NULL) {
+	std::string error;
+	int fd = OpenInputFile(path.c_str(), "settings", &error);
+	if (fd < 0) {
 		if (errno == ENOENT)
 			return B_ENTRY_NOT_FOUND;
-		fprintf(stderr, "orphix: cannot read settings %s: %s\n",
-			path.c_str(), strerror(errno));
+		fprintf(stderr, "orphix: %s\n", error.c_str());
 		return B_ERROR;
 	}
-	std::vector<char> data;
-	char chunk[4096];
-	size_t got;
-	while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0)
-		data.insert(data.end(), chunk, chunk + got);
-	bool readError = ferror(file) != 0;
-	fclose(file);
-
-	status_t status = readError ? B_IO_ERROR
-		: message->Unflatten(data.data(), (ssize_t)data.size());
+	// The stream form reads no more than the header claims, and the format
+	// caps that, so a huge file costs no more than the largest message.
+	DescriptorIO stream(fd);
+	status_t status = message->Unflatten(&stream);
+	close(fd);
 	if (status != B_OK) {
 		message->MakeEmpty();
 		fprintf(stderr, "orphix: warning: damaged settings file %s ignored\n",

@@ -3,6 +3,7 @@
 
 #include <SupportDefs.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -11,6 +12,7 @@ class BMessage;
 // One flattened BMessage per name in a settings folder.
 class PreferenceStore {
 public:
+	// Removes what stores of an earlier run that was killed left behind.
 							PreferenceStore(const std::string& folder);
 
 	const	std::string&	Folder() const { return fFolder; }
@@ -27,12 +29,19 @@ public:
 	// and one warning line, the file left as it is.
 			status_t		Retrieve(const char* name, BMessage* message);
 
+	// True once a Store has failed: settings were lost.
+			bool			StoreFailed() const { return fStoreFailed; }
+
 private:
+			status_t		_Store(const char* name, const BMessage* message);
+			status_t		_Retrieve(const char* name, BMessage* message);
 			std::string		_PathFor(const char* name) const;
 			status_t		_MakeFolder() const;
+			void			_RemoveLeftovers() const;
 
 			std::string		fFolder;
 			std::mutex		fLock;
+			std::atomic<bool> fStoreFailed;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <new>
 
 
 // The mapping. The add-ons sum the bins of each of their 32 bars and divide
@@ -84,12 +85,21 @@ SpectrumAnalyzer::MapBin(int32 bin, float decibels)
 
 
 SpectrumAnalyzer::SpectrumAnalyzer()
+	:
+	fInput(fftwf_alloc_real(kSize)),
+	fOutput(fftwf_alloc_complex(kSize / 2 + 1)),
+	fPlan(NULL)
 {
-	fInput = fftwf_alloc_real(kSize);
-	fOutput = fftwf_alloc_complex(kSize / 2 + 1);
-	{
+	if (fInput != NULL && fOutput != NULL) {
 		std::lock_guard<std::mutex> guard(sPlannerLock);
 		fPlan = fftwf_plan_dft_r2c_1d(kSize, fInput, fOutput, FFTW_ESTIMATE);
+	}
+	// FFTW reports a failed allocation by NULL; the player's answer to
+	// any failed allocation is the exception.
+	if (fPlan == NULL) {
+		fftwf_free(fInput);
+		fftwf_free(fOutput);
+		throw std::bad_alloc();
 	}
 	for (int32 i = 0; i < kSize; i++)
 		fWindow[i] = 0.5f - 0.5f * std::cos(2 * M_PI * i / kSize);

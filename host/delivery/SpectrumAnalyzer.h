@@ -13,6 +13,7 @@ public:
 	static	constexpr int32	kSize = 512;
 	static	constexpr int32	kBins = 256;
 
+	// Throws std::bad_alloc when FFTW cannot allocate its buffers or plan.
 							SpectrumAnalyzer();
 							~SpectrumAnalyzer();
 

@@ -58,8 +58,9 @@ GifRecorder::Open(const char* path, int32 width, int32 height, int32 scale,
 		*error = fPath + ": bad recording size";
 		return false;
 	}
-	// Created like any other output file, readable as the umask allows.
-	int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+	// Under a temporary name until whole: a recording cut short by a full
+	// disk leaves nothing under the real one.
+	int fd = fOutput.Open(path);
 	if (fd < 0) {
 		*error = fPath + ": cannot create recording: " + strerror(errno);
 		return false;
@@ -68,6 +69,7 @@ GifRecorder::Open(const char* path, int32 width, int32 height, int32 scale,
 	fGif = EGifOpenFileHandle(fd, &code);
 	if (fGif == NULL) {
 		close(fd);
+		fOutput.Abandon();
 		const char* reason = GifErrorString(code);
 		*error = fPath + ": cannot create recording"
 			+ (reason != NULL ? std::string(": ") + reason : std::string());
@@ -269,5 +271,10 @@ GifRecorder::Close(std::string* error)
 		ok = false;
 	}
 	fGif = NULL;
+	if (ok && fOutput.Commit() != B_OK) {
+		*error = fPath + ": cannot finish recording: " + strerror(errno);
+		ok = false;
+	}
+	fOutput.Abandon();
 	return ok;
 }

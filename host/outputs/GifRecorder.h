@@ -1,6 +1,7 @@
 #ifndef GIF_RECORDER_H
 #define GIF_RECORDER_H
 
+#include <ReplacingFile.h>
 #include <SupportDefs.h>
 
 #include <string>
@@ -35,6 +36,7 @@ public:
 			bool			AddFrame(const uint32* pixels,
 								const std::vector<Area>& changed,
 								std::string* error);
+	// Only a recording closed without error takes the file's name.
 			bool			Close(std::string* error);
 
 			int32			CountFrames() const { return fFrames; }
@@ -47,6 +49,7 @@ private:
 			bool			_Fail(std::string* error, const char* what);
 
 			GifFileType*	fGif;
+			BPrivate::ReplacingFile fOutput;
 			std::string		fPath;
 			int32			fWidth;
 			int32			fHeight;

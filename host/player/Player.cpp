@@ -317,6 +317,9 @@ Player::Run()
 	fAudio.reset();
 
 	_UnloadAddOns();
+	// Each failure has been reported as it happened; the run has lost them.
+	if (fController->Preferences().StoreFailed())
+		fStatus = 1;
 	if (fWindowMessenger.LockTarget())
 		fWindow->Quit();
 	fWindow = NULL;

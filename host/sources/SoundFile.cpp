@@ -250,7 +250,8 @@ SoundFile::Open(const char* path, std::string* error)
 	if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
 		fFrames = av_rescale_q(stream->duration, stream->time_base, rate);
 	else if (fFormat->duration != AV_NOPTS_VALUE && fFormat->duration > 0)
-		fFrames = av_rescale_q(fFormat->duration, AV_TIME_BASE_Q, rate);
+		fFrames = av_rescale_q(fFormat->duration,
+			AVRational{1, AV_TIME_BASE}, rate);
 	else
 		fFrames = -1;
 	// A length guessed from the bit rate says nothing about a cut.

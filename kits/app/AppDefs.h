@@ -9,6 +9,7 @@ enum {
 	B_MOUSE_DOWN = '_MDN',
 	B_MOUSE_MOVED = '_MMV',
 	B_MOUSE_UP = '_MUP',
+	B_MOUSE_WHEEL_CHANGED = '_MWC',
 	B_PULSE = '_PUL',
 	B_QUIT_REQUESTED = '_QRQ',
 	B_READY_TO_RUN = '_RTR',

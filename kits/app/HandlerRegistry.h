@@ -28,6 +28,14 @@ public:
 	// These expect the mutex to be held.
 			BHandler*		_HandlerLocked(int32 token) const;
 			BLooper*		_LooperLocked(int32 token) const;
+	template<typename Visit>
+			void			_ForEachLooperLocked(const Visit& visit) const
+							{
+								for (const auto& entry : fEntries) {
+									if (entry.second.looper != NULL)
+										visit(entry.second.looper);
+								}
+							}
 
 private:
 	struct Entry {

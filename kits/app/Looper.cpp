@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <chrono>
 
 #include "HandlerRegistry.h"
+#include "OutOfMemory.h"
 
 using BPrivate::HandlerRegistry;
 
@@ -579,6 +581,10 @@ BLooper::_DispatchNext(BMessage* message)
 			DispatchMessage(message, handler);
 	} catch (const QuitFromLoop&) {
 		quitHere = true;
+	} catch (const std::bad_alloc&) {
+		// The message is lost, the looper goes on.
+		_DropLocksAfterThrow(state.get());
+		BPrivate::ReportOutOfMemory();
 	}
 	delete fCurrentMessage;
 	fCurrentMessage = NULL;
@@ -606,6 +612,31 @@ BLooper::_DispatchNext(BMessage* message)
 	if (!quit)
 		_UnlockState(state.get());
 	return quit;
+}
+
+
+void
+BLooper::_DropLocksAfterThrow(LockState* own)
+{
+	// Whatever locks the handler took on the way and never gave back,
+	// here or on other loopers, were taken within this message: a thread
+	// holds no looper's lock from one message to the next but its own.
+	thread_id me = CurrentThread();
+	HandlerRegistry& registry = HandlerRegistry::Default();
+	std::lock_guard<std::mutex> lock(registry.Mutex());
+	registry._ForEachLooperLocked([me, own](BLooper* looper) {
+		LockState* state = looper->fState.get();
+		std::lock_guard<std::mutex> held(state->lockMutex);
+		if (state->owner != me || state->count == 0)
+			return;
+		if (state == own)
+			state->count = 1;
+		else {
+			state->count = 0;
+			state->owner = 0;
+			state->lockCond.notify_all();
+		}
+	});
 }
 
 
@@ -694,8 +725,13 @@ BLooper::_ServeHere(const std::function<void()>& serve, bigtime_t interval)
 				_UnlockState(state.get());
 			break;
 		}
-		if (serve)
-			serve();
+		if (serve) {
+			try {
+				serve();
+			} catch (const std::bad_alloc&) {
+				BPrivate::ReportOutOfMemory();
+			}
+		}
 	}
 	fRunning = false;
 }

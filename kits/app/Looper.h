@@ -101,6 +101,7 @@ private:
 								bigtime_t interval);
 			void			_RequestQuit();
 			bool			_DispatchNext(BMessage* message);
+			void			_DropLocksAfterThrow(LockState* own);
 
 			std::vector<BHandler*> fHandlers;
 			BHandler*		fPreferred;

@@ -4,11 +4,13 @@
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <OutOfMemory.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -114,22 +116,32 @@ Clock::Impl::RealLoop()
 			continue;
 		}
 		std::vector<std::pair<EntryRef, BMessenger>> due;
-		for (const EntryRef& entry : entries) {
-			if (entry->next > now)
-				continue;
-			// A window still busy with its last pulse skips this one, as
-			// pulses never pile up in a queue.
-			if (entry->handled >= entry->posted) {
-				entry->posted++;
-				due.emplace_back(entry, entry->messenger);
+		// A failed allocation costs pulses, never this thread.
+		try {
+			for (const EntryRef& entry : entries) {
+				if (entry->next > now)
+					continue;
+				// A window still busy with its last pulse skips this one,
+				// as pulses never pile up in a queue.
+				if (entry->handled >= entry->posted) {
+					due.emplace_back(entry, entry->messenger);
+					entry->posted++;
+				}
+				entry->next += entry->rate;
+				if (entry->next <= now)
+					entry->next = now + entry->rate;
 			}
-			entry->next += entry->rate;
-			if (entry->next <= now)
-				entry->next = now + entry->rate;
+		} catch (const std::bad_alloc&) {
+			BPrivate::ReportOutOfMemory();
 		}
 		held.unlock();
-		for (auto& item : due)
-			post_pulse(item.first, item.second);
+		for (auto& item : due) {
+			try {
+				post_pulse(item.first, item.second);
+			} catch (const std::bad_alloc&) {
+				BPrivate::ReportOutOfMemory();
+			}
+		}
 		held.lock();
 	}
 	realRunning = false;

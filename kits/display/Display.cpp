@@ -482,6 +482,23 @@ Display::DropFiles(BPoint where, const std::vector<std::string>& paths)
 }
 
 void
+Display::TurnWheel(float deltaX, float deltaY)
+{
+	std::vector<Delivery> deliveries;
+	{
+		std::lock_guard<std::mutex> held(fImpl->lock);
+		Surface* target = fImpl->WindowAtPoint(fImpl->pointer);
+		if (target != nullptr) {
+			Impl::AddMouse(deliveries, target, B_MOUSE_WHEEL_CHANGED,
+				fImpl->pointer, fImpl->buttons);
+			deliveries.back().message.AddFloat("be:wheel_delta_x", deltaX);
+			deliveries.back().message.AddFloat("be:wheel_delta_y", deltaY);
+		}
+	}
+	deliver(deliveries);
+}
+
+void
 Display::Click(BPoint where)
 {
 	MovePointer(where);

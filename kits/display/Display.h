@@ -57,6 +57,9 @@ public:
 	static	status_t		MakeDropMessage(BPoint where,
 								const std::vector<std::string>& paths,
 								BMessage* message);
+	// The wheel turned by notches (positive: down, right); told to the
+	// window under the pointer, held button or not.
+			void			TurnWheel(float deltaX, float deltaY);
 	// Waits until every window has handled what was sent to it, including
 	// windows that opened meanwhile.
 			void			WaitIdle();

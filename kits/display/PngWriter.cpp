@@ -1,11 +1,13 @@
 #include "PngWriter.h"
 
 #include "PixelScaler.h"
+#include "ReplacingFile.h"
 
 #include <png.h>
 
 #include <errno.h>
 #include <stdio.h>
+#include <unistd.h>
 #include <vector>
 
 namespace BPrivate {
@@ -19,9 +21,15 @@ PngWriter::Write(const char* path, const uint32* pixels, int32 width,
 		|| (int64)height * scale > PNG_USER_HEIGHT_MAX)
 		return B_BAD_VALUE;
 	const int32 outWidth = width * scale;
-	FILE* file = fopen(path, "wb");
-	if (file == NULL)
-		return errno == EACCES ? B_PERMISSION_DENIED : B_IO_ERROR;
+	ReplacingFile output;
+	int fd = output.Open(path);
+	FILE* file = fd >= 0 ? fdopen(fd, "wb") : NULL;
+	if (file == NULL) {
+		status_t status = errno == EACCES ? B_PERMISSION_DENIED : B_IO_ERROR;
+		if (fd >= 0)
+			close(fd);
+		return status;
+	}
 
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL,
 		NULL, NULL);
@@ -38,7 +46,6 @@ PngWriter::Write(const char* path, const uint32* pixels, int32 width,
 	if (setjmp(png_jmpbuf(png))) {
 		png_destroy_write_struct(&png, &info);
 		fclose(file);
-		remove(path);
 		return B_IO_ERROR;
 	}
 	png_init_io(png, file);
@@ -63,11 +70,9 @@ PngWriter::Write(const char* path, const uint32* pixels, int32 width,
 	}
 	png_write_end(png, NULL);
 	png_destroy_write_struct(&png, &info);
-	if (fclose(file) != 0) {
-		remove(path);
+	if (fclose(file) != 0)
 		return B_IO_ERROR;
-	}
-	return B_OK;
+	return output.Commit();
 }
 
 }	// namespace BPrivate

@@ -920,6 +920,15 @@ SdlBackend::_HandleEvents()
 						event.motion.y, &where))
 					display.MovePointer(where);
 				break;
+			case SDL_MOUSEWHEEL:
+			{
+				// SDL counts away from the user as positive; the kits count
+				// scrolling down.
+				float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+					? -1 : 1;
+				display.TurnWheel(sign * event.wheel.x, -sign * event.wheel.y);
+				break;
+			}
 			case SDL_MOUSEBUTTONDOWN:
 			case SDL_MOUSEBUTTONUP:
 			{

@@ -1,5 +1,6 @@
 #include <Menu.h>
 
+#include <AppDefs.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
@@ -67,7 +68,8 @@ BMenu::BMenu(const char* name, menu_layout layout)
 	fEnabled(true),
 	fSuperitem(NULL),
 	fSelected(NULL),
-	fSubmenuWindow(NULL)
+	fSubmenuWindow(NULL),
+	fLayoutPending(false)
 {
 	SetViewColor(ui_color(B_MENU_BACKGROUND_COLOR));
 	_Layout();
@@ -85,7 +87,8 @@ BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
 	fEnabled(true),
 	fSuperitem(NULL),
 	fSelected(NULL),
-	fSubmenuWindow(NULL)
+	fSubmenuWindow(NULL),
+	fLayoutPending(false)
 {
 	SetViewColor(ui_color(B_MENU_BACKGROUND_COLOR));
 	_Layout();
@@ -139,7 +142,7 @@ BMenu::Draw(BRect updateRect)
 void
 BMenu::MouseDown(BPoint where)
 {
-	BMenuItem* item = _ItemAt(where);
+	BMenuItem* item = _ShownItemAt(where);
 	_Select(_IsSelectable(item) ? item : NULL);
 }
 
@@ -147,7 +150,7 @@ BMenu::MouseDown(BPoint where)
 void
 BMenu::MouseUp(BPoint where)
 {
-	BMenuItem* item = _ItemAt(where);
+	BMenuItem* item = _ShownItemAt(where);
 	if (_IsSelectable(item))
 		_Invoke(item);
 }
@@ -160,7 +163,7 @@ BMenu::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 		_Select(NULL);
 		return;
 	}
-	BMenuItem* item = _ItemAt(where);
+	BMenuItem* item = _ShownItemAt(where);
 	_Select(_IsSelectable(item) ? item : NULL);
 }
 
@@ -177,6 +180,13 @@ BMenu::MessageReceived(BMessage* message)
 		case BPrivate::kMsgTrackMove:
 			if (message->FindPoint("screen_where", &where) == B_OK)
 				_TrackMove(where);
+			break;
+		case B_MOUSE_WHEEL_CHANGED:
+			// The menu scrolls in its window, if it is taller than that.
+			if (BPrivate::MenuWindow* window = _OwnWindow())
+				window->MessageReceived(message);
+			else
+				BView::MessageReceived(message);
 			break;
 		default:
 			BView::MessageReceived(message);
@@ -202,9 +212,7 @@ BMenu::AddItem(BMenuItem* item, int32 index)
 	item->_SetMenu(this);
 	if (fRadioMode && item->IsMarked())
 		_ItemMarked(item);
-	_Layout();
-	if (Window() != NULL)
-		Invalidate();
+	_ItemsChanged();
 	return true;
 }
 
@@ -270,9 +278,7 @@ BMenu::RemoveItem(int32 index)
 	}
 	fItems.erase(fItems.begin() + index);
 	item->_SetMenu(NULL);
-	_Layout();
-	if (Window() != NULL)
-		Invalidate();
+	_ItemsChanged();
 	return item;
 }
 
@@ -462,8 +468,31 @@ BMenu::Layout() const
 
 
 void
+BMenu::_ItemsChanged()
+{
+	// A menu off screen is laid out once, when it is shown or measured,
+	// so that filling it with n items costs n and not n squared.
+	if (Window() == NULL) {
+		fLayoutPending = true;
+		return;
+	}
+	_Layout();
+	Invalidate();
+}
+
+
+void
+BMenu::_LayoutIfPending()
+{
+	if (fLayoutPending)
+		_Layout();
+}
+
+
+void
 BMenu::_Layout()
 {
+	fLayoutPending = false;
 	const MenuPadding& pad = padding_for(fLayout);
 	size_t count = fItems.size();
 	std::vector<float> widths(count);
@@ -545,10 +574,10 @@ BMenu::_Layout()
 
 	if (width != bounds.Width() || height != bounds.Height()) {
 		ResizeTo(width, height);
-		// An open menu's window fits the menu.
-		if (fSuperitem != NULL && Window() != NULL
-			&& dynamic_cast<BPrivate::MenuWindow*>(Window()) != NULL)
-			Window()->ResizeTo(width, height);
+		// An open menu's window fits the menu, as far as the screen lets it.
+		BPrivate::MenuWindow* window = _OwnWindow();
+		if (window != NULL)
+			window->MenuResized();
 	}
 }
 
@@ -568,6 +597,25 @@ BMenu::_ItemMarked(BMenuItem* item)
 	// the bar takes over the label when it closes the menu.
 	if (fSuperitem == NULL || Window() == NULL)
 		_UpdateLabelFromMarked();
+}
+
+
+BPrivate::MenuWindow*
+BMenu::_OwnWindow() const
+{
+	if (fSuperitem == NULL || Window() == NULL)
+		return NULL;
+	return dynamic_cast<BPrivate::MenuWindow*>(Window());
+}
+
+
+BMenuItem*
+BMenu::_ShownItemAt(BPoint where) const
+{
+	BPrivate::MenuWindow* window = _OwnWindow();
+	if (window != NULL && !window->ShowsMenuAt(ConvertToScreen(where)))
+		return NULL;
+	return _ItemAt(where);
 }
 
 
@@ -622,6 +670,8 @@ BMenu::_Open(BMenuItem* item)
 	BRect size = menu->Bounds();
 	BPoint where = ConvertToScreen(BPoint(itemFrame.left, itemFrame.bottom + 1));
 	// Keep the menu on the screen: shift it left, or open it above the item.
+	// One that fits neither way opens where there is more room, and its
+	// window scrolls it from there to the screen's edge.
 	BRect screen = BPrivate::Display::Default().ScreenFrame();
 	if (where.x + size.Width() > screen.right)
 		where.x = std::max(screen.left, screen.right - size.Width());
@@ -629,6 +679,8 @@ BMenu::_Open(BMenuItem* item)
 		BPoint top = ConvertToScreen(BPoint(itemFrame.left, itemFrame.top));
 		if (top.y - 1 - size.Height() >= screen.top)
 			where.y = top.y - 1 - size.Height();
+		else if (top.y - screen.top > screen.bottom - where.y)
+			where.y = screen.top;
 	}
 
 	menu->fBarMessenger = BMessenger(this);
@@ -718,14 +770,17 @@ void
 BMenu::_TrackRelease(BPoint screenWhere)
 {
 	BPoint where = ConvertFromScreen(screenWhere);
-	if (!Bounds().Contains(where)) {
+	BPrivate::MenuWindow* window = _OwnWindow();
+	if (!Bounds().Contains(where)
+		|| (window != NULL && !window->Frame().Contains(screenWhere))) {
 		// Released outside every menu: nothing is chosen.
 		BMessage close(BPrivate::kMsgCloseMenus);
 		close.AddPointer("menu", this);
 		fBarMessenger.SendMessage(&close);
 		return;
 	}
-	BMenuItem* item = _ItemAt(where);
+	// Over an arrow strip the menu stays open.
+	BMenuItem* item = _ShownItemAt(where);
 	if (_IsSelectable(item))
 		_Invoke(item);
 }
@@ -735,6 +790,6 @@ void
 BMenu::_TrackMove(BPoint screenWhere)
 {
 	BPoint where = ConvertFromScreen(screenWhere);
-	BMenuItem* item = Bounds().Contains(where) ? _ItemAt(where) : NULL;
+	BMenuItem* item = Bounds().Contains(where) ? _ShownItemAt(where) : NULL;
 	_Select(_IsSelectable(item) ? item : NULL);
 }

@@ -80,8 +80,17 @@ protected:
 
 	// Layer's own, for the menu system.
 			void			_Layout();
+			// After items change: laid out now when on screen, else when
+			// next shown or measured.
+			void			_ItemsChanged();
+			void			_LayoutIfPending();
 			void			_ItemMarked(BMenuItem* item);
 			BMenuItem*		_ItemAt(BPoint where) const;
+			// The item at where unless its window shows something else
+			// there: an arrow strip, or nothing.
+			BMenuItem*		_ShownItemAt(BPoint where) const;
+			// The window of its own the menu is open in, or NULL.
+			BPrivate::MenuWindow* _OwnWindow() const;
 			void			_Select(BMenuItem* item);
 			void			_Invoke(BMenuItem* item);
 			void			_Open(BMenuItem* item);
@@ -116,6 +125,7 @@ private:
 			// Set while this menu is open in a window of its own.
 			BMessenger		fBarMessenger;
 			BMessenger		fRootWindow;
+			bool			fLayoutPending;
 };
 
 #endif

@@ -92,11 +92,8 @@ BMenuItem::SetLabel(const char* name)
 		return;
 	free(fLabel);
 	fLabel = copy_label(name);
-	if (fSuper != NULL) {
-		fSuper->_Layout();
-		if (fSuper->Window() != NULL)
-			fSuper->Invalidate();
-	}
+	if (fSuper != NULL)
+		fSuper->_ItemsChanged();
 }
 
 
@@ -235,6 +232,8 @@ BMenuItem::Menu() const
 BRect
 BMenuItem::Frame() const
 {
+	if (fSuper != NULL)
+		fSuper->_LayoutIfPending();
 	return fBounds;
 }
 
@@ -380,6 +379,8 @@ BMenuItem::IsSelected() const
 BPoint
 BMenuItem::ContentLocation() const
 {
+	if (fSuper != NULL)
+		fSuper->_LayoutIfPending();
 	return fContentLocation;
 }
 

@@ -14,8 +14,6 @@
 
 using BPrivate::FontEngine;
 
-static const uint32 kUpdateWhat = '_UPD';
-
 // Bumped by every change that can move a view's pixels or clip; 0 is
 // never a current value.
 static std::atomic<uint32> sGeometry{1};

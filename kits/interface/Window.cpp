@@ -167,12 +167,19 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		return;
 	switch (message->what) {
 		case B_PULSE:
+		{
+			// Answered however the views' Pulse ends, even by a throw: the
+			// clock waits for every pulse.
+			struct Answer {
+				const BMessage* pulse;
+				~Answer() { Clock::Default()._PulseHandled(pulse); }
+			} answer{message};
 			if (fTopView != NULL)
 				_PulseView(fTopView);
 			if (_IsDamaged())
 				_Flush();
-			Clock::Default()._PulseHandled(message);
 			break;
+		}
 		case kUpdateWhat:
 		{
 			BRect rect;
@@ -194,6 +201,19 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_KEY_UP:
 			_KeyMessage(message);
 			break;
+		case B_MOUSE_WHEEL_CHANGED:
+		{
+			// To the view under the pointer, or the window itself.
+			BPoint where;
+			BView* view = fTopView != NULL
+				&& message->FindPoint("where", &where) == B_OK
+				? fTopView->_ViewAt(where) : NULL;
+			if (view != NULL && view != fTopView)
+				view->MessageReceived(message);
+			else
+				MessageReceived(message);
+			break;
+		}
 		case B_WINDOW_MOVED:
 		{
 			BPoint where;
@@ -239,19 +259,33 @@ BWindow::Show()
 	if (!Lock())
 		return;
 	fShowLevel--;
-	if (!fShown) {
-		// The first Show runs the window, even one hidden more often.
-		fShown = true;
-		fHidden = fShowLevel > 0;
-		Display::Default()._WindowChanged(this);
-		Run();
-		_UpdatePulse();
-		if (!fHidden)
+	try {
+		if (!fShown) {
+			// The first Show runs the window, even one hidden more often.
+			fShown = true;
+			fHidden = fShowLevel > 0;
+			Display::Default()._WindowChanged(this);
+			try {
+				Run();
+			} catch (...) {
+				// A window without its thread would never answer the
+				// display.
+				fShown = false;
+				fShowLevel++;
+				Display::Default()._WindowChanged(this);
+				throw;
+			}
+			_UpdatePulse();
+			if (!fHidden)
+				_PostUpdate(Bounds(), false);
+		} else if (fHidden && fShowLevel <= 0) {
+			fHidden = false;
+			Display::Default()._WindowChanged(this);
 			_PostUpdate(Bounds(), false);
-	} else if (fHidden && fShowLevel <= 0) {
-		fHidden = false;
-		Display::Default()._WindowChanged(this);
-		_PostUpdate(Bounds(), false);
+		}
+	} catch (...) {
+		Unlock();
+		throw;
 	}
 	Unlock();
 }

@@ -545,6 +545,54 @@ TEST_F(DesktopRun, FileChangeComesWithTheFirstHeardBufferOfItsSong)
 }
 
 
+// A menu taller than the screen ends at its edge, and the wheel scrolls it
+// through SDL's events.
+TEST_F(DesktopRun, TallMenuEndsAtTheScreenAndTheWheelScrollsIt)
+{
+	std::string addOns = fFolder + "/add-ons";
+	std::string palettes = addOns + "/(GlintPalettes)";
+	ASSERT_EQ(system(("mkdir -p '" + palettes + "' && cp " FLITSCOPE_ADD_ON " "
+		TRAYWAVE_ADD_ON " '" + addOns + "'").c_str()), 0);
+	for (int i = 0; i < 100; i++) {
+		std::ofstream(palettes + "/P" + std::to_string(i) + ".txt")
+			<< "#102030\n#405060\n";
+	}
+	StartPlayer(1, {"--add-on", addOns + "/Flitscope", "--add-on",
+		addOns + "/Traywave"});
+	MovePointer(600, 500);
+	Rect box = BarBox();
+	Click(box.x + box.width / 2, box.y + box.height / 2);
+	Rect menu;
+	ASSERT_TRUE(wait_for([&] { return Window("Palettes", &menu); }))
+		<< "the menu did not open; log:\n" << Log();
+	EXPECT_EQ(menu.y + menu.height, fScreen.Height());
+	EXPECT_LT(menu.height, 100 * kMenuRowHeight);
+
+	// The pointer rests in the middle, away from the arrow strips; the
+	// menu's upper quarter, away from the item it highlights, is compared.
+	MovePointer(menu.x + 40, menu.y + menu.height / 2);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	auto picture = [&]() {
+		std::vector<uint32> pixels, area;
+		if (fScreen.Capture(&pixels)) {
+			for (int32 y = menu.y; y < menu.y + menu.height / 4; y++) {
+				area.insert(area.end(), pixels.begin() + (size_t)y * fScreen.Width()
+					+ menu.x, pixels.begin() + (size_t)y * fScreen.Width() + menu.x
+					+ menu.width);
+			}
+		}
+		return area;
+	};
+	std::vector<uint32> top = picture();
+	Xdotool({"click", "--repeat", "3", "5"});
+	EXPECT_TRUE(wait_for([&] { return picture() != top; }))
+		<< "the wheel did not scroll the menu; log:\n" << Log();
+	Xdotool({"click", "--repeat", "10", "4"});
+	EXPECT_TRUE(wait_for([&] { return picture() == top; }))
+		<< "the wheel did not scroll the menu back to its top; log:\n" << Log();
+}
+
+
 // On a dense screen every pixel of the windows is a block of screen
 // pixels; the box keeps its place from the pointer in the windows' units,
 // and clicks land where they are seen.

@@ -79,6 +79,9 @@ TEST(Options, BadValuesAreNamed)
 		{{"--listen", "a.wav"}, "files cannot be played while listening (--listen, --source)"},
 		{{"a.wav", "--source", "mic"}, "files cannot be played while listening (--listen, --source)"},
 		{{"--source="}, "bad value '' for --source: empty source name"},
+		// Bytes that would break the line or play on the terminal.
+		{{"--buffer", "64\n\x1b[2J"}, "bad value '64\\x0a\\x1b[2J' for --buffer: expected frames from 64 to 65536"},
+		{{"--x\ty"}, "unknown option '--x\\x09y' (try --help)"},
 	};
 	for (const Case& c : cases) {
 		Options options;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -317,6 +318,28 @@ TEST(PlayerRun, PreferencesSurviveARestartAndADamagedFile)
 }
 
 
+TEST(PlayerRun, SettingsThatCannotBeStoredFailTheRun)
+{
+	HostFolder folder;
+	WriteFile(folder.File("file"), "x");
+	RunResult result = folder.Run({"--add-on", kProbe, "--settings",
+		folder.File("file/settings"), "--seconds", "0.05"});
+	EXPECT_EQ(result.status, 1);
+	EXPECT_NE(result.err.find("cannot create settings folder "
+		+ folder.File("file/settings")), std::string::npos) << result.err;
+
+	// What a killed store left is gone once a run has started, stored or not.
+	std::string settings = folder.File("settings");
+	mkdir(settings.c_str(), 0700);
+	WriteFile(settings + "/HostProbe.msg.k1LLed", "");
+	std::map<std::string, std::string> environment;
+	environment["HOST_PROBE_NO_STORE"] = "1";
+	result = folder.Run({"--add-on", kProbe, "--seconds", "0.05"}, environment);
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_NE(access((settings + "/HostProbe.msg.k1LLed").c_str(), F_OK), 0);
+}
+
+
 // Stopped from outside, a headless run ends as File/Quit does: the add-ons
 // store their settings and the recording is a whole file.
 TEST(PlayerRun, TerminationSignalsEndTheRunWithEverythingKept)
@@ -413,6 +436,8 @@ TEST(PlayerRun, BadCommandLinesExitWithUsageStatus)
 		{{"--script"}, "option --script needs a value"},
 		{{"--list=yes"}, "option --list takes no value"},
 		{{"--script", "nowhere.script"}, "nowhere.script: cannot open script"},
+		{{"--script", "."}, ".: cannot read script: is a folder"},
+		{{"--record", "."}, "bad value '.' for --record: is a folder"},
 	};
 	for (const Case& c : cases) {
 		RunResult result = folder.Run(c.arguments);

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 
 TEST(PreferenceStore, FileNamesCannotLeaveTheFolder)
@@ -139,4 +143,59 @@ TEST(PreferenceStore, UnwritableFolderFailsWithAMessage)
 	std::string error = testing::internal::GetCapturedStderr();
 	EXPECT_NE(error.find(folder.File("file/settings")), std::string::npos)
 		<< error;
+	EXPECT_TRUE(store.StoreFailed());
 }
+
+
+TEST(PreferenceStore, SpecialFilesReadEmptyWithoutBlocking)
+{
+	HostFolder folder;
+	PreferenceStore store(folder.Path());
+	std::string fifo = folder.File("Fifo.msg");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	ASSERT_EQ(symlink("/dev/zero", folder.File("Zero.msg").c_str()), 0);
+	for (const char* name : {"Fifo", "Zero"}) {
+		BMessage read;
+		read.AddInt32("stale", 1);
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(store.Retrieve(name, &read), B_ERROR) << name;
+		std::string error = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(error, "orphix: " + folder.File(std::string(name) + ".msg")
+			+ ": cannot read settings: not a regular file\n");
+		EXPECT_TRUE(read.IsEmpty());
+	}
+}
+
+
+// What a store killed between creating its temporary file and renaming it
+// leaves behind, and what one still writing holds.
+TEST(PreferenceStore, LeftoversOfAKilledStoreGoWhenTheNextRunStarts)
+{
+	HostFolder folder;
+	WriteFile(folder.File("Flitscope.msg"), "kept");
+	WriteFile(folder.File("Flitscope.msg.a1B2c3"), "left over");
+	WriteFile(folder.File("Traywave.msg.zzzzzz"), "");
+	WriteFile(folder.File("notes.msg.txt"), "not ours");
+	WriteFile(folder.File("Busy.msg.Q9q9Q9"), "being written");
+	ASSERT_EQ(mkfifo(folder.File("Pipe.msg.PPPPPP").c_str(), 0600), 0);
+	int busy = open(folder.File("Busy.msg.Q9q9Q9").c_str(), O_RDONLY);
+	ASSERT_GE(busy, 0);
+	ASSERT_EQ(flock(busy, LOCK_EX), 0);
+
+	PreferenceStore store(folder.Path());
+	close(busy);
+	std::vector<std::string> names;
+	DIR* dir = opendir(folder.Path().c_str());
+	ASSERT_NE(dir, nullptr);
+	while (struct dirent* entry = readdir(dir)) {
+		if (entry->d_name[0] != '.')
+			names.push_back(entry->d_name);
+	}
+	closedir(dir);
+	std::sort(names.begin(), names.end());
+	std::vector<std::string> expected = {"Busy.msg.Q9q9Q9", "Flitscope.msg",
+		"Pipe.msg.PPPPPP", "notes.msg.txt"};
+	EXPECT_EQ(names, expected);
+	EXPECT_EQ(ReadFile(folder.File("Flitscope.msg")), "kept");
+}
+

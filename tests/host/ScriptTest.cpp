@@ -1,6 +1,13 @@
+#include "HostRun.h"
+
 #include <Script.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
 
 
 TEST(Script, EventsRunInTimeOrderKeepingTheFileOrderForTies)
@@ -51,7 +58,7 @@ TEST(Script, EventsRunInTimeOrderKeepingTheFileOrderForTies)
 TEST(Script, ErrorsNameTheFileLineAndWord)
 {
 	struct Case {
-		const char* text;
+		std::string text;
 		const char* error;
 	} cases[] = {
 		{"1 pointer 1 2\nx click 1 2\n", "s:2: bad time 'x'"},
@@ -70,6 +77,12 @@ TEST(Script, ErrorsNameTheFileLineAndWord)
 		{"1 key HYPER+X\n", "s:1: unknown key 'HYPER+X'"},
 		{"1 key SPACE SPACE\n", "s:1: bad word 'SPACE'"},
 		{"1 drop\n", "s:1: 'drop' needs a path"},
+		// Bytes that would cut or garble the message are shown escaped.
+		{"1 cl\0ick 1 2\n"s, "s:1: bad word 'cl\\x00ick'"},
+		{"1 \x1b[2Jx 1 2\n", "s:1: bad word '\\x1b[2Jx'"},
+		{"1 a\\b 1 2\n", "s:1: bad word 'a\\\\b'"},
+		{"1 screenshot a\0b.png\n"s,
+			"s:1: bad file name 'a\\x00b.png'"},
 	};
 	for (const Case& c : cases) {
 		Script script;
@@ -80,11 +93,37 @@ TEST(Script, ErrorsNameTheFileLineAndWord)
 }
 
 
-TEST(Script, MissingFileIsNamed)
+TEST(Script, OnlyARegularFileOfBoundedSizeIsRead)
 {
+	HostFolder folder;
+	std::string fifo = folder.File("fifo");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	std::string zero = folder.File("zero");
+	ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+	std::string big = folder.File("big");
+	WriteFile(big, std::string(Script::kMaxScriptBytes + 1, '\n'));
+	std::string linked = folder.File("linked");
+	WriteFile(folder.File("real"), "1 quit\n");
+	ASSERT_EQ(symlink(folder.File("real").c_str(), linked.c_str()), 0);
+
+	struct Case {
+		std::string path;
+		const char* error;
+	} cases[] = {
+		{"/nonexistent/demo.script", ": cannot open script: No such file"},
+		{folder.Path(), ": cannot read script: is a folder"},
+		{fifo, ": cannot read script: not a regular file"},
+		{zero, ": cannot read script: not a regular file"},
+		{big, ": cannot read script: larger than 4 MiB"},
+	};
+	for (const Case& c : cases) {
+		Script script;
+		std::string error;
+		EXPECT_FALSE(script.Load(c.path.c_str(), &error)) << c.path;
+		EXPECT_EQ(error.rfind(c.path + c.error, 0), 0u) << error;
+	}
 	Script script;
 	std::string error;
-	EXPECT_FALSE(script.Load("/nonexistent/demo.script", &error));
-	EXPECT_EQ(error.rfind("/nonexistent/demo.script: cannot open script", 0),
-		0u) << error;
+	EXPECT_TRUE(script.Load(linked.c_str(), &error)) << error;
+	EXPECT_EQ(script.Events().size(), 1u);
 }

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -127,6 +128,12 @@ TEST(LoadPalette, ReportsErrorsAndLeavesThePaletteAlone)
 	std::filesystem::create_directory(folder.Path() / "sub");
 	std::string missing = (folder.Path() / "missing").string();
 	std::string subFolder = (folder.Path() / "sub").string();
+	// Neither may block or stream for ever: a FIFO has no writer, and
+	// /dev/zero never ends.
+	std::string fifo = (folder.Path() / "fifo").string();
+	ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+	std::string zero = (folder.Path() / "zero").string();
+	std::filesystem::create_symlink("/dev/zero", zero);
 
 	struct {
 		const char*	name;
@@ -137,6 +144,8 @@ TEST(LoadPalette, ReportsErrorsAndLeavesThePaletteAlone)
 		{empty.c_str(), 0},
 		{comments.c_str(), 0},
 		{subFolder.c_str(), 0},
+		{fifo.c_str(), (int32)0x80000001},
+		{zero.c_str(), (int32)0x80000001},
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.name != NULL ? test.name : "(null)");

@@ -4,6 +4,7 @@
 #include <Entry.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -149,6 +150,10 @@ TEST(ListPaletteDirectory, GivesEveryEntryThatHoldsAPalette)
 	root.Write("Folder.txt/Inner.txt", kColors);
 	fs::create_symlink(linked, root.Path() / "Linked.txt");
 	fs::create_symlink(root.Path() / "missing", root.Path() / "Dangling.txt");
+	// Not files: skipped without blocking on the FIFO or reading for ever.
+	ASSERT_EQ(0, mkfifo((root.Path() / "Pipe.txt").c_str(), 0600));
+	fs::create_symlink("/dev/zero", root.Path() / "Zero.txt");
+	fs::create_symlink(root.Path() / "Pipe.txt", root.Path() / "ToPipe.txt");
 
 	BDirectory directory(root.Path().c_str());
 	ASSERT_EQ(B_OK, directory.InitCheck());
