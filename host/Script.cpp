@@ -119,6 +119,9 @@ Script::Parse(const std::string& text, const char* name, std::string* error)
 			event.kind = command == "key" ? ScriptEvent::kKey
 				: ScriptEvent::kDrop;
 			event.path = words[2];
+			if (event.kind == ScriptEvent::kDrop
+				&& event.path.find('\0') != std::string::npos)
+				return bad(event.path, "bad file name");
 			BPrivate::KeyStroke stroke;
 			if (event.kind == ScriptEvent::kKey
 				&& !BPrivate::KeyStroke::Parse(event.path, &stroke))

@@ -1,11 +1,11 @@
 #include "Playlist.h"
 
+#include "InputFile.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -15,6 +15,8 @@ namespace {
 
 // Playlists naming playlists, or a folder linked into itself, end here.
 const int32 kDeepest = 16;
+// Far past any real list of songs.
+const size_t kLargestPlaylist = 16 * 1024 * 1024;
 
 const char* const kAudioExtensions[] = {"aac", "aif", "aifc", "aiff", "ape",
 	"au", "caf", "flac", "m4a", "mka", "mp2", "mp3", "mpc", "oga", "ogg",
@@ -250,12 +252,15 @@ Playlist::_AddPlaylist(const std::string& path, int32 depth,
 			problems);
 		return 0;
 	}
-	std::ifstream file(path, std::ios::binary);
-	if (!file) {
-		_Report(path, path + ": cannot open playlist: " + strerror(errno),
-			problems);
+	// Read whole, as a regular file only: a FIFO named like a playlist
+	// would otherwise hold the player.
+	std::string text, error;
+	if (!ReadInputFile(path.c_str(), "playlist", kLargestPlaylist, &text,
+			&error)) {
+		_Report(path, error, problems);
 		return 0;
 	}
+	std::istringstream file(text);
 	fs::path folder = fs::absolute(fs::path(path)).parent_path();
 	bool pls = ExtensionOf(path) == "pls";
 
@@ -299,7 +304,7 @@ Playlist::_AddPlaylist(const std::string& path, int32 depth,
 		std::error_code error;
 		if (!fs::exists(resolved, error)) {
 			_Report(resolved, path + ":" + std::to_string(line) + ": "
-				+ entry + ": no such file; skipped", problems);
+				+ EscapedBytes(entry) + ": no such file; skipped", problems);
 			continue;
 		}
 		added += _Add(resolved, depth + 1, problems);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -132,4 +133,27 @@ TEST(Playlist, ArgumentsThatAreMissingOrNamePlaylistsInALoop)
 	EXPECT_GE(playlist.Add(folder.File("self.m3u"), &problems), 1);
 	ASSERT_EQ(problems.size(), 1u);
 	EXPECT_NE(problems[0].find("nested too deep"), std::string::npos);
+}
+
+
+TEST(Playlist, OnlyARegularFileIsReadAsAPlaylist)
+{
+	HostFolder folder;
+	// A FIFO would block the reader until some writer came.
+	ASSERT_EQ(mkfifo(folder.File("pipe.m3u").c_str(), 0600), 0);
+	std::filesystem::create_directories(folder.File("folder.pls"));
+	WriteFile(folder.File("in.wav"), "");
+	WriteFile(folder.File("folder.pls/in.wav"), "");
+
+	Playlist playlist;
+	std::vector<std::string> problems;
+	EXPECT_EQ(playlist.Add(folder.File("pipe.m3u"), &problems), 0);
+	// A folder is searched whatever its name.
+	EXPECT_EQ(playlist.Add(folder.File("folder.pls"), &problems), 1);
+	// An entry is shown escaped: it cannot clear the terminal.
+	WriteFile(folder.File("odd.m3u"), "\x1b[2Jgone.wav\n");
+	EXPECT_EQ(playlist.Add(folder.File("odd.m3u"), &problems), 0);
+	EXPECT_EQ(problems, std::vector<std::string>({folder.File("pipe.m3u")
+		+ ": cannot read playlist: not a regular file",
+		folder.File("odd.m3u") + ":1: \\x1b[2Jgone.wav: no such file; skipped"}));
 }

@@ -83,6 +83,7 @@ TEST(Script, ErrorsNameTheFileLineAndWord)
 		{"1 a\\b 1 2\n", "s:1: bad word 'a\\\\b'"},
 		{"1 screenshot a\0b.png\n"s,
 			"s:1: bad file name 'a\\x00b.png'"},
+		{"1 drop a\0b.ogg\n"s, "s:1: bad file name 'a\\x00b.ogg'"},
 	};
 	for (const Case& c : cases) {
 		Script script;
