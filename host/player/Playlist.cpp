@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -185,6 +186,33 @@ Playlist::_Report(const std::string& key, const std::string& problem,
 }
 
 
+Playlist::Walking::Walking(std::vector<FileIdentity>* walking,
+	const std::string& path)
+	:
+	fWalking(walking),
+	fLoops(false),
+	fPushed(false)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0)
+		return;
+	FileIdentity identity = {st.st_dev, st.st_ino};
+	fLoops = std::find(walking->begin(), walking->end(), identity)
+		!= walking->end();
+	if (!fLoops) {
+		walking->push_back(identity);
+		fPushed = true;
+	}
+}
+
+
+Playlist::Walking::~Walking()
+{
+	if (fPushed)
+		fWalking->pop_back();
+}
+
+
 int32
 Playlist::_Add(const std::string& path, int32 depth,
 	std::vector<std::string>* problems)
@@ -212,6 +240,14 @@ Playlist::_AddFolder(const std::string& path, int32 depth,
 {
 	if (depth >= kDeepest) {
 		_Report(path, path + ": folders nested too deep; skipped", problems);
+		return 0;
+	}
+	// A link back up the walk would repeat it at every level, each time
+	// for every such link.
+	Walking walking(&fWalking, path);
+	if (walking.Loops()) {
+		_Report(path, path + ": folder loops back into itself; skipped",
+			problems);
 		return 0;
 	}
 	std::error_code error;
@@ -249,6 +285,12 @@ Playlist::_AddPlaylist(const std::string& path, int32 depth,
 {
 	if (depth >= kDeepest) {
 		_Report(path, path + ": playlists nested too deep; skipped",
+			problems);
+		return 0;
+	}
+	Walking walking(&fWalking, path);
+	if (walking.Loops()) {
+		_Report(path, path + ": playlist loops back to itself; skipped",
 			problems);
 		return 0;
 	}
@@ -302,7 +344,9 @@ Playlist::_AddPlaylist(const std::string& path, int32 depth,
 	for (const auto& [entry, line] : entries) {
 		std::string resolved = EntryPath(entry, folder);
 		std::error_code error;
-		if (!fs::exists(resolved, error)) {
+		// A NUL would cut the name short: it names nothing.
+		if (resolved.find('\0') != std::string::npos
+			|| !fs::exists(resolved, error)) {
 			_Report(resolved, path + ":" + std::to_string(line) + ": "
 				+ EscapedBytes(entry) + ": no such file; skipped", problems);
 			continue;

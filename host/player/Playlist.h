@@ -4,6 +4,7 @@
 #include <SupportDefs.h>
 
 #include <set>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,30 @@ public:
 	static	bool			IsPlaylistFile(const std::string& path);
 
 private:
+	struct FileIdentity {
+		dev_t			device;
+		ino_t			node;
+
+		bool			operator==(const FileIdentity&) const = default;
+	};
+
+	// The folders and playlists being walked, from the one named down.
+	class Walking {
+	public:
+							Walking(std::vector<FileIdentity>* walking,
+								const std::string& path);
+							~Walking();
+			bool			Loops() const { return fLoops; }
+
+	private:
+							Walking(const Walking&) = delete;
+			Walking&		operator=(const Walking&) = delete;
+
+			std::vector<FileIdentity>* fWalking;
+			bool			fLoops;
+			bool			fPushed;
+	};
+
 			int32			_Add(const std::string& path, int32 depth,
 								std::vector<std::string>* problems);
 			int32			_AddFolder(const std::string& path, int32 depth,
@@ -42,6 +67,7 @@ private:
 
 			std::vector<std::string> fSongs;
 			std::set<std::string> fReported;
+			std::vector<FileIdentity> fWalking;
 };
 
 #endif

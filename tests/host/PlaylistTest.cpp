@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+using namespace std::string_literals;
+
 namespace {
 
 std::vector<std::string>
@@ -130,9 +132,45 @@ TEST(Playlist, ArgumentsThatAreMissingOrNamePlaylistsInALoop)
 	EXPECT_EQ(playlist.Add(folder.File("odd.bin"), &problems), 1);
 
 	problems.clear();
-	EXPECT_GE(playlist.Add(folder.File("self.m3u"), &problems), 1);
+	EXPECT_EQ(playlist.Add(folder.File("self.m3u"), &problems), 1);
+	EXPECT_EQ(problems, std::vector<std::string>({folder.File("self.m3u")
+		+ ": playlist loops back to itself; skipped"}));
+}
+
+
+TEST(Playlist, LoopsAreWalkedOnceAndDeepNestingEnds)
+{
+	HostFolder folder;
+	namespace fs = std::filesystem;
+	// Each loop named several times: walking each again at every level
+	// would take for ever.
+	fs::create_directories(folder.File("music"));
+	WriteFile(folder.File("music/1.wav"), "");
+	for (const char* name : {"again", "more", "still"})
+		fs::create_directory_symlink(".", folder.File("music") + "/" + name);
+	WriteFile(folder.File("loop.m3u"), "loop.m3u\nloop.m3u\nloop.m3u\n"
+		"music/1.wav\n");
+
+	Playlist playlist;
+	std::vector<std::string> problems;
+	EXPECT_EQ(playlist.Add(folder.File("music"), &problems), 1);
+	EXPECT_EQ(playlist.Add(folder.File("loop.m3u"), &problems), 1);
+	EXPECT_EQ(problems, std::vector<std::string>({
+		folder.File("music/again") + ": folder loops back into itself; skipped",
+		folder.File("music/more") + ": folder loops back into itself; skipped",
+		folder.File("music/still") + ": folder loops back into itself; skipped",
+		folder.File("loop.m3u") + ": playlist loops back to itself; skipped"}));
+
+	// Nesting that does not loop still ends at the limit.
+	std::string path = folder.File("deep");
+	for (int i = 0; i < 20; i++)
+		path += "/d";
+	fs::create_directories(path);
+	WriteFile(path + "/x.wav", "");
+	problems.clear();
+	EXPECT_EQ(playlist.Add(folder.File("deep"), &problems), 0);
 	ASSERT_EQ(problems.size(), 1u);
-	EXPECT_NE(problems[0].find("nested too deep"), std::string::npos);
+	EXPECT_NE(problems[0].find("folders nested too deep"), std::string::npos);
 }
 
 
@@ -151,9 +189,10 @@ TEST(Playlist, OnlyARegularFileIsReadAsAPlaylist)
 	// A folder is searched whatever its name.
 	EXPECT_EQ(playlist.Add(folder.File("folder.pls"), &problems), 1);
 	// An entry is shown escaped: it cannot clear the terminal.
-	WriteFile(folder.File("odd.m3u"), "\x1b[2Jgone.wav\n");
+	WriteFile(folder.File("odd.m3u"), "\x1b[2Jgone.wav\nin\0.wav\n"s);
 	EXPECT_EQ(playlist.Add(folder.File("odd.m3u"), &problems), 0);
 	EXPECT_EQ(problems, std::vector<std::string>({folder.File("pipe.m3u")
 		+ ": cannot read playlist: not a regular file",
-		folder.File("odd.m3u") + ":1: \\x1b[2Jgone.wav: no such file; skipped"}));
+		folder.File("odd.m3u") + ":1: \\x1b[2Jgone.wav: no such file; skipped",
+		folder.File("odd.m3u") + ":2: in\\x00.wav: no such file; skipped"}));
 }
