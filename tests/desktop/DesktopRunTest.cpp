@@ -2,6 +2,7 @@
 // moved with xdotool, and pictures read back from the server.
 
 #include "HostRun.h"
+#include "Spawn.h"
 #include "PrivateBus.h"
 #include "SessionBus.h"
 #include "XScreen.h"
@@ -11,7 +12,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +27,6 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
 
 namespace {
 
@@ -71,48 +70,21 @@ pid_t
 spawn(const std::vector<std::string>& args, const std::string& display,
 	const std::string& logPath, const std::vector<std::string>& extraEnvironment = {})
 {
-	std::vector<std::string> environment;
-	for (char** entry = environ; *entry != NULL; entry++) {
-		std::string text(*entry);
-		if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0
-			|| text.rfind("LSAN_OPTIONS=", 0) == 0
-			|| text.rfind("SDL_AUDIODRIVER=", 0) == 0
-			|| text.rfind("GDK_SCALE=", 0) == 0
-			|| text.rfind("QT_SCALE_FACTOR=", 0) == 0
-			|| text.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0)
-			continue;
-		environment.push_back(text);
-	}
-	environment.push_back("DISPLAY=" + display);
+	std::map<std::string, std::string> changes = {{"DISPLAY", display},
+		{"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", ""}, {"GDK_SCALE", ""},
+		{"QT_SCALE_FACTOR", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}};
 	// A sanitized build reports leaks of system libraries; those are known.
-	std::string leaks = "LSAN_OPTIONS=print_suppressions=0:suppressions="
+	std::string leaks = "print_suppressions=0:suppressions="
 		LSAN_SUPPRESSIONS;
 	if (const char* given = getenv("LSAN_OPTIONS"))
 		leaks += std::string(":") + given;
-	environment.push_back(leaks);
-	for (const std::string& entry : extraEnvironment)
-		environment.push_back(entry);
-	std::vector<char*> envp;
-	for (std::string& text : environment)
-		envp.push_back(text.data());
-	envp.push_back(NULL);
-	std::vector<char*> argv;
-	for (const std::string& arg : args)
-		argv.push_back(const_cast<char*>(arg.c_str()));
-	argv.push_back(NULL);
-
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(),
-		O_WRONLY | O_CREAT | O_APPEND, 0644);
-	posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(),
-		O_WRONLY | O_CREAT | O_APPEND, 0644);
-	pid_t pid = -1;
-	if (posix_spawnp(&pid, argv[0], &actions, NULL, argv.data(), envp.data()) != 0)
-		pid = -1;
-	posix_spawn_file_actions_destroy(&actions);
-	return pid;
+	changes["LSAN_OPTIONS"] = leaks;
+	for (const std::string& entry : extraEnvironment) {
+		size_t equals = entry.find('=');
+		changes[entry.substr(0, equals)] = equals == std::string::npos
+			? "" : entry.substr(equals + 1);
+	}
+	return Spawn(args, changes, logPath, logPath);
 }
 
 // Waits for the process; its exit status, or -1 when it had to be killed.

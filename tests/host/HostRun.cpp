@@ -1,21 +1,20 @@
 #include "HostRun.h"
 
+#include "Spawn.h"
+
 #include <WavWriter.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 
-extern char** environ;
 
 
 HostFolder::HostFolder()
@@ -61,28 +60,12 @@ HostFolder::Start(const std::vector<std::string>& arguments,
 		all.push_back(File("settings"));
 	}
 	all.insert(all.end(), arguments.begin(), arguments.end());
-	std::vector<char*> argv;
-	for (std::string& argument : all)
-		argv.push_back(argument.data());
-	argv.push_back(NULL);
-
-	pid_t child = fork();
-	if (child == 0) {
-		int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		dup2(out, STDOUT_FILENO);
-		dup2(err, STDERR_FILENO);
-		unsetenv("DISPLAY");
-		// No add-ons of the user's own.
-		setenv("XDG_DATA_HOME", (fPath + "/data").c_str(), 1);
-		for (const auto& [name, value] : environment)
-			setenv(name.c_str(), value.c_str(), 1);
-		if (chdir(fPath.c_str()) != 0)
-			_exit(127);
-		execv(argv[0], argv.data());
-		_exit(127);
-	}
-	return child;
+	// No add-ons of the user's own.
+	std::map<std::string, std::string> changes = {{"DISPLAY", ""},
+		{"XDG_DATA_HOME", fPath + "/data"}};
+	for (const auto& [name, value] : environment)
+		changes[name] = value;
+	return Spawn(all, changes, outPath, errPath, fPath);
 }
 
 
@@ -160,43 +143,9 @@ WriteSine(const std::string& path, double frequency, double amplitude,
 
 int
 RunProgram(const std::vector<std::string>& arguments, const std::string& out,
-	const std::string& err, const std::vector<std::string>* environment)
+	const std::string& err, const std::map<std::string, std::string>& changes)
 {
-	std::vector<std::string> words(arguments);
-	std::vector<char*> argv;
-	for (std::string& word : words)
-		argv.push_back(word.data());
-	argv.push_back(NULL);
-	std::vector<std::string> settings;
-	std::vector<char*> envp;
-	if (environment != NULL) {
-		settings = *environment;
-		for (std::string& setting : settings)
-			envp.push_back(setting.data());
-		envp.push_back(NULL);
-	}
-
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
-		O_RDONLY, 0);
-	if (!out.empty()) {
-		posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-			O_WRONLY | O_CREAT | O_APPEND, 0600);
-	}
-	if (!err.empty()) {
-		posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-			O_WRONLY | O_CREAT | O_APPEND, 0600);
-	}
-	pid_t child;
-	int spawned = posix_spawnp(&child, argv[0], &actions, NULL, argv.data(),
-		environment != NULL ? envp.data() : environ);
-	posix_spawn_file_actions_destroy(&actions);
-	int status = 0;
-	if (spawned != 0 || waitpid(child, &status, 0) != child
-		|| !WIFEXITED(status))
-		return -1;
-	return WEXITSTATUS(status);
+	return WaitFor(Spawn(arguments, changes, out, err));
 }
 
 

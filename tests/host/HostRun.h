@@ -53,12 +53,10 @@ void WriteSine(const std::string& path, double frequency, double amplitude,
 	double seconds, int32 rate, int32 channels, const char* title = NULL,
 	const char* artist = NULL);
 
-// Runs a program (looked up on PATH) with its input empty and its output
-// appended to the files given, "" leaving it where ours goes; in the given
-// environment ("NAME=value" entries), else in ours. Its exit status, or -1.
+// Runs a program to its end as Spawn starts it. Its exit status, or -1.
 int RunProgram(const std::vector<std::string>& arguments,
 	const std::string& out = "/dev/null", const std::string& err = "",
-	const std::vector<std::string>* environment = NULL);
+	const std::map<std::string, std::string>& changes = {});
 
 // Runs ffmpeg quietly with these arguments; true when it succeeded.
 bool Ffmpeg(std::vector<std::string> arguments);

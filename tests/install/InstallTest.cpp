@@ -15,8 +15,6 @@
 #include <sstream>
 
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,23 +35,19 @@ Spawn(const HostFolder& folder, const std::vector<std::string>& arguments,
 	static const std::set<std::string> kLeftOut = {"DISPLAY", "WAYLAND_DISPLAY",
 		"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "PULSE_SERVER",
 		"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"};
-	std::vector<std::string> settings;
-	for (char** variable = environ; *variable != NULL; variable++) {
-		std::string entry = *variable;
-		std::string name = entry.substr(0, entry.find('='));
-		if (!kLeftOut.count(name) && !environment.count(name))
-			settings.push_back(entry);
-	}
-	settings.push_back("HOME=" + folder.File("home"));
+	std::map<std::string, std::string> changes;
+	for (const std::string& name : kLeftOut)
+		changes[name] = "";
+	changes["HOME"] = folder.File("home");
 	for (const auto& [name, value] : environment)
-		settings.push_back(name + "=" + value);
+		changes[name] = value;
 
 	std::string out = folder.File(".run-out");
 	std::string err = folder.File(".run-err");
 	remove(out.c_str());
 	remove(err.c_str());
 	Outcome outcome;
-	outcome.status = RunProgram(arguments, out, err, &settings);
+	outcome.status = RunProgram(arguments, out, err, changes);
 	outcome.out = ReadFile(out);
 	outcome.err = ReadFile(err);
 	return outcome;

@@ -7,9 +7,11 @@
 #include <vector>
 
 // Starts a program (looked up in PATH) with this process's environment
-// changed by changes (an empty value removes the variable), its output
-// to the files named, in folder when one is given. Safe while the test
-// runs threads of its own: nothing but exec happens in the child.
+// changed by changes (an empty value removes the variable), its input
+// empty and its output to the files named ("" leaves it where ours goes;
+// the same file twice takes both in turn), in folder when one is given.
+// Safe while the test runs threads of its own: nothing but exec happens
+// in the child.
 pid_t Spawn(const std::vector<std::string>& arguments,
 	const std::map<std::string, std::string>& changes,
 	const std::string& out = "/dev/null", const std::string& err = "/dev/null",

@@ -36,10 +36,16 @@ Spawn(const std::vector<std::string>& arguments,
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
-		O_WRONLY | O_CREAT | O_TRUNC, 0600);
-	posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
-		O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	if (!out.empty()) {
+		posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
+			O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	}
+	if (!err.empty() && err == out)
+		posix_spawn_file_actions_adddup2(&actions, 1, 2);
+	else if (!err.empty()) {
+		posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
+			O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	}
 	if (!folder.empty())
 		posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 	pid_t child = -1;
