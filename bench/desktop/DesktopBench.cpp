@@ -174,8 +174,10 @@ main(int argc, char** argv)
 		"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/no-bus",
 		"ORPHIX_LATENCY_LOG=" + folder + "/latency",
 	};
+	// On the desktop the player stays open when the song ends: the run
+	// ends on its own before.
 	pid_t player = Spawn({program, "--mute", "--settings", folder + "/settings",
-		song}, env, log);
+		"--seconds", std::to_string((int)kTo + 2), song}, env, log);
 	const double start = Now();
 
 	double playerFrom = -1, serverFrom = -1, playerTo = -1, serverTo = -1;
