@@ -217,15 +217,21 @@ protected:
 	}
 
 	// xdotool keeps the pointer where it put it only while it runs, so
-	// each one stays until the test ends.
+	// each one stays until the test ends. Each tells by a file that its
+	// actions are done, so that the next cannot overtake it.
 	void Xdotool(std::vector<std::string> args)
 	{
+		std::string done = fFolder + "/xdotool-"
+			+ std::to_string(fPointers.size());
 		args.insert(args.begin(), "xdotool");
-		args.push_back("sleep");
-		args.push_back("60");
+		args.insert(args.end(), {"exec", "--sync", "sh", "-c",
+			"touch \"$0\"; while kill -0 $PPID 2>/dev/null; do sleep 0.2; done",
+			done});
 		pid_t pid = spawn(args, fScreen.Name(), "/dev/null");
 		ASSERT_GT(pid, 0);
 		fPointers.push_back(pid);
+		ASSERT_TRUE(wait_for([&] { return access(done.c_str(), F_OK) == 0; },
+			15000)) << "xdotool did not carry out:" << testing::PrintToString(args);
 	}
 
 	void MovePointer(int32 x, int32 y)
