@@ -62,6 +62,8 @@ Player::Player(const Options& options, const Script& script,
 	fWindow(window),
 	fWindowMessenger(window),
 	fRequests(requests),
+	fLatencyLog(getenv("ORPHIX_LATENCY_LOG") != NULL
+		? getenv("ORPHIX_LATENCY_LOG") : ""),
 	fAudioFailed(false),
 	fRecording(false),
 	fNextFrame(kFrameInterval),
@@ -757,7 +759,7 @@ Player::_HeardFrame(bigtime_t emptySince) const
 void
 Player::_DeliverQueued(HeardQueue::Buffer& buffer)
 {
-	if (buffer.frames > 0)
+	if (buffer.frames > 0 && !fLatencyLog.empty())
 		fHeardDelays.push_back(WallNow() - buffer.queuedAt);
 	_Step(buffer.samples.data(), buffer.frames, fAudio->SampleRate(),
 		buffer.song, buffer.songFrame);
@@ -802,12 +804,11 @@ Player::_DeliverHeard(bool untilEmpty)
 void
 Player::_LogHeardDelay() const
 {
-	const char* path = getenv("ORPHIX_LATENCY_LOG");
-	if (path == NULL || path[0] == '\0' || fHeardDelays.empty())
+	if (fLatencyLog.empty() || fHeardDelays.empty())
 		return;
 	std::vector<bigtime_t> delays(fHeardDelays);
 	std::sort(delays.begin(), delays.end());
-	FILE* log = fopen(path, "a");
+	FILE* log = fopen(fLatencyLog.c_str(), "a");
 	if (log == NULL)
 		return;
 	fprintf(log, "heard buffers %lld queued_to_delivered_median_us %lld "

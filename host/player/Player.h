@@ -135,6 +135,9 @@ private:
 			std::unique_ptr<AudioOutput> fAudio;
 			HeardQueue		fHeard;
 			std::vector<int16> fScaled;
+			// Where ORPHIX_LATENCY_LOG asks the heard delays to go; "" keeps
+			// none.
+			std::string		fLatencyLog;
 			std::vector<bigtime_t> fHeardDelays;
 			bool			fAudioFailed;
 			bool			fRecording;
