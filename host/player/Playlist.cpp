@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Playlists naming playlists, or a folder linked into itself, end here.
+// Folders and playlists nested deeper than this are refused.
 const int32 kDeepest = 16;
 // Far past any real list of songs.
 const size_t kLargestPlaylist = 16 * 1024 * 1024;
