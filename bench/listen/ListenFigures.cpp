@@ -77,7 +77,7 @@ public:
 private:
 	void _Play()
 	{
-		pa_sample_spec spec = {PA_SAMPLE_S16NE, kRate, 2};
+		pa_sample_spec sampleFormat = {PA_SAMPLE_S16NE, kRate, 2};
 		pa_buffer_attr attributes;
 		attributes.maxlength = (uint32_t)-1;
 		attributes.tlength = kChunk * 4 * 2;
@@ -86,8 +86,8 @@ private:
 		attributes.fragsize = (uint32_t)-1;
 		int error = 0;
 		pa_simple* stream = pa_simple_new(NULL, "orphix figures",
-			PA_STREAM_PLAYBACK, NULL, "bursts", &spec, NULL, &attributes,
-			&error);
+			PA_STREAM_PLAYBACK, NULL, "bursts", &sampleFormat, NULL,
+			&attributes, &error);
 		if (stream == NULL) {
 			std::lock_guard<std::mutex> guard(fLock);
 			fError = pa_strerror(error);

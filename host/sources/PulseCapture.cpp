@@ -285,10 +285,10 @@ PulseCapture::_FindSource(const std::string& wanted, std::string* error)
 bool
 PulseCapture::_StartStream(int32 fragmentFrames, std::string* error)
 {
-	pa_sample_spec spec;
-	spec.format = PA_SAMPLE_S16NE;
-	spec.rate = (uint32_t)fRate;
-	spec.channels = 2;
+	pa_sample_spec sampleFormat;
+	sampleFormat.format = PA_SAMPLE_S16NE;
+	sampleFormat.rate = (uint32_t)fRate;
+	sampleFormat.channels = 2;
 	pa_channel_map map;
 	pa_channel_map_init_stereo(&map);
 
@@ -300,7 +300,7 @@ PulseCapture::_StartStream(int32 fragmentFrames, std::string* error)
 	attributes.fragsize = (uint32_t)fragmentFrames * 4;
 
 	pa_threaded_mainloop_lock(fLoop);
-	fStream = pa_stream_new(fContext, "Listening", &spec, &map);
+	fStream = pa_stream_new(fContext, "Listening", &sampleFormat, &map);
 	int result = -1;
 	if (fStream != NULL) {
 		pa_stream_set_state_callback(fStream, _StreamChanged, this);
