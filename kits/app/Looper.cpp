@@ -56,6 +56,8 @@ struct BLooper::LockState {
 	bool					abandoned = false;
 	bool					deleted = false;
 	bool					woken = false;
+	// A thread handling a message in place of the loop (see _DispatchHere).
+	thread_id				dispatchingHere = 0;
 
 	// With queueMutex held.
 	bool StopNow() const
@@ -310,7 +312,13 @@ BLooper::Quit()
 
 	std::shared_ptr<LockState> state = fState;
 	thread_id loopThread = fThreadId;
-	if (CurrentThread() == loopThread) {
+	bool inPlaceOfLoop;
+	{
+		std::lock_guard<std::mutex> lock(state->lockMutex);
+		inPlaceOfLoop = state->dispatchingHere != 0
+			&& state->dispatchingHere == CurrentThread();
+	}
+	if (CurrentThread() == loopThread || inPlaceOfLoop) {
 		// Does not return: the loop deletes us and the thread ends; what is
 		// still queued is dropped.
 		_RequestQuit();
@@ -612,6 +620,90 @@ BLooper::_DispatchNext(BMessage* message)
 	if (!quit)
 		_UnlockState(state.get());
 	return quit;
+}
+
+
+status_t
+BLooper::_DispatchHere(int32 looperToken, int32 handlerToken,
+	const BMessage* message)
+{
+	// Never waits: a busy looper gets the message through its queue.
+	status_t status = _LockByToken(looperToken, handlerToken, 0);
+	if (status != B_OK)
+		return status == B_TIMED_OUT ? B_WOULD_BLOCK : status;
+	BLooper* looper;
+	{
+		// Held, it cannot be deleted under us.
+		std::lock_guard<std::mutex> lock(HandlerRegistry::Default().Mutex());
+		looper = _ResolveLocked(looperToken, handlerToken);
+	}
+	std::shared_ptr<LockState> state = looper->fState;
+	thread_id me = CurrentThread();
+	bool idle;
+	{
+		std::lock_guard<std::mutex> lock(state->queueMutex);
+		idle = looper->fRunning && state->queue.empty()
+			&& !state->quitRequested;
+	}
+	{
+		// Taken afresh, not within something the caller is already doing
+		// with this looper.
+		std::lock_guard<std::mutex> lock(state->lockMutex);
+		if (state->count != 1 || state->dispatchingHere != 0)
+			idle = false;
+		else if (idle)
+			state->dispatchingHere = me;
+	}
+	if (!idle) {
+		_UnlockState(state.get());
+		return B_WOULD_BLOCK;
+	}
+
+	// As _DispatchNext does it, without counting it as posted and handled.
+	bool quit = false;
+	try {
+		BMessage* copy = new BMessage(*message);
+		copy->_SetTarget(handlerToken);
+		looper->fCurrentMessage = copy;
+		BHandler* handler = looper->_ResolveTarget(handlerToken);
+		if (handler != NULL)
+			looper->DispatchMessage(copy, handler);
+	} catch (const QuitFromLoop&) {
+		quit = true;
+	} catch (const std::bad_alloc&) {
+		looper->_DropLocksAfterThrow(state.get());
+		BPrivate::ReportOutOfMemory();
+	}
+	delete looper->fCurrentMessage;
+	looper->fCurrentMessage = NULL;
+	if (!quit) {
+		bool stillIdle;
+		{
+			std::lock_guard<std::mutex> lock(state->queueMutex);
+			stillIdle = state->queue.empty() && !state->quitRequested;
+		}
+		if (stillIdle) {
+			try {
+				looper->_QueueEmptied();
+			} catch (const QuitFromLoop&) {
+				quit = true;
+			}
+		}
+	}
+	{
+		std::lock_guard<std::mutex> lock(state->lockMutex);
+		state->dispatchingHere = 0;
+		if (quit) {
+			// The looper is its own thread's to delete, once the lock is
+			// free, with whatever the handler still held of it.
+			state->count = 0;
+			state->owner = 0;
+			state->lockCond.notify_all();
+			return B_OK;
+		}
+	}
+	_UnlockState(state.get());
+	return B_OK;
 }
 
 

@@ -102,6 +102,8 @@ private:
 			void			_RequestQuit();
 			bool			_DispatchNext(BMessage* message);
 			void			_DropLocksAfterThrow(LockState* own);
+	static	status_t		_DispatchHere(int32 looperToken, int32 handlerToken,
+								const BMessage* message);
 
 			std::vector<BHandler*> fHandlers;
 			BHandler*		fPreferred;

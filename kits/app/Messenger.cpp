@@ -142,3 +142,14 @@ BMessenger::SendMessage(BMessage* message, BHandler* replyTo,
 		return B_BAD_HANDLER;
 	return looper->_PostCopy(message, fHandlerToken);
 }
+
+
+status_t
+BMessenger::_DispatchHere(const BMessage* message) const
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	if (fLooperToken == 0)
+		return B_BAD_HANDLER;
+	return BLooper::_DispatchHere(fLooperToken, fHandlerToken, message);
+}

@@ -32,6 +32,12 @@ public:
 			status_t		SendMessage(BMessage* message, BHandler* replyTo = NULL,
 								bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 
+	// Layer's own. Handles the message on the calling thread, as the
+	// target's own thread would, when that changes nothing: the target runs,
+	// has nothing queued before it and its lock is free. B_WOULD_BLOCK when
+	// it must be sent instead. Saves two thread switches per message.
+			status_t		_DispatchHere(const BMessage* message) const;
+
 private:
 	friend class BMessage;
 

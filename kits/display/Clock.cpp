@@ -38,6 +38,9 @@ typedef std::shared_ptr<Entry> EntryRef;
 struct Clock::Impl {
 	mutable std::mutex		lock;
 	std::condition_variable	changed;
+	// Pulses handled and entries gone, for Advance; apart from changed so
+	// that the real clock's thread sleeps through every answer.
+	std::condition_variable	answered;
 	// Only one Advance walks time at once.
 	std::mutex				advanceLock;
 
@@ -82,7 +85,12 @@ post_pulse(const EntryRef& entry, BMessenger& messenger)
 {
 	BMessage pulse(B_PULSE);
 	pulse.AddInt64(kEntryField, entry->id);
-	if (messenger.SendMessage(&pulse) != B_OK) {
+	// An idle window is pulsed on this thread; one that is busy gets it
+	// queued behind what it has to do.
+	status_t status = messenger._DispatchHere(&pulse);
+	if (status == B_WOULD_BLOCK)
+		status = messenger.SendMessage(&pulse);
+	if (status != B_OK) {
 		// Gone or not running: nobody will answer this one.
 		Clock& clock = Clock::Default();
 		clock._PulseHandled(&pulse);
@@ -230,7 +238,7 @@ Clock::Advance(bigtime_t delta)
 		for (auto& item : due)
 			post_pulse(item.first, item.second);
 		held.lock();
-		fImpl->changed.wait(held, [&waits] {
+		fImpl->answered.wait(held, [&waits] {
 			for (auto& wait : waits) {
 				if (wait.first->alive && wait.first->handled < wait.second)
 					return false;
@@ -282,6 +290,7 @@ Clock::_Unregister(BLooper* target)
 		}
 	}
 	fImpl->changed.notify_all();
+	fImpl->answered.notify_all();
 }
 
 void
@@ -297,7 +306,7 @@ Clock::_PulseHandled(const BMessage* pulse)
 			break;
 		}
 	}
-	fImpl->changed.notify_all();
+	fImpl->answered.notify_all();
 }
 
 }	// namespace BPrivate

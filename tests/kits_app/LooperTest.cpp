@@ -1,6 +1,7 @@
 #include <AppDefs.h>
 #include <Looper.h>
 #include <Message.h>
+#include <Messenger.h>
 
 #include <gtest/gtest.h>
 
@@ -294,4 +295,54 @@ TEST(Handler, DispatchGoesToTheTargetHandlerOrTheLooper)
 	delete preferred;
 	EXPECT_EQ(1, looper->CountHandlers());
 	looper->Quit();
+}
+
+
+TEST(Looper, DispatchHereOnlyWhenIdleAndQuitThereIsLeftToTheLoop)
+{
+	std::atomic<int> received{0};
+	std::atomic<bool> destroyed{false};
+	BLooper* looper = new CountingLooper(&received, &destroyed);
+	looper->Run();
+	BMessenger messenger(NULL, looper);
+	BMessage ping(kMsgPing);
+
+	// Idle: handled before the call returns, with the lock held (the
+	// handler checks it), and the lock free again afterwards.
+	ASSERT_EQ(B_OK, messenger._DispatchHere(&ping));
+	EXPECT_EQ(1, received);
+	EXPECT_EQ(-1, looper->LockingThread());
+
+	// Locked by another thread: never waits, and the message is not taken.
+	std::atomic<bool> locked{false};
+	std::atomic<bool> release{false};
+	std::thread holder([&] {
+		looper->Lock();
+		locked = true;
+		while (!release)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		looper->Unlock();
+	});
+	while (!locked)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	EXPECT_EQ(B_WOULD_BLOCK, messenger._DispatchHere(&ping));
+	// Something queued goes first: the message must be posted behind it.
+	ASSERT_EQ(B_OK, looper->PostMessage(kMsgPing));
+	release = true;
+	holder.join();
+	ASSERT_TRUE(looper->Lock());
+	bool queuedFirst = messenger._DispatchHere(&ping) == B_WOULD_BLOCK
+		|| received == 2;
+	looper->Unlock();
+	EXPECT_TRUE(queuedFirst);
+	ASSERT_EQ(B_OK, looper->_Sync());
+	EXPECT_EQ(2, received);
+
+	// Quit from a handler run here: the loop's thread deletes the looper.
+	BMessage quit(kMsgQuitSelf);
+	ASSERT_EQ(B_OK, messenger._DispatchHere(&quit));
+	for (int i = 0; i < 2000 && !destroyed; i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	EXPECT_TRUE(destroyed);
+	EXPECT_EQ(B_BAD_HANDLER, messenger._DispatchHere(&ping));
 }
