@@ -149,13 +149,12 @@ struct Display::Impl {
 		return nullptr;
 	}
 
-	BPoint					Pointer() const
+	void					Pointer(BPoint* where, uint32* held) const
 	{
-		BPoint where = pointer;
-		uint32 ignored;
+		*where = pointer;
+		*held = buttons;
 		if (backend)
-			backend->QueryPointer(&where, &ignored);
-		return where;
+			backend->QueryPointer(where, held);
 	}
 };
 
@@ -317,19 +316,34 @@ Display::WindowsBackToFront() const
 BPoint
 Display::PointerPosition() const
 {
-	std::lock_guard<std::mutex> held(fImpl->lock);
-	return fImpl->Pointer();
+	BPoint where;
+	uint32 buttons;
+	GetPointer(&where, &buttons);
+	return where;
 }
 
 uint32
 Display::PointerButtons() const
 {
-	std::lock_guard<std::mutex> held(fImpl->lock);
-	uint32 buttons = fImpl->buttons;
-	BPoint ignored;
-	if (fImpl->backend)
-		fImpl->backend->QueryPointer(&ignored, &buttons);
+	BPoint where;
+	uint32 buttons;
+	GetPointer(&where, &buttons);
 	return buttons;
+}
+
+void
+Display::GetPointer(BPoint* where, uint32* buttons) const
+{
+	BPoint whereNow;
+	uint32 buttonsNow;
+	{
+		std::lock_guard<std::mutex> held(fImpl->lock);
+		fImpl->Pointer(&whereNow, &buttonsNow);
+	}
+	if (where != NULL)
+		*where = whereNow;
+	if (buttons != NULL)
+		*buttons = buttonsNow;
 }
 
 static void

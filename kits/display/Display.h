@@ -40,6 +40,8 @@ public:
 	// button is held).
 			BPoint			PointerPosition() const;
 			uint32			PointerButtons() const;
+	// Both at once: one question to the display server instead of two.
+			void			GetPointer(BPoint* where, uint32* buttons) const;
 			void			MovePointer(BPoint where);
 			void			PressButtons(uint32 buttons);
 			void			ReleaseButtons(uint32 buttons);

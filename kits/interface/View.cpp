@@ -534,11 +534,13 @@ BView::IsHidden() const
 void
 BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 {
-	BPrivate::Display& display = BPrivate::Display::Default();
+	BPoint where;
+	uint32 held;
+	BPrivate::Display::Default().GetPointer(&where, &held);
 	if (location != NULL)
-		*location = ConvertFromScreen(display.PointerPosition());
+		*location = ConvertFromScreen(where);
 	if (buttons != NULL)
-		*buttons = display.PointerButtons();
+		*buttons = held;
 }
 
 // #pragma mark - colours and font
