@@ -23,6 +23,10 @@ static const int32 kHighestRate = 192000;
 static const int32 kOtherRate = 48000;
 // Errors in a row after which a file is given up on where it stands.
 static const int32 kErrorsInARow = 500;
+// Decoded at a time once what was decoded runs out: a player woken for
+// each buffer would otherwise start the decoder cold every time, and that
+// costs several times the decoding itself.
+static const int32 kDecodeAhead = 4096;
 
 
 static void
@@ -487,7 +491,9 @@ SoundFile::_PendingFrames() const
 bool
 SoundFile::_Refill()
 {
-	while (_PendingFrames() == 0) {
+	if (_PendingFrames() > 0)
+		return true;
+	while (_PendingFrames() < kDecodeAhead) {
 		if (!fHaveFrame && !_DecodeFrame()) {
 			// What the resampler still holds, once.
 			if (!fFlushed && fConverter != NULL) {
@@ -495,6 +501,8 @@ SoundFile::_Refill()
 				_Append(NULL, 0);
 				continue;
 			}
+			if (_PendingFrames() > 0)
+				return true;
 			_CheckLength();
 			return false;
 		}

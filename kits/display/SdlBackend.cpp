@@ -128,8 +128,8 @@ struct SdlBackend::Mirror {
 	bool				fresh = false;
 	bigtime_t			flushedAt = 0;
 
-	// Main thread only: what the SDL window shows now (x to h in the
-	// kits' units).
+	// With fPresentLock held (by the main thread alone where SDL is
+	// called): what the SDL window shows now (x to h in the kits' units).
 	SDL_Window*			sdl = nullptr;
 	uint32				id = 0;
 	unsigned long		xid = 0;
@@ -287,9 +287,12 @@ SdlBackend::~SdlBackend()
 		if (fd >= 0)
 			close(fd);
 	}
-	for (std::shared_ptr<Mirror>& mirror : fLive)
-		_Destroy(*mirror);
-	fLive.clear();
+	{
+		std::lock_guard<std::mutex> presenting(fPresentLock);
+		for (std::shared_ptr<Mirror>& mirror : fLive)
+			_Destroy(*mirror);
+		fLive.clear();
+	}
 	{
 		std::lock_guard<std::mutex> held(fLock);
 		fMirrors.clear();
@@ -417,7 +420,7 @@ SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 			mirror.flushedAt = now;
 		mirror.fresh = true;
 	}
-	_Wake();
+	_Show();
 }
 
 bool
@@ -496,7 +499,92 @@ SdlBackend::HoldPresents(bool hold)
 			fWakeHeld = false;
 	}
 	if (wake)
+		_Show();
+}
+
+void
+SdlBackend::_Show()
+{
+	{
+		std::lock_guard<std::mutex> held(fLock);
+		if (fHolds > 0) {
+			fWakeHeld = true;
+			return;
+		}
+	}
+	if (!_PresentHere())
 		_Wake();
+}
+
+bool
+SdlBackend::_PresentHere()
+{
+	// Each frame of each window would otherwise wake the main thread; X
+	// takes pixels from any thread. Never waits for the main thread: while
+	// it serves, it takes the pixels along.
+	if (!fX)
+		return false;
+	std::unique_lock<std::mutex> presenting(fPresentLock, std::try_to_lock);
+	if (!presenting.owns_lock() || fRestack)
+		return false;
+	std::vector<std::shared_ptr<Mirror>>& touched = fHereTouched;
+	touched.clear();
+	{
+		std::lock_guard<std::mutex> held(fLock);
+		if (fHolds > 0 || fWakePending || !fGone.empty())
+			return false;
+		// Anything but new pixels in windows already up is the main
+		// thread's, and so are those pixels then, to keep their order.
+		for (auto& entry : fMirrors) {
+			const Mirror& mirror = *entry.second;
+			if (mirror.changed)
+				return false;
+			if (mirror.fresh && (!mirror.direct || mirror.sdl == nullptr
+					|| !mirror.shownNow || mirror.frameWidth != mirror.width
+					|| mirror.frameHeight != mirror.height))
+				return false;
+		}
+		for (auto& entry : fMirrors) {
+			Mirror& mirror = *entry.second;
+			if (!mirror.fresh)
+				continue;
+			for (const BRect& area : mirror.damage) {
+				copy_area(mirror.pixels, mirror.frameBits, mirror.width, area);
+				add_damage(mirror.frameDamage, area);
+			}
+			mirror.damage.clear();
+			if (mirror.frameFlushedAt == 0)
+				mirror.frameFlushedAt = mirror.flushedAt;
+			mirror.fresh = false;
+			touched.push_back(entry.second);
+		}
+	}
+	for (std::shared_ptr<Mirror>& mirror : touched)
+		_Present(*mirror);
+	touched.clear();
+	_FinishPuts();
+	return true;
+}
+
+void
+SdlBackend::_FinishPuts()
+{
+	// Everything uploaded goes out at once, without a round trip: the
+	// server draws it as it reads it. (Before a window is destroyed its
+	// uploads are waited for; see XConnection::Forget.)
+	if (fPutPending) {
+		fX->Flush();
+		fPutPending = false;
+	}
+	if (!fUploadedAt.empty()) {
+		bigtime_t now = system_time();
+		if (fLogLatency) {
+			std::lock_guard<std::mutex> held(fLatencyLock);
+			for (bigtime_t flushedAt : fUploadedAt)
+				fLatencies.push_back(now - flushedAt);
+		}
+		fUploadedAt.clear();
+	}
 }
 
 SdlBackend::LatencyStats
@@ -525,6 +613,7 @@ SdlBackend::Latency() const
 void
 SdlBackend::Serve()
 {
+	std::lock_guard<std::mutex> presenting(fPresentLock);
 	std::vector<std::shared_ptr<Mirror>>& gone = fServeGone;
 	std::vector<std::shared_ptr<Mirror>>& touched = fServeTouched;
 	gone.clear();
@@ -583,22 +672,7 @@ SdlBackend::Serve()
 	if (fRestack)
 		_Restack();
 	_HandleEvents();
-	// Everything uploaded goes out at once, without a round trip: the
-	// server draws it as it reads it. (Before a window is destroyed its
-	// uploads are waited for; see XConnection::Forget.)
-	if (fPutPending) {
-		fX->Flush();
-		fPutPending = false;
-	}
-	if (!fUploadedAt.empty()) {
-		bigtime_t now = system_time();
-		if (fLogLatency) {
-			std::lock_guard<std::mutex> held(fLatencyLock);
-			for (bigtime_t flushedAt : fUploadedAt)
-				fLatencies.push_back(now - flushedAt);
-		}
-		fUploadedAt.clear();
-	}
+	_FinishPuts();
 	gone.clear();
 	touched.clear();
 	{

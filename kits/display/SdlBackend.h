@@ -68,6 +68,12 @@ private:
 
 							SdlBackend();
 			void			_Wake();
+	// After pixels change: put them up here and now when only pixels
+	// changed, else wake the main thread for it.
+			void			_Show();
+			bool			_PresentHere();
+	// Sends what was put and notes when it went.
+			void			_FinishPuts();
 			void			_Apply(Mirror& mirror);
 			void			_Present(Mirror& mirror);
 	// Puts a rectangle of the frame (the window's own pixels) on the
@@ -101,7 +107,10 @@ private:
 	// Fixed once created.
 			int32			fScale;
 
-	// Main thread only.
+	// Held by whoever puts pixels on the screen: the main thread for its
+	// whole serve, or a window's thread that presents its own flush. What
+	// follows, and each mirror's frame, is theirs while they hold it.
+			std::mutex		fPresentLock;
 			std::vector<std::shared_ptr<Mirror>> fLive;
 			std::vector<uint32> fEnlarged;
 			std::unique_ptr<XConnection> fX;	// null off X
@@ -117,6 +126,7 @@ private:
 			// Kept from serve to serve, not to allocate in each.
 			std::vector<std::shared_ptr<Mirror>> fServeGone;
 			std::vector<std::shared_ptr<Mirror>> fServeTouched;
+			std::vector<std::shared_ptr<Mirror>> fHereTouched;
 			std::vector<BRect> fServeAreas;
 			std::vector<SDL_Rect> fServeRects;
 
