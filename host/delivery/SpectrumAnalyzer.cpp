@@ -1,6 +1,7 @@
 #include "SpectrumAnalyzer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -75,6 +76,26 @@ struct BinMapping {
 static const BinMapping sMapping;
 
 
+// ln x for the positive, normal floats of a power spectrum: the exponent's
+// bits and the odd series of ln((1 + s) / (1 - s)) for the rest, within
+// 1e-5 of the library's logf. Without a call the loop over the bins
+// vectorizes. 0 and denormals give about -88, below any level shown.
+static inline float
+FastLog(float x)
+{
+	// The rest falls in [sqrt(1/2), sqrt(2)), where the series is short.
+	const uint32 kSqrtHalf = 0x3f3504f3;
+	uint32 shifted = std::bit_cast<uint32>(x) - kSqrtHalf;
+	int32 exponent = (int32)shifted >> 23;
+	float rest = std::bit_cast<float>((shifted & 0x007fffff) + kSqrtHalf);
+	float s = (rest - 1.0f) / (rest + 1.0f);
+	float s2 = s * s;
+	float series = 2.0f * s * (1.0f + s2 * (1.0f / 3 + s2 * (1.0f / 5
+		+ s2 * (1.0f / 7 + s2 * (1.0f / 9)))));
+	return (float)exponent * 0.693147181f + series;
+}
+
+
 uint16
 SpectrumAnalyzer::MapBin(int32 bin, float decibels)
 {
@@ -137,15 +158,15 @@ SpectrumAnalyzer::Compute(const int16* samples, int32 frames,
 	// its level in dB comes from the power, without a square root.
 	const float norm = 4.0f / kSize;
 	const float normDecibels = 20.0f * std::log10(norm);
-	const float quietest = (1e-10f / norm) * (1e-10f / norm);
 	const float decibelsPerLn = 10.0f / (float)M_LN10;
+	float power[kBins];
+	for (int32 k = 0; k < kBins; k++)
+		power[k] = fOutput[k][0] * fOutput[k][0] + fOutput[k][1] * fOutput[k][1];
+	// The floor is -200 dB; below it, down to a power of 0, whatever the
+	// logarithm makes of it is lower still.
 	for (int32 k = 0; k < kBins; k++) {
-		float re = fOutput[k][0];
-		float im = fOutput[k][1];
-		float power = re * re + im * im;
-		float db = power > quietest
-			? decibelsPerLn * std::log(power) + normDecibels : -200.0f;
-		fDecibels[k] = db;
+		float db = decibelsPerLn * FastLog(power[k]) + normDecibels;
+		fDecibels[k] = std::max(db, -200.0f);
 	}
 	if (magnitudes != NULL) {
 		for (int32 k = 0; k < kBins; k++)
