@@ -2,6 +2,9 @@
 // --mute, and reports for the steady part of the run: CPU time per second
 // of audio of the player and of the X server, how often the player's main
 // thread wakes, and how many frames it puts on the screen per second.
+// Then, for scale, the same for the least a program can do to show as
+// much: a bare X client that puts up the two boxes, and nothing else, as
+// often as the player has buffers.
 //
 // bench_desktop [PROGRAM]   (default: the orphix built beside it)
 
@@ -24,6 +27,10 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// Last: Xlib's macros would clash with the kits' names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -102,6 +109,99 @@ Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
 	_exit(127);
 }
 
+// Two windows the size of the main window and the tip, a box's worth of
+// new pixels in each per buffer of 1024 frames at 44.1 kHz, paced by the
+// clock like the muted player: no decoding, no spectrum, no toolkit.
+int
+BareClient(double seconds)
+{
+	::Display* display = XOpenDisplay(NULL);
+	if (display == NULL)
+		return 1;
+	const int screen = DefaultScreen(display);
+	const int kWidth = 34;
+	const int kHeight = 16;
+	::Window windows[2] = {
+		XCreateSimpleWindow(display, RootWindow(display, screen), 20, 20, 360,
+			80, 0, 0, 0),
+		XCreateSimpleWindow(display, RootWindow(display, screen), 420, 20,
+			kWidth, kHeight, 0, 0, 0),
+	};
+	for (::Window window : windows)
+		XMapWindow(display, window);
+	GC gc = XCreateGC(display, windows[0], 0, NULL);
+	std::vector<uint32> pixels((size_t)kWidth * kHeight);
+	XImage* image = XCreateImage(display, DefaultVisual(display, screen),
+		DefaultDepth(display, screen), ZPixmap, 0, (char*)pixels.data(), kWidth,
+		kHeight, 32, 0);
+	XSync(display, False);
+	const long kBufferNanoseconds = 1024L * 1000000000L / 44100;
+	struct timespec next;
+	clock_gettime(CLOCK_MONOTONIC, &next);
+	const long buffers = (long)(seconds * 44100 / 1024);
+	for (long i = 0; i < buffers; i++) {
+		next.tv_nsec += kBufferNanoseconds;
+		if (next.tv_nsec >= 1000000000L) {
+			next.tv_nsec -= 1000000000L;
+			next.tv_sec++;
+		}
+		clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL);
+		std::fill(pixels.begin(), pixels.end(), 0xff000000u | (uint32)i * 40503u);
+		for (::Window window : windows)
+			XPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth, kHeight);
+		XFlush(display);
+	}
+	image->data = NULL;
+	XDestroyImage(image);
+	XFreeGC(display, gc);
+	XCloseDisplay(display);
+	return 0;
+}
+
+
+struct Steady {
+	double program = -1;
+	double server = -1;
+	long switches = -1;
+	int status = 0;
+	struct rusage usage = {};
+	double runTime = 0;
+};
+
+// CPU of the program and of the server, and the program's main thread's
+// switches, from kFrom to kTo of the program's run; then waits for its end.
+Steady
+Measure(pid_t program, pid_t server)
+{
+	const double start = Now();
+	double programFrom = -1, serverFrom = -1;
+	long switchesFrom = -1;
+	Steady steady;
+	for (;;) {
+		pid_t done = wait4(program, &steady.status, WNOHANG, &steady.usage);
+		if (done == program)
+			break;
+		double elapsed = Now() - start;
+		if (programFrom < 0 && elapsed >= kFrom) {
+			programFrom = ProcessCpu(program);
+			serverFrom = ProcessCpu(server);
+			switchesFrom = Switches(program);
+		}
+		if (steady.program < 0 && elapsed >= kTo) {
+			steady.program = ProcessCpu(program) - programFrom;
+			steady.server = ProcessCpu(server) - serverFrom;
+			steady.switches = Switches(program) - switchesFrom;
+		}
+		if (elapsed > kAudioSeconds + 30) {
+			kill(program, SIGKILL);
+			fprintf(stderr, "bench_desktop: the player did not end\n");
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	steady.runTime = Now() - start;
+	return steady;
+}
+
 }	// namespace
 
 
@@ -176,36 +276,19 @@ main(int argc, char** argv)
 	};
 	// On the desktop the player stays open when the song ends: the run
 	// ends on its own before.
-	pid_t player = Spawn({program, "--mute", "--settings", folder + "/settings",
+	pid_t playerPid = Spawn({program, "--mute", "--settings", folder + "/settings",
 		"--seconds", std::to_string((int)kTo + 2), song}, env, log);
-	const double start = Now();
+	Steady player = Measure(playerPid, server);
 
-	double playerFrom = -1, serverFrom = -1, playerTo = -1, serverTo = -1;
-	long switchesFrom = -1, switchesTo = -1;
-	int status = 0;
-	struct rusage usage = {};
-	for (;;) {
-		pid_t done = wait4(player, &status, WNOHANG, &usage);
-		if (done == player)
-			break;
-		double elapsed = Now() - start;
-		if (playerFrom < 0 && elapsed >= kFrom) {
-			playerFrom = ProcessCpu(player);
-			serverFrom = ProcessCpu(server);
-			switchesFrom = Switches(player);
-		}
-		if (playerTo < 0 && elapsed >= kTo) {
-			playerTo = ProcessCpu(player);
-			serverTo = ProcessCpu(server);
-			switchesTo = Switches(player);
-		}
-		if (elapsed > kAudioSeconds + 30) {
-			kill(player, SIGKILL);
-			fprintf(stderr, "bench_desktop: the player did not end\n");
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	// The bare client on the same server.
+	Steady bare;
+	pid_t barePid = fork();
+	if (barePid == 0) {
+		setenv("DISPLAY", display.c_str(), 1);
+		_exit(BareClient(kTo + 2));
 	}
-	const double runTime = Now() - start;
+	if (barePid > 0)
+		bare = Measure(barePid, server);
 	kill(server, SIGTERM);
 	waitpid(server, NULL, 0);
 
@@ -223,24 +306,34 @@ main(int argc, char** argv)
 		std::istreambuf_iterator<char>());
 	system(("rm -rf '" + folder + "'").c_str());
 
-	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || playerTo < 0) {
+	if (!WIFEXITED(player.status) || WEXITSTATUS(player.status) != 0
+		|| player.program < 0) {
 		fprintf(stderr, "bench_desktop: the run failed (status %d, %.1f s):\n%s",
-			status, runTime, logText.c_str());
+			player.status, player.runTime, logText.c_str());
 		return 1;
 	}
 	const double span = kTo - kFrom;
 	printf("%-44s %10s  %s\n", "steady play, seconds 8 to 56", "measured",
 		"goal");
 	printf("%-44s %10.2f  %s\n", "orphix CPU ms per audio second",
-		(playerTo - playerFrom) * 1000 / span, "<= 7");
+		player.program * 1000 / span, "<= 7");
 	printf("%-44s %10.2f  %s\n", "X server CPU ms per audio second",
-		(serverTo - serverFrom) * 1000 / span, "<= 3");
+		player.server * 1000 / span, "<= 3");
 	printf("%-44s %10.1f  %s\n", "main thread wake-ups per second",
-		(switchesTo - switchesFrom) / span, "(reported)");
+		player.switches / span, "(reported)");
 	printf("%-44s %10.1f  %s\n", "presents per second (whole run)",
-		frames / runTime, "(reported)");
+		frames / player.runTime, "(reported)");
 	printf("%-44s %10.2f  %s\n", "orphix CPU s for the whole run",
-		usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6
-		+ usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6, "(reported)");
+		player.usage.ru_utime.tv_sec + player.usage.ru_utime.tv_usec / 1e6
+		+ player.usage.ru_stime.tv_sec + player.usage.ru_stime.tv_usec / 1e6,
+		"(reported)");
+	if (WIFEXITED(bare.status) && WEXITSTATUS(bare.status) == 0
+		&& bare.program >= 0) {
+		printf("%-44s %10.2f  %s\n", "bare X client, same frames: CPU ms/s",
+			bare.program * 1000 / span, "(for scale)");
+		printf("%-44s %10.2f  %s\n", "X server for the bare client: CPU ms/s",
+			bare.server * 1000 / span, "(for scale)");
+	} else
+		fprintf(stderr, "bench_desktop: the bare X client failed\n");
 	return 0;
 }
