@@ -1,7 +1,10 @@
 // The costs of playing, each next to its goal: the whole headless player
 // against decoding the same file alone, one spectrum box, one transform,
 // recording on against off at two screen sizes, and how soon the demo has
-// its first buffer. Run it on a quiet machine; the table comes last.
+// its first buffer. Ratios are taken pair by pair, the two runs of a pair
+// one after the other, so that a machine whose speed drifts still compares
+// like with like; the table gives the median pair and the spread. Run it on
+// a quiet machine; the table comes last.
 
 #include <DemoTune.h>
 #include <LevelShaper.h>
@@ -27,6 +30,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -39,10 +44,13 @@ namespace {
 
 // The demo three times over, a minute, as an Ogg Vorbis file (made by the
 // ffmpeg program), so that the player decodes as it would any song and its
-// start is a song's share of the run, not a third of it.
+// start is a song's share of the run, not a third of it. Its few clean tones
+// decode far more cheaply than music, so a minute of pink noise, as dense as
+// music, is played too.
 struct Song {
 	std::string folder;
 	std::string path;
+	std::string noisePath;
 
 	Song()
 	{
@@ -65,6 +73,13 @@ struct Song {
 			fprintf(stderr, "bench_goals: cannot make %s with ffmpeg\n",
 				path.c_str());
 		unlink(raw.c_str());
+		noisePath = folder + "/noise.ogg";
+		command = "ffmpeg -loglevel error -y -f lavfi -i "
+			"anoisesrc=color=pink:duration=60:amplitude=0.3:seed=1 -ac 2 "
+			"-ar 44100 -c:a libvorbis -q:a 4 '" + noisePath + "'";
+		if (system(command.c_str()) != 0)
+			fprintf(stderr, "bench_goals: cannot make %s with ffmpeg\n",
+				noisePath.c_str());
 	}
 
 	~Song()
@@ -112,48 +127,85 @@ BM_DemoFirstBuffer(benchmark::State& state)
 }
 
 
-void
-BM_DecodeAlone(benchmark::State& state)
+double
+ProcessSeconds()
 {
-	const int32 frames = (int32)state.range(0);
+	struct timespec now;
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+	return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+
+// Each pair's ratio, by the name of the row it is for.
+std::map<std::string, std::vector<double>> sRatios;
+
+
+bool
+DecodeOnce(const std::string& path, int32 frames, std::string* error)
+{
 	std::vector<int16> buffer((size_t)frames * 2);
+	SoundFile sound;
+	if (!sound.Open(path.c_str(), error))
+		return false;
+	while (sound.Read(buffer.data(), frames) > 0)
+		benchmark::DoNotOptimize(buffer.data());
+	return true;
+}
+
+
+// Decoding the file alone, then the whole player on it: range(0) picks the
+// song (0 the demo, 1 the noise), range(1) the frames per buffer.
+void
+BM_PlayerAgainstDecoding(benchmark::State& state)
+{
+	const std::string& path = state.range(0) == 0 ? TheSong().path
+		: TheSong().noisePath;
+	const int32 frames = (int32)state.range(1);
+	Options options;
+	options.files.push_back(path);
+	options.bufferFrames = frames;
+	std::vector<double>& ratios = sRatios[(state.range(0) == 0 ? "demo/"
+		: "noise/") + std::to_string(frames)];
 	for (auto _ : state) {
-		SoundFile sound;
+		double start = ProcessSeconds();
 		std::string error;
-		if (!sound.Open(TheSong().path.c_str(), &error)) {
+		if (!DecodeOnce(path, frames, &error)) {
 			state.SkipWithError(error.c_str());
 			return;
 		}
-		while (sound.Read(buffer.data(), frames) > 0)
-			benchmark::DoNotOptimize(buffer.data());
-	}
-}
-
-
-void
-BM_Pipeline(benchmark::State& state)
-{
-	Options options;
-	options.files.push_back(TheSong().path);
-	options.bufferFrames = (int32)state.range(0);
-	for (auto _ : state) {
-		if (PlayHeadless(options, 640, 400) != 0)
+		double decoded = ProcessSeconds();
+		if (PlayHeadless(options, 640, 400) != 0) {
 			state.SkipWithError("the player reported a failure");
+			return;
+		}
+		double played = ProcessSeconds();
+		ratios.push_back((played - decoded) / (decoded - start));
 	}
 }
 
 
-// The demo without a file, so that recording is all that differs.
+// The demo without a file and without recording, then with it, so that
+// recording is all that differs.
 void
 BM_Recording(benchmark::State& state)
 {
-	Options options;
-	if (state.range(2) != 0)
-		options.record = TheSong().folder + "/recording.gif";
+	Options without;
+	Options with;
+	with.record = TheSong().folder + "/recording.gif";
+	const int32 width = (int32)state.range(0);
+	const int32 height = (int32)state.range(1);
+	std::vector<double>& ratios = sRatios["record/" + std::to_string(width)];
 	for (auto _ : state) {
-		if (PlayHeadless(options, (int32)state.range(0), (int32)state.range(1))
-				!= 0)
+		double start = ProcessSeconds();
+		int failed = PlayHeadless(without, width, height);
+		double plain = ProcessSeconds();
+		failed |= PlayHeadless(with, width, height);
+		double recorded = ProcessSeconds();
+		if (failed != 0) {
 			state.SkipWithError("the player reported a failure");
+			return;
+		}
+		ratios.push_back((recorded - plain) / (plain - start));
 	}
 }
 
@@ -275,6 +327,23 @@ Row(const char* what, double value, const char* unit, const char* goal)
 	printf("%-46s %10.2f %-3s %s\n", what, value, unit, goal);
 }
 
+
+// The median pair's ratio, and the lowest and highest beside the goal.
+void
+RatioRow(const char* what, const std::string& key, const char* goal)
+{
+	std::vector<double> ratios = sRatios[key];
+	if (ratios.empty()) {
+		printf("%-46s %10s     %s\n", what, "-", goal);
+		return;
+	}
+	std::sort(ratios.begin(), ratios.end());
+	char spread[64];
+	snprintf(spread, sizeof(spread), "%s (pairs %.2f to %.2f)", goal,
+		ratios.front(), ratios.back());
+	Row(what, ratios[ratios.size() / 2], "x", spread);
+}
+
 }	// namespace
 
 
@@ -284,20 +353,19 @@ main(int argc, char** argv)
 	BApplication application("application/x-vnd.orphix-goals");
 	benchmark::RegisterBenchmark("DemoFirstBuffer", BM_DemoFirstBuffer)
 		->Iterations(1)->Unit(benchmark::kMillisecond);
-	for (int64 frames : {1024, 256}) {
-		benchmark::RegisterBenchmark("DecodeAlone", BM_DecodeAlone)
-			->Arg(frames)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-		benchmark::RegisterBenchmark("Pipeline", BM_Pipeline)
-			->Arg(frames)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+	for (int64 song : {0, 1}) {
+		for (int64 frames : {1024, 256}) {
+			benchmark::RegisterBenchmark("PlayerAgainstDecoding",
+				BM_PlayerAgainstDecoding)->Args({song, frames})->Iterations(7)
+				->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+		}
 	}
-	for (int64 record : {0, 1}) {
-		benchmark::RegisterBenchmark("Recording", BM_Recording)
-			->Args({1920, 1080, record})->Iterations(4)->MeasureProcessCPUTime()
-			->Unit(benchmark::kMillisecond);
-		benchmark::RegisterBenchmark("Recording", BM_Recording)
-			->Args({3840, 2160, record})->Iterations(2)->MeasureProcessCPUTime()
-			->Unit(benchmark::kMillisecond);
-	}
+	benchmark::RegisterBenchmark("Recording", BM_Recording)
+		->Args({1920, 1080})->Iterations(5)->MeasureProcessCPUTime()
+		->Unit(benchmark::kMillisecond);
+	benchmark::RegisterBenchmark("Recording", BM_Recording)
+		->Args({3840, 2160})->Iterations(3)->MeasureProcessCPUTime()
+		->Unit(benchmark::kMillisecond);
 	benchmark::RegisterBenchmark("DrawSpectrumBox", BM_DrawSpectrumBox);
 	benchmark::RegisterBenchmark("Transform", BM_Transform);
 	benchmark::RegisterBenchmark("TransformAdaptive", BM_TransformAdaptive);
@@ -306,10 +374,6 @@ main(int argc, char** argv)
 	Collector collector;
 	benchmark::RunSpecifiedBenchmarks(&collector);
 
-	auto ratio = [&](const std::string& a, const std::string& b) {
-		double under = collector.Cpu(b);
-		return under > 0 ? collector.Cpu(a) / under : 0;
-	};
 	printf("\n%-46s %10s %-3s %s\n", "cost", "measured", "", "goal");
 	Row("demo: first buffer after construction", collector.Real(
 		"DemoFirstBuffer/iterations:1") * 1e3, "ms", "<= 30");
@@ -319,19 +383,15 @@ main(int argc, char** argv)
 		collector.Cpu("Transform") * 1e6, "us", "<= 4");
 	Row("transform and adaptive shaping, per buffer",
 		collector.Cpu("TransformAdaptive") * 1e6, "us", "(reported)");
-	Row("headless player / decoding alone, 1024 frames",
-		ratio("Pipeline/1024/process_time", "DecodeAlone/1024/process_time"),
-		"x", "<= 1.3");
-	Row("headless player / decoding alone, 256 frames",
-		ratio("Pipeline/256/process_time", "DecodeAlone/256/process_time"),
-		"x", "<= 2");
-	Row("--record on / off, 1920x1080",
-		ratio("Recording/1920/1080/1/iterations:4/process_time",
-			"Recording/1920/1080/0/iterations:4/process_time"), "x", "<= 1.5");
-	Row("--record on / off, 3840x2160",
-		ratio("Recording/3840/2160/1/iterations:2/process_time",
-			"Recording/3840/2160/0/iterations:2/process_time"), "x",
-		"(reported)");
+	RatioRow("headless player / decoding alone, 1024 frames", "demo/1024",
+		"<= 1.3");
+	RatioRow("headless player / decoding alone, 256 frames", "demo/256",
+		"<= 2");
+	RatioRow("the same on a minute of pink noise, 1024", "noise/1024",
+		"<= 1.3");
+	RatioRow("the same on a minute of pink noise, 256", "noise/256", "<= 2");
+	RatioRow("--record on / off, 1920x1080", "record/1920", "<= 1.5");
+	RatioRow("--record on / off, 3840x2160", "record/3840", "(reported)");
 	benchmark::Shutdown();
 	return 0;
 }

@@ -184,11 +184,16 @@ GifRecorder::_WritePending(std::string* error)
 
 	// The exact colours when there are few enough (the usual case for a
 	// screen of flat boxes), else a fixed colour cube.
+	// Runs of one colour are the rule: the last one is looked up once.
 	std::unordered_map<uint32, uint8> indices;
 	std::vector<GifColorType> colors;
 	bool exact = true;
+	uint32 lastRgb = 0xffffffff;
 	for (uint32 pixel : fPendingPixels) {
 		uint32 rgb = pixel & 0xffffff;
+		if (rgb == lastRgb)
+			continue;
+		lastRgb = rgb;
 		if (indices.count(rgb) != 0)
 			continue;
 		if (colors.size() == 256) {
@@ -236,13 +241,19 @@ GifRecorder::_WritePending(std::string* error)
 	GifFreeMapObject(map);
 
 	std::vector<GifPixelType> line(width);
+	lastRgb = 0xffffffff;
+	GifPixelType lastIndex = 0;
 	for (int32 y = 0; ok && y < height; y++) {
 		const uint32* row = &fPendingPixels[(size_t)y * width];
 		for (int32 x = 0; x < width; x++) {
 			uint32 rgb = row[x] & 0xffffff;
-			if (exact)
-				line[x] = indices[rgb];
-			else {
+			if (exact) {
+				if (rgb != lastRgb) {
+					lastRgb = rgb;
+					lastIndex = indices[rgb];
+				}
+				line[x] = lastIndex;
+			} else {
 				int32 r = (((rgb >> 16) & 255) + 25) / 51;
 				int32 g = (((rgb >> 8) & 255) + 25) / 51;
 				int32 b = ((rgb & 255) + 25) / 51;

@@ -627,6 +627,10 @@ status_t
 BLooper::_DispatchHere(int32 looperToken, int32 handlerToken,
 	const BMessage* message)
 {
+	// Copied first, as a send copies it: a failed allocation reaches the
+	// caller before anything is done.
+	std::unique_ptr<BMessage> copy(new BMessage(*message));
+	copy->_SetTarget(handlerToken);
 	// Never waits: a busy looper gets the message through its queue.
 	status_t status = _LockByToken(looperToken, handlerToken, 0);
 	if (status != B_OK)
@@ -662,12 +666,10 @@ BLooper::_DispatchHere(int32 looperToken, int32 handlerToken,
 	// As _DispatchNext does it, without counting it as posted and handled.
 	bool quit = false;
 	try {
-		BMessage* copy = new BMessage(*message);
-		copy->_SetTarget(handlerToken);
-		looper->fCurrentMessage = copy;
+		looper->fCurrentMessage = copy.release();
 		BHandler* handler = looper->_ResolveTarget(handlerToken);
 		if (handler != NULL)
-			looper->DispatchMessage(copy, handler);
+			looper->DispatchMessage(looper->fCurrentMessage, handler);
 	} catch (const QuitFromLoop&) {
 		quit = true;
 	} catch (const std::bad_alloc&) {

@@ -542,8 +542,13 @@ Display::WaitIdle()
 		}
 		held.unlock();
 		std::vector<bool> sent;
-		for (Delivery& delivery : deliveries)
-			sent.push_back(delivery.target.SendMessage(&delivery.message) == B_OK);
+		for (Delivery& delivery : deliveries) {
+			// An idle window answers on this thread, sparing two switches.
+			status_t status = delivery.target._DispatchHere(&delivery.message);
+			if (status == B_WOULD_BLOCK)
+				status = delivery.target.SendMessage(&delivery.message);
+			sent.push_back(status == B_OK);
+		}
 		held.lock();
 		fImpl->changed.wait(held, [&] {
 			for (size_t i = 0; i < waiting.size(); i++) {
