@@ -646,8 +646,10 @@ BLooper::_DispatchHere(int32 looperToken, int32 handlerToken,
 	bool idle;
 	{
 		std::lock_guard<std::mutex> lock(state->queueMutex);
+		// Also nothing taken from the queue and still to be handled: the
+		// loop may be on its way to the lock with it.
 		idle = looper->fRunning && state->queue.empty()
-			&& !state->quitRequested;
+			&& state->handled == state->posted && !state->quitRequested;
 	}
 	{
 		// Taken afresh, not within something the caller is already doing
