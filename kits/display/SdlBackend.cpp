@@ -159,6 +159,27 @@ struct SdlBackend::Mirror {
 		if (frameWidth > 0 && frameHeight > 0)
 			frameDamage.push_back(BRect(0, 0, frameWidth - 1, frameHeight - 1));
 	}
+
+	// With both locks held: what the window left goes into the frame, only
+	// the changed areas unless the size changed.
+	void				TakeFresh()
+	{
+		if (frameWidth != width || frameHeight != height) {
+			frameBits = pixels;
+			frameWidth = width;
+			frameHeight = height;
+			DamageAll();
+		} else {
+			for (const BRect& area : damage) {
+				copy_area(pixels, frameBits, width, area);
+				add_damage(frameDamage, area);
+			}
+		}
+		damage.clear();
+		if (frameFlushedAt == 0)
+			frameFlushedAt = flushedAt;
+		fresh = false;
+	}
 };
 
 static int
@@ -467,14 +488,22 @@ SdlBackend::SetWake(std::function<void()> wake)
 	fWakePending = false;
 }
 
+bool
+SdlBackend::_KeptForReleaseLocked()
+{
+	// While presents are held, what would go now waits for their release.
+	if (fHolds == 0)
+		return false;
+	fWakeHeld = true;
+	return true;
+}
+
 void
 SdlBackend::_Wake()
 {
 	std::lock_guard<std::mutex> held(fLock);
-	if (fHolds > 0) {
-		fWakeHeld = true;
+	if (_KeptForReleaseLocked())
 		return;
-	}
 	if (fWakePending || !fWake)
 		return;
 	fWakePending = true;
@@ -507,10 +536,8 @@ SdlBackend::_Show()
 {
 	{
 		std::lock_guard<std::mutex> held(fLock);
-		if (fHolds > 0) {
-			fWakeHeld = true;
+		if (_KeptForReleaseLocked())
 			return;
-		}
 	}
 	if (!_PresentHere())
 		_Wake();
@@ -545,17 +572,9 @@ SdlBackend::_PresentHere()
 				return false;
 		}
 		for (auto& entry : fMirrors) {
-			Mirror& mirror = *entry.second;
-			if (!mirror.fresh)
+			if (!entry.second->fresh)
 				continue;
-			for (const BRect& area : mirror.damage) {
-				copy_area(mirror.pixels, mirror.frameBits, mirror.width, area);
-				add_damage(mirror.frameDamage, area);
-			}
-			mirror.damage.clear();
-			if (mirror.frameFlushedAt == 0)
-				mirror.frameFlushedAt = mirror.flushedAt;
-			mirror.fresh = false;
+			entry.second->TakeFresh();
 			touched.push_back(entry.second);
 		}
 	}
@@ -632,27 +651,8 @@ SdlBackend::Serve()
 				mirror.titleWanted = mirror.title;
 				mirror.changed = false;
 			}
-			if (mirror.fresh) {
-				// Only the changed areas are copied; all of it when the
-				// size changed.
-				if (mirror.frameWidth != mirror.width
-					|| mirror.frameHeight != mirror.height) {
-					mirror.frameBits = mirror.pixels;
-					mirror.frameWidth = mirror.width;
-					mirror.frameHeight = mirror.height;
-					mirror.DamageAll();
-				} else {
-					for (const BRect& area : mirror.damage) {
-						copy_area(mirror.pixels, mirror.frameBits,
-							mirror.width, area);
-						add_damage(mirror.frameDamage, area);
-					}
-				}
-				mirror.damage.clear();
-				if (mirror.frameFlushedAt == 0)
-					mirror.frameFlushedAt = mirror.flushedAt;
-				mirror.fresh = false;
-			}
+			if (mirror.fresh)
+				mirror.TakeFresh();
 			touched.push_back(entry.second);
 		}
 	}

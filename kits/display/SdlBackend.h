@@ -68,6 +68,7 @@ private:
 
 							SdlBackend();
 			void			_Wake();
+			bool			_KeptForReleaseLocked();
 	// After pixels change: put them up here and now when only pixels
 	// changed, else wake the main thread for it.
 			void			_Show();
