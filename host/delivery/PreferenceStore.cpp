@@ -179,6 +179,17 @@ WriteAll(int fd, const char* data, size_t size)
 }
 
 
+// True when the file at path holds exactly these bytes already.
+static bool
+HoldsAlready(const std::string& path, const void* bytes, size_t length)
+{
+	std::string data;
+	std::string ignored;
+	return ReadInputFile(path.c_str(), "settings", length, &data, &ignored)
+		&& data.size() == length && memcmp(data.data(), bytes, length) == 0;
+}
+
+
 status_t
 PreferenceStore::Store(const char* name, const BMessage* message)
 {
@@ -220,6 +231,11 @@ PreferenceStore::_Store(const char* name, const BMessage* message)
 	}
 
 	std::lock_guard<std::mutex> guard(fLock);
+	std::string path = _PathFor(name);
+	// Unchanged, it is not written again: nothing would be lost, and no run
+	// needs to wait for the disk as it ends.
+	if (HoldsAlready(path, flat.Buffer(), flat.BufferLength()))
+		return B_OK;
 	if (_MakeFolder() != B_OK) {
 		fprintf(stderr, "orphix: cannot create settings folder %s: %s\n",
 			fFolder.c_str(), strerror(errno));
@@ -227,7 +243,6 @@ PreferenceStore::_Store(const char* name, const BMessage* message)
 		return B_ERROR;
 	}
 
-	std::string path = _PathFor(name);
 	const char kSuffix[] = ".XXXXXX";
 	std::vector<char> temp;
 	int fd = -1;

@@ -97,6 +97,21 @@ TEST(PreferenceStore, StoresAtomicallyAndReadsBack)
 	struct stat st;
 	ASSERT_EQ(stat(store.Folder().c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+	// The same again is not written again (each write is a new file); a
+	// change is.
+	std::string path = store.Folder() + "/Flitscope.msg";
+	struct stat before, after;
+	ASSERT_EQ(stat(path.c_str(), &before), 0);
+	ASSERT_EQ(store.Store("Flitscope", &second), B_OK);
+	ASSERT_EQ(stat(path.c_str(), &after), 0);
+	EXPECT_EQ(after.st_ino, before.st_ino);
+	ASSERT_EQ(store.Store("Flitscope", &first), B_OK);
+	ASSERT_EQ(stat(path.c_str(), &after), 0);
+	EXPECT_NE(after.st_ino, before.st_ino);
+	ASSERT_EQ(store.Retrieve("Flitscope", &read), B_OK);
+	EXPECT_EQ(read.FindString("FLS:Palette", &palette), B_OK);
+	EXPECT_STREQ(palette, "Ember");
 }
 
 
