@@ -308,12 +308,12 @@ SdlBackend::~SdlBackend()
 		if (fd >= 0)
 			close(fd);
 	}
-	{
-		std::lock_guard<std::mutex> presenting(fPresentLock);
-		for (std::shared_ptr<Mirror>& mirror : fLive)
-			_Destroy(*mirror);
-		fLive.clear();
-	}
+	// Without fPresentLock: the display replaces its backend on the main
+	// thread with its own lock held, which every present from a window's
+	// thread holds too.
+	for (std::shared_ptr<Mirror>& mirror : fLive)
+		_Destroy(*mirror);
+	fLive.clear();
 	{
 		std::lock_guard<std::mutex> held(fLock);
 		fMirrors.clear();
