@@ -2,10 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+namespace {
 
 // Previous within this much of a song's start goes to the song before;
 // later it starts the song again.
-static const bigtime_t kRestartAfter = 3000000;
+const bigtime_t kRestartAfter = 3000000;
+// The player turns frames into microseconds by multiplying: no frame
+// beyond this may reach it.
+const int64 kLastFrame = INT64_MAX / 1000000;
+
+
+int64
+SaturatedAdd(int64 a, int64 b)
+{
+	int64 sum;
+	if (__builtin_add_overflow(a, b, &sum))
+		return b < 0 ? INT64_MIN : INT64_MAX;
+	return sum;
+}
+
+
+// value * multiplier / divisor rounded toward zero, as the plain product
+// would be where it does not overflow, and saturated where it would: the
+// session bus may send any 64-bit offset. The divisor is positive.
+int64
+Rescaled(int64 value, int64 multiplier, int64 divisor)
+{
+	int64 whole;
+	if (__builtin_mul_overflow(value / divisor, multiplier, &whole))
+		return (value < 0) != (multiplier < 0) ? INT64_MIN : INT64_MAX;
+	return SaturatedAdd(whole, value % divisor * multiplier / divisor);
+}
+
+}	// namespace
 
 
 PlaybackControl::PlaybackControl()
@@ -26,7 +57,7 @@ PlaybackControl::_SeekTo(int64 frame, const Song& song) const
 		return decision;
 	}
 	decision.move = kSeek;
-	decision.frame = std::max<int64>(0, frame);
+	decision.frame = std::clamp<int64>(frame, 0, kLastFrame);
 	return decision;
 }
 
@@ -59,28 +90,36 @@ PlaybackControl::Apply(const PlaybackCommand& command, const Song& song)
 			decision.move = kNextSong;
 			break;
 		case PlaybackCommand::kPrevious:
-			if (open && song.position * 1000000 / song.rate > kRestartAfter)
+			if (open && Rescaled(song.position, 1000000, song.rate)
+					> kRestartAfter)
 				decision = _SeekTo(0, song);
 			else
 				decision.move = kPreviousSong;
 			break;
 		case PlaybackCommand::kSeek:
 			if (open) {
-				decision = _SeekTo(song.position
-					+ command.offset * song.rate / 1000000, song);
+				decision = _SeekTo(SaturatedAdd(song.position,
+					Rescaled(command.offset, song.rate, 1000000)), song);
 			}
 			break;
 		case PlaybackCommand::kSetPosition:
-			// Only for the song playing now; a stale request is ignored.
-			if (open && command.song == song.index && command.offset >= 0)
-				decision = _SeekTo(command.offset * song.rate / 1000000, song);
+			// Only for the song playing now; a stale request is ignored,
+			// and so is one past its end (in the length the bus was told).
+			if (!open || command.song != song.index || command.offset < 0)
+				break;
+			if (song.frames >= 0
+				&& command.offset > Rescaled(song.frames, 1000000, song.rate))
+				break;
+			decision = _SeekTo(Rescaled(command.offset, song.rate, 1000000),
+				song);
 			break;
 		case PlaybackCommand::kSetVolume:
 		case PlaybackCommand::kChangeVolume:
 		{
 			double volume = command.kind == PlaybackCommand::kSetVolume
 				? command.volume : fVolume + command.volume;
-			if (std::isnan(volume))
+			// What the bus may send that is no volume changes nothing.
+			if (!std::isfinite(volume))
 				break;
 			// Steps of 0.05 do not add up in binary: no drift from them.
 			fVolume = std::round(std::clamp(volume, 0.0, 1.0) * 1000) / 1000;

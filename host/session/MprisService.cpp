@@ -7,6 +7,7 @@
 #include <OS.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -302,9 +303,13 @@ MprisService::_SetPlayerProperty(const std::string& name, GVariant* value)
 {
 	if (name != "Volume")
 		return false;
+	double volume = g_variant_get_double(value);
+	// NaN or an infinity is no volume: refused, the volume unchanged.
+	if (!std::isfinite(volume))
+		return false;
 	PlaybackCommand command;
 	command.kind = PlaybackCommand::kSetVolume;
-	command.volume = std::max(0.0, g_variant_get_double(value));
+	command.volume = std::max(0.0, volume);
 	fRequests.Request(command);
 	return true;
 }
@@ -332,12 +337,17 @@ MprisService::_Metadata() const
 				g_variant_new_strv(artists, -1));
 		}
 		if (!fState.path.empty()) {
-			gchar* uri = g_filename_to_uri(fState.path.c_str(), NULL, NULL);
+			// A URL names an absolute path; a relative argument is taken
+			// from the folder the player started in, which it never leaves.
+			gchar* absolute = g_canonicalize_filename(fState.path.c_str(),
+				NULL);
+			gchar* uri = g_filename_to_uri(absolute, NULL, NULL);
 			if (uri != NULL) {
 				g_variant_builder_add(&builder, "{sv}", "xesam:url",
 					g_variant_new_string(uri));
 				g_free(uri);
 			}
+			g_free(absolute);
 		}
 	}
 	return g_variant_builder_end(&builder);

@@ -102,7 +102,7 @@ PropertyWritten(GDBusConnection*, const gchar*, const gchar*, const gchar*,
 	auto* handlers = static_cast<SessionBus::Interface*>(data);
 	if (handlers->setProperty && handlers->setProperty(property, value))
 		return TRUE;
-	g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_PROPERTY_READ_ONLY,
+	g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
 		"property %s cannot be set to that value", property);
 	return FALSE;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -85,6 +86,18 @@ TEST(PlaybackControl, WhereEachCommandMoves)
 	PlaybackControl control;
 	EXPECT_EQ(control.Apply(Command(C::kSeek, 5000000),
 		PlaybackControl::Song()).move, M::kStay);
+
+	// Of unknown length, a song is sought however far, but no further
+	// than the player can count in microseconds.
+	PlaybackControl::Song endless = SongAt(2000);
+	endless.frames = -1;
+	for (bigtime_t offset : {INT64_MAX, INT64_MAX / 1000}) {
+		PlaybackControl::Decision far
+			= control.Apply(Command(C::kSeek, offset), endless);
+		EXPECT_EQ(far.move, M::kSeek) << offset;
+		EXPECT_GT(far.frame, 2000) << offset;
+		EXPECT_LE(far.frame, INT64_MAX / 1000000) << offset;
+	}
 }
 
 
@@ -141,6 +154,9 @@ TEST(PlaybackControl, VolumeStaysInRangeWithoutDrift)
 	EXPECT_DOUBLE_EQ(control.Volume(), 0.0);
 	control.Apply(Volume(C::kSetVolume, 0.5), song);
 	// What the bus may send that is no volume changes nothing.
-	control.Apply(Volume(C::kSetVolume, std::nan("")), song);
-	EXPECT_DOUBLE_EQ(control.Volume(), 0.5);
+	for (double nonsense : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+		control.Apply(Volume(C::kSetVolume, nonsense), song);
+		control.Apply(Volume(C::kChangeVolume, nonsense), song);
+		EXPECT_DOUBLE_EQ(control.Volume(), 0.5) << nonsense;
+	}
 }
