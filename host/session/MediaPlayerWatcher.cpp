@@ -302,12 +302,32 @@ void
 MediaPlayerWatcher::_Publish()
 {
 	const Player* latest = NULL;
+	const std::string* latestName = NULL;
+	bool anyPlaying = false;
 	for (const auto& [name, player] : fPlayers) {
-		if (player.ours || !player.playing || player.song.empty())
+		if (player.ours || !player.playing)
 			continue;
-		if (latest == NULL || player.startedAt > latest->startedAt)
+		anyPlaying = true;
+		if (player.song.empty())
+			continue;
+		if (latest == NULL || player.startedAt > latest->startedAt) {
 			latest = &player;
+			latestName = &name;
+		}
 	}
+	if (latest != NULL) {
+		fNamedBy = *latestName;
+		std::lock_guard<std::mutex> guard(fLock);
+		fPlaying = latest->song;
+		return;
+	}
+	// Paused or stopped, the player that named the sound goes on naming
+	// it (players often clear their metadata at a stop), so that resuming
+	// is no new song. Gone, or another one playing untitled, it does not.
+	auto namer = fPlayers.find(fNamedBy);
+	if (!anyPlaying && namer != fPlayers.end() && !namer->second.ours)
+		return;
+	fNamedBy.clear();
 	std::lock_guard<std::mutex> guard(fLock);
-	fPlaying = latest != NULL ? latest->song : "";
+	fPlaying.clear();
 }

@@ -22,7 +22,8 @@ public:
 	// Until the players already on the bus have answered, at most timeout.
 			void			WaitUntilKnown(std::chrono::milliseconds timeout);
 	// "artist - title", or the title, of the playing player that started
-	// last; empty when none plays a titled song.
+	// last; while none plays, still the song of the one that played last
+	// if it is paused or stopped on the bus; else empty.
 			std::string		Playing() const;
 
 private:
@@ -59,6 +60,8 @@ private:
 			// Bus thread only, keyed by well-known name.
 			std::map<std::string, Player> fPlayers;
 			int64			fStarts;
+			// Whose song Playing() tells, once one has played.
+			std::string		fNamedBy;
 
 			mutable std::mutex fLock;
 			std::condition_variable fKnownChanged;

@@ -297,6 +297,55 @@ TEST_F(ListenTest, TheNameFollowsThePlayerThatStartedLast)
 }
 
 
+// A pause or a stop of the player names no new song, nor does resuming
+// what it played; it names the sound until it leaves the bus.
+TEST_F(ListenTest, APausedPlayerStillNamesTheSound)
+{
+	PrivateBus bus;
+	ASSERT_TRUE(bus.IsRunning()) << "dbus-daemon did not start";
+	TestMediaPlayer player(bus.Address(), "stand-in");
+	ASSERT_TRUE(player.IsOnTheBus());
+	Start({"--listen", "--add-on", kProbe}, Environment(&bus));
+	ASSERT_TRUE(WaitForBuffers(2)) << Errors();
+	player.Play("Ann", "One");
+	ASSERT_TRUE(WaitForName("Ann - One")) << Errors();
+
+	// Each state lasts a few buffers, as a pause does, so that a name it
+	// gave would be taken.
+	auto hold = [&] {
+		ASSERT_TRUE(WaitForBuffers(Log().buffers.size() + 6)) << Errors();
+	};
+	// One player's changes arrive in order: once the last song of a step
+	// is named, the states before it have been heard.
+	struct Step {
+		std::vector<std::function<void()>> acts;
+		std::string name;
+	} steps[] = {
+		{{[&] { player.Pause(); }, [&] { player.Play("Ann", "One"); },
+			[&] { player.Play("Ann", "Two"); }}, "Ann - Two"},
+		{{[&] { player.Stop(); }, [&] { player.Play("Ann", "Two"); },
+			[&] { player.Pause(); }, [&] { player.Play("", "Three"); }},
+			"Three"},
+		{{[&] { player.Pause(); }, [&] { player.Leave(); }},
+			SoundServer::kMonitorDescription},
+	};
+	std::vector<std::string> expected = {SoundServer::kMonitorDescription,
+		"Ann - One"};
+	for (const Step& step : steps) {
+		for (const std::function<void()>& act : step.acts) {
+			act();
+			hold();
+		}
+		EXPECT_TRUE(WaitForName(step.name)) << step.name;
+		expected.push_back(step.name);
+	}
+	Stop();
+	RunResult result = Finish();
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(Log().names, expected);
+}
+
+
 // The desktop's sound is not the player's to pause or skip: its keys and
 // drops change nothing, and a drop says so.
 TEST_F(ListenTest, PlaybackKeysAndDropsLeaveTheListeningAlone)

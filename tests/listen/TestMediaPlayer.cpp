@@ -126,6 +126,19 @@ TestMediaPlayer::Pause()
 
 
 void
+TestMediaPlayer::Stop()
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fStatus = "Stopped";
+		fArtist.clear();
+		fTitle.clear();
+	}
+	_Announce();
+}
+
+
+void
 TestMediaPlayer::Leave()
 {
 	fBus.reset();

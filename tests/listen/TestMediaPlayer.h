@@ -21,6 +21,8 @@ public:
 			void			Play(const std::string& artist,
 								const std::string& title);
 			void			Pause();
+	// Stopped, with no song, as many players clear it at a stop.
+			void			Stop();
 	// Leaves the bus, its name released.
 			void			Leave();
 
