@@ -22,8 +22,8 @@ public:
 	// Until the players already on the bus have answered, at most timeout.
 			void			WaitUntilKnown(std::chrono::milliseconds timeout);
 	// "artist - title", or the title, of the playing player that started
-	// last; while none plays, still the song of the one that played last
-	// if it is paused or stopped on the bus; else empty.
+	// last; while none plays, still the last one told as long as its
+	// player, paused or stopped, is on the bus; else empty.
 			std::string		Playing() const;
 
 private:
