@@ -174,3 +174,78 @@ TEST_F(TextTest, CharactersTheFaceLacksComeFromAFaceThatHasThem)
 			EXPECT_NE(drawn[i], drawn[j]) << i << " and " << j;
 	}
 }
+
+// Whether an installed colour face has the character.
+static bool
+ColorFaceHas(uint32 codePoint)
+{
+	FcConfig* config = FcInitLoadConfigAndFonts();
+	FcPattern* query = FcPatternCreate();
+	FcCharSet* wanted = FcCharSetCreate();
+	FcCharSetAddChar(wanted, codePoint);
+	FcPatternAddCharSet(query, FC_CHARSET, wanted);
+	FcPatternAddBool(query, FC_COLOR, FcTrue);
+	FcObjectSet* objects = FcObjectSetBuild(FC_FILE, (char*)NULL);
+	FcFontSet* found = FcFontList(config, query, objects);
+	bool has = found != NULL && found->nfont > 0;
+	if (found != NULL)
+		FcFontSetDestroy(found);
+	FcObjectSetDestroy(objects);
+	FcCharSetDestroy(wanted);
+	FcPatternDestroy(query);
+	FcConfigDestroy(config);
+	return has;
+}
+
+TEST_F(TextTest, EmojiAreDrawnInTheirOwnColoursAtTheTextSize)
+{
+	// U+1F525, a flame: orange and yellow in a colour face.
+	const char* fire = "\xf0\x9f\x94\xa5";
+	if (!ColorFaceHas(0x1f525))
+		GTEST_SKIP() << "no colour emoji face installed (fonts-noto-color-emoji)";
+
+	BFont font(be_plain_font);
+	float width = font.StringWidth(fire);
+	EXPECT_GT(width, 8);
+	EXPECT_LT(width, 16);
+
+	// Black high colour: whatever is not grey came from the glyph itself.
+	fView->SetHighColor(0, 0, 0);
+	Clear();
+	fView->DrawString(fire, BPoint(5, 20));
+	int32 warm = 0;
+	for (int32 y = 0; y < fWindow->_BitsHeight(); y++) {
+		for (int32 x = 0; x < fWindow->_BitsWidth(); x++) {
+			uint32 pixel = Pixel(x, y);
+			int32 red = (pixel >> 16) & 0xff;
+			int32 green = (pixel >> 8) & 0xff;
+			int32 blue = pixel & 0xff;
+			if (red > blue + 80 && red >= green)
+				warm++;
+		}
+	}
+	EXPECT_GT(warm, 10);
+	EXPECT_FLOAT_EQ(fView->PenLocation().x, 5 + width);
+
+	// Scaled from the face's large strike to the text: about an em high,
+	// on the baseline, starting at the pen.
+	BRect box = ChangedBox();
+	ASSERT_TRUE(box.IsValid());
+	EXPECT_GE(box.Height() + 1, 8);
+	EXPECT_LE(box.Height() + 1, 14);
+	EXPECT_GE(box.left, 5);
+	EXPECT_LE(box.right, 5 + width + 1);
+	EXPECT_LE(box.bottom, 23);
+	EXPECT_GE(box.bottom, 18);
+
+	// Twice the size, twice the glyph.
+	BFont big(font);
+	big.SetSize(20);
+	fView->SetFont(&big);
+	Clear();
+	fView->DrawString(fire, BPoint(2, 24));
+	BRect bigBox = ChangedBox();
+	ASSERT_TRUE(bigBox.IsValid());
+	EXPECT_NEAR(bigBox.Height(), 2 * box.Height(), 3);
+	EXPECT_NEAR(big.StringWidth(fire), 2 * width, 1);
+}
