@@ -670,6 +670,12 @@ BView::StringWidth(const char* string, int32 length) const
 }
 
 void
+BView::TruncateString(BString* inOut, uint32 mode, float width) const
+{
+	fFont.TruncateString(inOut, mode, width);
+}
+
+void
 BView::MovePenTo(BPoint point)
 {
 	fPenLocation = point;

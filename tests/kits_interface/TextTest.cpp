@@ -1,6 +1,7 @@
 #include "PixelFixture.h"
 
 #include <Font.h>
+#include <String.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -248,4 +249,74 @@ TEST_F(TextTest, EmojiAreDrawnInTheirOwnColoursAtTheTextSize)
 	ASSERT_TRUE(bigBox.IsValid());
 	EXPECT_NEAR(bigBox.Height(), 2 * box.Height(), 3);
 	EXPECT_NEAR(big.StringWidth(fire), 2 * width, 1);
+}
+
+TEST(FontTest, TruncateStringKeepsWhatFitsAndMarksWhatWent)
+{
+	const char* kEllipsis = "\xE2\x80\xA6";
+	const BFont& font = *be_plain_font;
+	const float dots = font.StringWidth(kEllipsis);
+	struct Case {
+		const char*	text;
+		uint32		mode;
+		float		width;
+		const char*	expected;	// NULL: cut, checked by the rules below
+	};
+	const std::string longName = "Alpha Beta Gamma Delta Epsilon";
+	const float whole = font.StringWidth(longName.c_str());
+	const Case cases[] = {
+		{longName.c_str(), B_TRUNCATE_END, whole, longName.c_str()},
+		{longName.c_str(), B_TRUNCATE_END, whole - 1, NULL},
+		{longName.c_str(), B_TRUNCATE_END, whole / 2, NULL},
+		{longName.c_str(), B_TRUNCATE_BEGINNING, whole / 2, NULL},
+		{longName.c_str(), B_TRUNCATE_MIDDLE, whole / 2, NULL},
+		// Two-byte and four-byte characters are never split.
+		{"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+			B_TRUNCATE_END, 30, NULL},
+		{"\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c",
+			B_TRUNCATE_END, 30, NULL},
+		// The space before the cut goes too.
+		{"Alpha Beta", B_TRUNCATE_END,
+			font.StringWidth("Alpha ") + dots, "Alpha\xE2\x80\xA6"},
+		// Only the ellipsis fits, then not even that.
+		{"Alpha", B_TRUNCATE_END, dots, kEllipsis},
+		{"Alpha", B_TRUNCATE_END, dots - 1, ""},
+		{"", B_TRUNCATE_END, 0, ""},
+	};
+	for (const Case& entry : cases) {
+		SCOPED_TRACE(std::string(entry.text) + " mode " + std::to_string(entry.mode)
+			+ " in " + std::to_string(entry.width));
+		BString text(entry.text);
+		font.TruncateString(&text, entry.mode, entry.width);
+		if (entry.expected != NULL) {
+			EXPECT_STREQ(text.String(), entry.expected);
+			continue;
+		}
+		const std::string original = entry.text;
+		const std::string result = text.String();
+		EXPECT_LE(font.StringWidth(result.c_str()), entry.width);
+		const size_t at = result.find(kEllipsis);
+		ASSERT_NE(at, std::string::npos);
+		const std::string head = result.substr(0, at);
+		const std::string tail = result.substr(at + strlen(kEllipsis));
+		EXPECT_EQ(original.compare(0, head.size(), head), 0);
+		EXPECT_EQ(original.compare(original.size() - tail.size(), tail.size(),
+			tail), 0);
+		if (entry.mode == B_TRUNCATE_END) {
+			EXPECT_EQ(tail, "");
+			// The most that fits: one more character would not.
+			size_t next = head.size() + 1;
+			while (next < original.size() && (original[next] & 0xc0) == 0x80)
+				next++;
+			EXPECT_GT(font.StringWidth((original.substr(0, next) + kEllipsis)
+				.c_str()), entry.width);
+		} else if (entry.mode == B_TRUNCATE_BEGINNING)
+			EXPECT_EQ(head, "");
+		else {
+			EXPECT_NE(head, "");
+			EXPECT_NE(tail, "");
+		}
+	}
+	// No string, no harm.
+	font.TruncateString(NULL, B_TRUNCATE_END, 10);
 }
