@@ -1067,6 +1067,7 @@ SdlBackend::_HandleEvents()
 						// Resized by the user: the window and its views
 						// follow. (Our own resizes report the size we have.)
 						if (mirror->managed
+							&& is_resizable(mirror->look, mirror->flags)
 							&& (_ToKits(event.window.data1) != mirror->w
 								|| _ToKits(event.window.data2) != mirror->h)) {
 							mirror->w = _ToKits(event.window.data1);
