@@ -20,9 +20,11 @@ static const double kVolumeStep = 0.05;
 
 MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 	:
-	BWindow(frame, "Orphix", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+	BWindow(frame, "Orphix", B_TITLED_WINDOW, B_NOT_V_RESIZABLE | B_NOT_ZOOMABLE),
 	fRequests(requests)
 {
+	// Wider for long titles; never narrower than the menu bar needs.
+	SetSizeLimits(frame.Width(), 32768, frame.Height(), frame.Height());
 	BRect bounds = Bounds();
 	BMenuBar* bar = new BMenuBar(BRect(0, 0, bounds.right, 19), "menu bar");
 	BMenu* file = new BMenu("File");

@@ -9,10 +9,13 @@
 #include <cmath>
 #include <cstdio>
 
+static const float kMargin = 10;
+
 
 SongView::SongView(BRect frame)
 	:
-	BView(frame, "song", B_FOLLOW_ALL, B_WILL_DRAW),
+	// Drawn whole when the window widens: a cut title ends elsewhere.
+	BView(frame, "song", B_FOLLOW_ALL, B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE),
 	fElapsed(0),
 	fTotal(-1),
 	fListening(false),
@@ -47,7 +50,10 @@ SongView::Draw(BRect updateRect)
 		title = place;
 	}
 	title += fName.Length() > 0 ? fName.String() : "No song";
-	DrawString(title.String(), BPoint(10, 20));
+	// What does not fit ends in "…", a margin short of the edge.
+	const float textWidth = Bounds().Width() - 2 * kMargin;
+	TruncateString(&title, B_TRUNCATE_END, textWidth);
+	DrawString(title.String(), BPoint(kMargin, 20));
 
 	BString line = FormatTime(fElapsed);
 	if (fListening)
@@ -68,7 +74,8 @@ SongView::Draw(BRect updateRect)
 		line += volume;
 	}
 	SetHighColor(64, 64, 64);
-	DrawString(line.String(), BPoint(10, 40));
+	TruncateString(&line, B_TRUNCATE_END, textWidth);
+	DrawString(line.String(), BPoint(kMargin, 40));
 }
 
 

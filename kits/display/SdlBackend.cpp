@@ -117,6 +117,8 @@ struct SdlBackend::Mirror {
 	window_look			look = B_TITLED_WINDOW_LOOK;
 	window_feel			feel = B_NORMAL_WINDOW_FEEL;
 	uint32				flags = 0;
+	// The window's size limits (BWindow::GetSizeLimits).
+	float				limits[4] = {0, 0, 0, 0};
 	std::string			title;
 	bool				visible = false;
 	bool				changed = true;
@@ -143,6 +145,9 @@ struct SdlBackend::Mirror {
 	std::string			titleWanted;
 	std::string			titleNow;
 	BRect				frameWanted;
+	float				limitsWanted[4] = {0, 0, 0, 0};
+	// The smallest and largest size the user may give it, as SDL has them.
+	int					sizeLimitsNow[4] = {0, 0, 0, 0};
 	bool				visibleWanted = false;
 	std::vector<uint32>	frameBits;
 	int32				frameWidth = 0;
@@ -199,6 +204,14 @@ static bool
 is_floating(window_feel feel)
 {
 	return feel != B_NORMAL_WINDOW_FEEL;
+}
+
+// A titled window the user may resize, as the platform's flags allow.
+static bool
+is_resizable(window_look look, uint32 flags)
+{
+	return look != B_NO_BORDER_WINDOW_LOOK
+		&& (flags & B_NOT_RESIZABLE) != B_NOT_RESIZABLE;
 }
 
 static uint32
@@ -357,6 +370,8 @@ SdlBackend::WindowAdded(BWindow* window)
 	mirror->look = window->Look();
 	mirror->feel = window->Feel();
 	mirror->flags = window->Flags();
+	window->GetSizeLimits(&mirror->limits[0], &mirror->limits[1],
+		&mirror->limits[2], &mirror->limits[3]);
 	mirror->title = window->Title() != NULL ? window->Title() : "";
 	mirror->visible = !window->IsHidden();
 	std::lock_guard<std::mutex> held(fLock);
@@ -388,6 +403,8 @@ SdlBackend::WindowChanged(BWindow* window)
 			return;
 		Mirror& mirror = *found->second;
 		mirror.frame = window->Frame();
+		window->GetSizeLimits(&mirror.limits[0], &mirror.limits[1],
+			&mirror.limits[2], &mirror.limits[3]);
 		mirror.visible = !window->IsHidden();
 		mirror.title = window->Title() != NULL ? window->Title() : "";
 		mirror.changed = true;
@@ -647,6 +664,7 @@ SdlBackend::Serve()
 				continue;
 			if (mirror.changed) {
 				mirror.frameWanted = mirror.frame;
+				std::copy(mirror.limits, mirror.limits + 4, mirror.limitsWanted);
 				mirror.visibleWanted = mirror.visible;
 				mirror.titleWanted = mirror.title;
 				mirror.changed = false;
@@ -742,6 +760,8 @@ SdlBackend::_Apply(Mirror& mirror)
 			flags |= SDL_WINDOW_BORDERLESS;
 		if (is_floating(mirror.feel))
 			flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+		if (is_resizable(mirror.look, mirror.flags))
+			flags |= SDL_WINDOW_RESIZABLE;
 		if ((mirror.flags & B_AVOID_FOCUS) != 0) {
 			// Kept out of the focus and the task bar, placed where asked.
 			flags |= SDL_WINDOW_SKIP_TASKBAR
@@ -773,6 +793,26 @@ SdlBackend::_Apply(Mirror& mirror)
 		mirror.w = w;
 		mirror.h = h;
 		mirror.titleNow = mirror.titleWanted;
+	}
+
+	if (is_resizable(mirror.look, mirror.flags)) {
+		// A side the flags fix keeps the size the program gives it.
+		const float* limits = mirror.limitsWanted;
+		bool wide = (mirror.flags & B_NOT_H_RESIZABLE) == 0;
+		bool tall = (mirror.flags & B_NOT_V_RESIZABLE) == 0;
+		const int kLargest = 16384;
+		int sizes[4] = {
+			wide ? pixel_extent(limits[0]) : w,
+			wide ? std::min(pixel_extent(limits[1]), kLargest) : w,
+			tall ? pixel_extent(limits[2]) : h,
+			tall ? std::min(pixel_extent(limits[3]), kLargest) : h};
+		if (!std::equal(sizes, sizes + 4, mirror.sizeLimitsNow)) {
+			SDL_SetWindowMinimumSize(mirror.sdl, _ToScreen(std::max(sizes[0], 1)),
+				_ToScreen(std::max(sizes[2], 1)));
+			SDL_SetWindowMaximumSize(mirror.sdl, _ToScreen(sizes[1]),
+				_ToScreen(sizes[3]));
+			std::copy(sizes, sizes + 4, mirror.sizeLimitsNow);
+		}
 	}
 
 	bool raise = false;
@@ -1023,8 +1063,29 @@ SdlBackend::_HandleEvents()
 				if (mirror == nullptr)
 					break;
 				switch (event.window.event) {
-					case SDL_WINDOWEVENT_EXPOSED:
 					case SDL_WINDOWEVENT_SIZE_CHANGED:
+						// Resized by the user: the window and its views
+						// follow. (Our own resizes report the size we have.)
+						if (mirror->managed
+							&& is_resizable(mirror->look, mirror->flags)
+							&& (_ToKits(event.window.data1) != mirror->w
+								|| _ToKits(event.window.data2) != mirror->h)) {
+							mirror->w = _ToKits(event.window.data1);
+							mirror->h = _ToKits(event.window.data2);
+							BMessenger target = mirror->messenger;
+							BLooper* looper = NULL;
+							if (target.LockTarget()) {
+								target.Target(&looper);
+								BWindow* window = dynamic_cast<BWindow*>(looper);
+								if (window != NULL)
+									window->ResizeTo(mirror->w - 1, mirror->h - 1);
+								looper->Unlock();
+							}
+						}
+						mirror->DamageAll();
+						_Present(*mirror);
+						break;
+					case SDL_WINDOWEVENT_EXPOSED:
 						mirror->DamageAll();
 						_Present(*mirror);
 						break;

@@ -2,7 +2,12 @@
 
 #include "FontEngine.h"
 
+#include <String.h>
+
 #include <string.h>
+
+#include <string>
+#include <vector>
 
 using BPrivate::FontEngine;
 
@@ -115,4 +120,64 @@ BFont::GetHeight(font_height* height) const
 		return;
 	FontEngine::Default().GetMetrics(fFace, fSize, &height->ascent,
 		&height->descent, &height->leading);
+}
+
+void
+BFont::TruncateString(BString* inOut, uint32 mode, float width) const
+{
+	if (inOut == NULL || StringWidth(inOut->String()) <= width)
+		return;
+	static const char kEllipsis[] = "\xE2\x80\xA6";
+
+	// Where each character starts, so that no cut splits one.
+	const std::string text(inOut->String(), (size_t)inOut->Length());
+	std::vector<int32> starts;
+	for (int32 offset = 0; offset < (int32)text.size();) {
+		uint32 codePoint;
+		int32 taken = FontEngine::DecodeUTF8(text.data() + offset,
+			(int32)text.size() - offset, &codePoint);
+		if (taken == 0)
+			break;
+		starts.push_back(offset);
+		offset += taken;
+	}
+	const int32 count = (int32)starts.size();
+	auto start = [&](int32 character) {
+		return character < count ? (size_t)starts[character] : text.size();
+	};
+	// The text kept when `kept` characters stay.
+	auto shortened = [&](int32 kept) {
+		std::string result;
+		if (mode == B_TRUNCATE_BEGINNING)
+			result = kEllipsis + text.substr(start(count - kept));
+		else if (mode == B_TRUNCATE_MIDDLE || mode == B_TRUNCATE_SMART) {
+			int32 head = (kept + 1) / 2;
+			result = text.substr(0, start(head)) + kEllipsis
+				+ text.substr(start(count - (kept - head)));
+		} else {
+			// Spaces before the ellipsis would only take room.
+			result = text.substr(0, start(kept));
+			result.erase(result.find_last_not_of(' ') + 1);
+			result += kEllipsis;
+		}
+		return result;
+	};
+
+	// Widths grow with the characters kept: the most that fit, by halves.
+	// Not even the ellipsis fits: nothing is shown.
+	if (StringWidth(shortened(0).c_str()) > width) {
+		inOut->SetTo("");
+		return;
+	}
+	int32 low = 0;
+	int32 high = count - 1;
+	while (low < high) {
+		int32 middle = (low + high + 1) / 2;
+		if (StringWidth(shortened(middle).c_str()) <= width)
+			low = middle;
+		else
+			high = middle - 1;
+	}
+	std::string result = shortened(low);
+	inOut->SetTo(result.c_str());
 }

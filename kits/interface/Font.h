@@ -9,6 +9,16 @@ struct font_height {
 	float		leading;
 };
 
+class BString;
+
+// Where TruncateString takes characters out.
+enum {
+	B_TRUNCATE_END = 0,
+	B_TRUNCATE_BEGINNING = 1,
+	B_TRUNCATE_MIDDLE = 2,
+	B_TRUNCATE_SMART = 3
+};
+
 enum {
 	B_FONT_FAMILY_AND_STYLE = 0x00000001,
 	B_FONT_SIZE = 0x00000002,
@@ -33,6 +43,11 @@ public:
 			float			StringWidth(const char* string) const;
 			float			StringWidth(const char* string, int32 length) const;
 			void			GetHeight(font_height* height) const;
+
+	// Shortens the string until it fits in width, putting "…" where
+	// characters went; a string that fits is left as it is.
+			void			TruncateString(BString* inOut, uint32 mode,
+								float width) const;
 
 private:
 	friend class BView;

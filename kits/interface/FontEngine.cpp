@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +17,9 @@ struct FontEngine::FaceData {
 	FT_Face		face = nullptr;
 	bool		tried = false;
 	float		size = 0;
+	// Pixels of text per pixel of the face: below 1 for a face that has
+	// only fixed strikes (colour emoji) larger than the text.
+	float		scale = 1;
 	// The installed faces, file and index, in fontconfig's order for this
 	// one's pattern. Kept as plain names: fontconfig's own records hold
 	// offsets that leak checkers cannot follow.
@@ -161,13 +165,9 @@ FontEngine::_FallbackFace(uint8 face, uint32 codePoint)
 			? FcFontSort(config, query, FcTrue, nullptr, &result) : nullptr;
 		for (int i = 0; ranked != nullptr && i < ranked->nfont; i++) {
 			FcPattern* font = ranked->fonts[i];
-			// Colour faces give no coverage to blend.
-			FcBool color = FcFalse;
 			FcChar8* file = nullptr;
 			int index = 0;
-			if ((FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch
-					&& color)
-				|| FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+			if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
 				continue;
 			FcPatternGetInteger(font, FC_INDEX, 0, &index);
 			primary->ranked.emplace_back((const char*)file, index);
@@ -201,11 +201,161 @@ FontEngine::_SetSize(FaceData* data, float size)
 {
 	if (data->size == size)
 		return true;
-	if (FT_Set_Char_Size(data->face, 0, (FT_F26Dot6)std::lround(size * 64), 72,
-			72) != 0)
-		return false;
+	FT_Face face = data->face;
+	if (FT_IS_SCALABLE(face)) {
+		if (FT_Set_Char_Size(face, 0, (FT_F26Dot6)std::lround(size * 64), 72,
+				72) != 0)
+			return false;
+		data->scale = 1;
+	} else {
+		// A face of fixed strikes: the smallest at least as large as the
+		// text, else the largest, scaled to the text when drawn.
+		if (face->num_fixed_sizes < 1)
+			return false;
+		int best = -1;
+		for (int i = 0; i < face->num_fixed_sizes; i++) {
+			FT_Pos ppem = face->available_sizes[i].y_ppem;
+			if (ppem <= 0)
+				continue;
+			FT_Pos bestPpem = best >= 0 ? face->available_sizes[best].y_ppem : 0;
+			bool large = ppem >= size * 64;
+			bool bestLarge = best >= 0 && bestPpem >= size * 64;
+			if (best < 0 || (large && (!bestLarge || ppem < bestPpem))
+				|| (!large && !bestLarge && ppem > bestPpem))
+				best = i;
+		}
+		if (best < 0 || FT_Select_Size(face, best) != 0)
+			return false;
+		data->scale = size * 64 / face->available_sizes[best].y_ppem;
+	}
 	data->size = size;
 	return true;
+}
+
+// Resamples a width by height image to the scaled size by averaging the
+// source pixels each target pixel covers (the nearest one when enlarging).
+template<typename Pixel, typename Average>
+static std::vector<Pixel>
+resample(const std::vector<Pixel>& source, int32 width, int32 height,
+	int32 newWidth, int32 newHeight, const Average& average)
+{
+	std::vector<Pixel> result((size_t)newWidth * newHeight);
+	for (int32 y = 0; y < newHeight; y++) {
+		int32 y0 = (int32)((int64)y * height / newHeight);
+		int32 y1 = std::max(y0 + 1, (int32)((int64)(y + 1) * height / newHeight));
+		for (int32 x = 0; x < newWidth; x++) {
+			int32 x0 = (int32)((int64)x * width / newWidth);
+			int32 x1 = std::max(x0 + 1,
+				(int32)((int64)(x + 1) * width / newWidth));
+			result[(size_t)y * newWidth + x] = average(source.data(), width,
+				x0, y0, x1, y1);
+		}
+	}
+	return result;
+}
+
+static uint8
+average_coverage(const uint8* source, int32 stride, int32 x0, int32 y0,
+	int32 x1, int32 y1)
+{
+	uint32 sum = 0;
+	for (int32 y = y0; y < y1; y++) {
+		for (int32 x = x0; x < x1; x++)
+			sum += source[(size_t)y * stride + x];
+	}
+	uint32 count = (uint32)((x1 - x0) * (y1 - y0));
+	return (uint8)((sum + count / 2) / count);
+}
+
+static uint32
+average_color(const uint32* source, int32 stride, int32 x0, int32 y0,
+	int32 x1, int32 y1)
+{
+	uint32 sum[4] = {0, 0, 0, 0};
+	for (int32 y = y0; y < y1; y++) {
+		for (int32 x = x0; x < x1; x++) {
+			uint32 pixel = source[(size_t)y * stride + x];
+			for (int shift = 0; shift < 4; shift++)
+				sum[shift] += (pixel >> (shift * 8)) & 0xff;
+		}
+	}
+	uint32 count = (uint32)((x1 - x0) * (y1 - y0));
+	uint32 result = 0;
+	for (int shift = 0; shift < 4; shift++)
+		result |= ((sum[shift] + count / 2) / count) << (shift * 8);
+	return result;
+}
+
+void
+FontEngine::_Render(FaceData* data, uint32 index, Glyph* glyph)
+{
+	FT_Face face = data->face;
+	// A colour glyph that cannot be loaded falls back to the face's own
+	// monochrome one, where it has one.
+	bool loaded = FT_HAS_COLOR(face)
+		&& FT_Load_Glyph(face, index, FT_LOAD_COLOR) == 0
+		&& FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+	if (!loaded) {
+		loaded = FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0
+			&& FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+	}
+	if (!loaded)
+		return;
+
+	FT_GlyphSlot slot = face->glyph;
+	const FT_Bitmap& bitmap = slot->bitmap;
+	int32 width = (int32)bitmap.width;
+	int32 height = (int32)bitmap.rows;
+	std::vector<uint8> coverage;
+	std::vector<uint32> color;
+	if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY
+		|| bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+		bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+		coverage.resize((size_t)width * height);
+		for (int32 row = 0; row < height; row++) {
+			const uint8* line = bitmap.buffer + (ptrdiff_t)row * bitmap.pitch;
+			for (int32 x = 0; x < width; x++) {
+				coverage[(size_t)row * width + x] = mono
+					? ((line[x >> 3] >> (7 - (x & 7))) & 1) * 255 : line[x];
+			}
+		}
+	} else if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+		// FreeType gives premultiplied blue, green, red, alpha bytes.
+		color.resize((size_t)width * height);
+		for (int32 row = 0; row < height; row++) {
+			const uint8* line = bitmap.buffer + (ptrdiff_t)row * bitmap.pitch;
+			for (int32 x = 0; x < width; x++) {
+				const uint8* p = line + x * 4;
+				color[(size_t)row * width + x] = (uint32)p[3] << 24
+					| (uint32)p[2] << 16 | (uint32)p[1] << 8 | p[0];
+			}
+		}
+	} else
+		width = height = 0;
+
+	const float scale = data->scale;
+	glyph->advance = slot->advance.x / 64.0f * scale;
+	glyph->left = (int32)std::lround(slot->bitmap_left * scale);
+	glyph->top = (int32)std::lround(slot->bitmap_top * scale);
+	if (width == 0 || height == 0)
+		return;
+	int32 newWidth = width;
+	int32 newHeight = height;
+	if (scale != 1) {
+		newWidth = std::max((int32)std::lround(width * scale), (int32)1);
+		newHeight = std::max((int32)std::lround(height * scale), (int32)1);
+	}
+	glyph->width = newWidth;
+	glyph->height = newHeight;
+	if (!color.empty()) {
+		glyph->color = newWidth == width && newHeight == height ? std::move(color)
+			: resample(color, width, height, newWidth, newHeight, average_color);
+	} else {
+		glyph->coverage = newWidth == width && newHeight == height
+			? std::move(coverage)
+			: resample(coverage, width, height, newWidth, newHeight,
+				average_coverage);
+	}
 }
 
 std::shared_ptr<const Glyph>
@@ -235,26 +385,8 @@ FontEngine::GlyphFor(uint8 face, float size, uint32 codePoint)
 			index = FT_Get_Char_Index(data->face, codePoint);
 		}
 	}
-	if (data != nullptr && _SetSize(data, size)) {
-		if (FT_Load_Glyph(data->face, index, FT_LOAD_DEFAULT) == 0
-			&& FT_Render_Glyph(data->face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-			FT_GlyphSlot slot = data->face->glyph;
-			glyph->advance = slot->advance.x / 64.0f;
-			glyph->left = slot->bitmap_left;
-			glyph->top = slot->bitmap_top;
-			const FT_Bitmap& bitmap = slot->bitmap;
-			if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-				glyph->width = bitmap.width;
-				glyph->height = bitmap.rows;
-				glyph->coverage.resize((size_t)bitmap.width * bitmap.rows);
-				for (unsigned row = 0; row < bitmap.rows; row++) {
-					memcpy(&glyph->coverage[(size_t)row * bitmap.width],
-						bitmap.buffer + (ptrdiff_t)row * bitmap.pitch,
-						bitmap.width);
-				}
-			}
-		}
-	}
+	if (data != nullptr && _SetSize(data, size))
+		_Render(data, index, glyph.get());
 	fGlyphs[key] = glyph;
 	return glyph;
 }
@@ -269,9 +401,9 @@ FontEngine::GetMetrics(uint8 face, float size, float* ascent, float* descent,
 	if (data == nullptr || !_SetSize(data, size))
 		return;
 	const FT_Size_Metrics& metrics = data->face->size->metrics;
-	*ascent = metrics.ascender / 64.0f;
-	*descent = -metrics.descender / 64.0f;
-	float lineGap = metrics.height / 64.0f - *ascent - *descent;
+	*ascent = metrics.ascender / 64.0f * data->scale;
+	*descent = -metrics.descender / 64.0f * data->scale;
+	float lineGap = metrics.height / 64.0f * data->scale - *ascent - *descent;
 	*leading = lineGap > 0 ? lineGap : 0;
 }
 

@@ -11,8 +11,9 @@
 
 namespace BPrivate {
 
-// One rendered glyph: 8-bit coverage, placed relative to the pen on the
-// baseline (left and top as FreeType gives them; top is above the baseline).
+// One rendered glyph, placed relative to the pen on the baseline (left and
+// top as FreeType gives them; top is above the baseline): 8-bit coverage to
+// blend in the high colour, or, for a colour face, its own pixels.
 struct Glyph {
 	float					advance;
 	int32					left;
@@ -20,6 +21,8 @@ struct Glyph {
 	int32					width;
 	int32					height;
 	std::vector<uint8>		coverage;
+	// Premultiplied 0xAARRGGBB, width by height; empty for coverage glyphs.
+	std::vector<uint32>		color;
 };
 
 // FreeType behind one mutex: faces are found through fontconfig once, and
@@ -51,6 +54,7 @@ private:
 			FaceData*		_Face(uint8 face);
 			FaceData*		_FallbackFace(uint8 face, uint32 codePoint);
 			bool			_SetSize(FaceData* data, float size);
+			void			_Render(FaceData* data, uint32 index, Glyph* glyph);
 
 			std::mutex		fLock;
 			void*			fLibrary;

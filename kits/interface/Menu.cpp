@@ -30,8 +30,8 @@ padding_for(menu_layout layout)
 }
 
 
-// An item without a label (a separator) is never found by name, not even
-// by the empty one.
+// An item without a label is never found by name, not even by the empty
+// one.
 static bool
 labels_equal(const char* label, const char* name)
 {

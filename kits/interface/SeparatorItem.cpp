@@ -9,7 +9,9 @@
 
 BSeparatorItem::BSeparatorItem()
 	:
-	BMenuItem((const char*)NULL, NULL)
+	// As on the platform the label is empty, not missing, so a search by the
+	// empty name finds the separator.
+	BMenuItem("", NULL)
 {
 	BMenuItem::SetEnabled(false);
 }

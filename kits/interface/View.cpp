@@ -59,6 +59,22 @@ blend(uint32 old, rgb_color color, uint32 alpha)
 	return 0xff000000u | (r << 16) | (g << 8) | b;
 }
 
+// A premultiplied 0xAARRGGBB pixel over the pixel old.
+static inline uint32
+over(uint32 old, uint32 color)
+{
+	uint32 alpha = color >> 24;
+	if (alpha == 0)
+		return old;
+	uint32 result = 0xff000000u;
+	for (int shift = 0; shift < 24; shift += 8) {
+		uint32 channel = ((color >> shift) & 0xff)
+			+ ((((old >> shift) & 0xff) * (255 - alpha) + 127) / 255);
+		result |= std::min(channel, (uint32)255) << shift;
+	}
+	return result;
+}
+
 static inline bool
 pattern_bit(const pattern& p, int32 x, int32 y)
 {
@@ -654,6 +670,12 @@ BView::StringWidth(const char* string, int32 length) const
 }
 
 void
+BView::TruncateString(BString* inOut, uint32 mode, float width) const
+{
+	fFont.TruncateString(inOut, mode, width);
+}
+
+void
 BView::MovePenTo(BPoint point)
 {
 	fPenLocation = point;
@@ -1122,11 +1144,19 @@ BView::_DrawGlyphs(const char* string, int32 length, escapement_delta* delta)
 			int32 toX = std::min(clip.right - x0, glyph->width - 1);
 			int32 fromY = std::max(clip.top - y0, (int32)0);
 			int32 toY = std::min(clip.bottom - y0, glyph->height - 1);
+			const bool inColor = !glyph->color.empty();
 			for (int32 gy = fromY; gy <= toY; gy++) {
-				const uint8* coverage = glyph->coverage.data()
-					+ (size_t)gy * glyph->width;
 				uint32* row = fWindow->fBits.data()
 					+ (size_t)(y0 + gy) * fWindow->fBitsWidth + x0;
+				if (inColor) {
+					const uint32* color = glyph->color.data()
+						+ (size_t)gy * glyph->width;
+					for (int32 gx = fromX; gx <= toX; gx++)
+						row[gx] = over(row[gx], color[gx]);
+					continue;
+				}
+				const uint8* coverage = glyph->coverage.data()
+					+ (size_t)gy * glyph->width;
 				for (int32 gx = fromX; gx <= toX; gx++) {
 					if (coverage[gx] != 0)
 						row[gx] = blend(row[gx], fHighColor, coverage[gx]);

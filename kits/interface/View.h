@@ -146,6 +146,8 @@ public:
 			void			GetFontHeight(font_height* height) const;
 			float			StringWidth(const char* string) const;
 			float			StringWidth(const char* string, int32 length) const;
+			void			TruncateString(BString* inOut, uint32 mode,
+								float width) const;
 
 			void			MovePenTo(BPoint point);
 			void			MovePenTo(float x, float y);

@@ -82,6 +82,8 @@ BWindow::_Init(BRect frame, const char* title, window_look look,
 	fLook = look;
 	fFeel = feel;
 	fFlags = flags;
+	fMinWidth = fMinHeight = 0;
+	fMaxWidth = fMaxHeight = 32768;
 	fWorkspaces = workspace == B_CURRENT_WORKSPACE ? 1 : workspace;
 	fPulseRate = 500000;
 	fShowLevel = 1;
@@ -437,6 +439,8 @@ BWindow::ResizeTo(float width, float height)
 		height = 0;
 	if (!Lock())
 		return;
+	width = std::min(std::max(width, fMinWidth), fMaxWidth);
+	height = std::min(std::max(height, fMinHeight), fMaxHeight);
 	BRect before = Bounds();
 	if (width == before.Width() && height == before.Height()) {
 		Unlock();
@@ -479,6 +483,44 @@ BWindow::ResizeBy(float dx, float dy)
 		return;
 	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
 	Unlock();
+}
+
+void
+BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight,
+	float maxHeight)
+{
+	if (!(minWidth >= 0))
+		minWidth = 0;
+	if (!(minHeight >= 0))
+		minHeight = 0;
+	if (!(maxWidth >= minWidth))
+		maxWidth = minWidth;
+	if (!(maxHeight >= minHeight))
+		maxHeight = minHeight;
+	if (!Lock())
+		return;
+	fMinWidth = minWidth;
+	fMaxWidth = maxWidth;
+	fMinHeight = minHeight;
+	fMaxHeight = maxHeight;
+	Display::Default()._WindowChanged(this);
+	// A window outside its new limits is brought inside them.
+	ResizeTo(fFrame.Width(), fFrame.Height());
+	Unlock();
+}
+
+void
+BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+	float* maxHeight) const
+{
+	if (minWidth != NULL)
+		*minWidth = fMinWidth;
+	if (maxWidth != NULL)
+		*maxWidth = fMaxWidth;
+	if (minHeight != NULL)
+		*minHeight = fMinHeight;
+	if (maxHeight != NULL)
+		*maxHeight = fMaxHeight;
 }
 
 BRect

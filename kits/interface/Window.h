@@ -109,6 +109,11 @@ public:
 			void			MoveBy(float dx, float dy);
 			void			ResizeTo(float width, float height);
 			void			ResizeBy(float dx, float dy);
+	// Sizes the window may take, from the program and from the user.
+			void			SetSizeLimits(float minWidth, float maxWidth,
+								float minHeight, float maxHeight);
+			void			GetSizeLimits(float* minWidth, float* maxWidth,
+								float* minHeight, float* maxHeight) const;
 			BRect			Frame() const;
 			BRect			Bounds() const;
 
@@ -188,6 +193,10 @@ private:
 			window_look		fLook;
 			window_feel		fFeel;
 			uint32			fFlags;
+			float			fMinWidth;
+			float			fMaxWidth;
+			float			fMinHeight;
+			float			fMaxHeight;
 			uint32			fWorkspaces;
 			bigtime_t		fPulseRate;
 			// Show and Hide nest: shown while at or below 0.

@@ -952,3 +952,103 @@ TEST_F(DesktopRun, QuitPluginTakesTheBoxOutOfTheBar)
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 }
+
+
+// A title too long for the window: cut with an ellipsis, shown whole once
+// the user widens the window; an emoji in it in its own colours.
+TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
+{
+	const bool colorEmoji = !command_output(
+		"fc-list ':charset=1f525:color=true' file 2>/dev/null").empty();
+	const std::string title = "\xf0\x9f\x94\xa5 The Quite Remarkably Long Name "
+		"of a Song That Goes On Past the Edge of the Window, Part II";
+	WriteRamp(fFolder + "/" + title + ".wav", 30, 8000, 1);
+	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+		"--add-on", PROBE_ADD_ON, fFolder + "/" + title + ".wav"},
+		fScreen.Name(), fLog);
+	ASSERT_GT(fPlayer, 0);
+	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+		<< Log();
+
+	// The title's line, 18 rows of bar down: per column, the rows with ink.
+	const int32 baseline = 18 + 20 - 1;
+	auto titleLine = [&](uint32* background) {
+		std::vector<std::set<int32>> columns(fMain.width);
+		std::vector<uint32> pixels;
+		if (!fScreen.Capture(&pixels))
+			return columns;
+		auto at = [&](int32 x, int32 y) {
+			return pixels[(size_t)(fMain.y + y) * fScreen.Width() + fMain.x + x];
+		};
+		*background = at(fMain.width - 3, baseline - 4);
+		for (int32 y = baseline - 12; y <= baseline + 3; y++) {
+			for (int32 x = 0; x < fMain.width; x++) {
+				if (at(x, y) != *background)
+					columns[x].insert(y);
+			}
+		}
+		return columns;
+	};
+	auto rightmost = [](const std::vector<std::set<int32>>& columns) {
+		for (int32 x = (int32)columns.size() - 1; x >= 0; x--) {
+			if (!columns[x].empty())
+				return x;
+		}
+		return -1;
+	};
+	// Three runs of ink on the baseline alone, from the right.
+	auto endsInDots = [&](const std::vector<std::set<int32>>& columns) {
+		int32 runs = 0;
+		bool inRun = false;
+		for (int32 x = rightmost(columns); x >= 0; x--) {
+			for (int32 y : columns[x]) {
+				if (y < baseline - 3 || y > baseline)
+					return runs == 3;
+			}
+			if (!columns[x].empty() && !inRun)
+				runs++;
+			inRun = !columns[x].empty();
+		}
+		return false;
+	};
+
+	uint32 background = 0;
+	std::vector<std::set<int32>> narrow;
+	ASSERT_TRUE(wait_for([&] {
+		narrow = titleLine(&background);
+		return endsInDots(narrow);
+	})) << "no ellipsis at the end of the title; log:\n" << Log();
+	EXPECT_EQ(fMain.width, 360);
+	EXPECT_LE(rightmost(narrow), fMain.width - 10);
+
+	if (colorEmoji) {
+		std::vector<uint32> pixels;
+		ASSERT_TRUE(fScreen.Capture(&pixels));
+		int32 warm = 0;
+		for (int32 y = baseline - 12; y <= baseline + 3; y++) {
+			for (int32 x = 0; x < 60; x++) {
+				uint32 pixel = pixels[(size_t)(fMain.y + y) * fScreen.Width()
+					+ fMain.x + x];
+				int32 red = (pixel >> 16) & 0xff;
+				int32 blue = pixel & 0xff;
+				if (red > blue + 80 && red >= (int32)((pixel >> 8) & 0xff))
+					warm++;
+			}
+		}
+		EXPECT_GT(warm, 10) << "the flame is not in colour";
+	}
+
+	// Widened as a user drags its edge: the window's contents follow.
+	Xdotool({"search", "--name", "^Orphix$", "windowsize", "%1", "900", "80"});
+	std::vector<std::set<int32>> wide;
+	EXPECT_TRUE(wait_for([&] {
+		if (!Window(kMainTitle, &fMain) || fMain.width != 900)
+			return false;
+		wide = titleLine(&background);
+		return rightmost(wide) > 420 && !endsInDots(wide);
+	})) << "the title did not follow the wider window; log:\n" << Log();
+	EXPECT_EQ(fMain.height, 80);
+
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+}

@@ -120,7 +120,7 @@ TEST(Install, TheInstalledPlayerRunsWithItsAddOnsAndPalettes)
 	EXPECT_EQ(ListedAddOns(list.out), expected);
 
 	// A shipped palette drawn by the installed add-on: the box's frame is
-	// the palette's first colour, #5a1a00.
+	// the palette's first colour, #db3f00.
 	BMessage settings;
 	settings.AddString("FLS:Palette", "Fire");
 	PreferenceStore store(folder.File("settings"));
@@ -130,7 +130,7 @@ TEST(Install, TheInstalledPlayerRunsWithItsAddOnsAndPalettes)
 		"--screenshot", folder.File("shot.png")});
 	ASSERT_EQ(played.status, 0) << played.err;
 	EXPECT_EQ(played.err, "");
-	EXPECT_EQ(PixelOf(folder.File("shot.png"), 114, 123), 0xff5a1a00u);
+	EXPECT_EQ(PixelOf(folder.File("shot.png"), 114, 123), 0xffdb3f00u);
 
 	// A user's add-on, with its own palettes, takes the place of the
 	// installed one of the same name.

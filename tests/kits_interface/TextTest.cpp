@@ -1,6 +1,7 @@
 #include "PixelFixture.h"
 
 #include <Font.h>
+#include <String.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -173,4 +174,149 @@ TEST_F(TextTest, CharactersTheFaceLacksComeFromAFaceThatHasThem)
 		for (size_t j = i + 1; j < drawn.size(); j++)
 			EXPECT_NE(drawn[i], drawn[j]) << i << " and " << j;
 	}
+}
+
+// Whether an installed colour face has the character.
+static bool
+ColorFaceHas(uint32 codePoint)
+{
+	FcConfig* config = FcInitLoadConfigAndFonts();
+	FcPattern* query = FcPatternCreate();
+	FcCharSet* wanted = FcCharSetCreate();
+	FcCharSetAddChar(wanted, codePoint);
+	FcPatternAddCharSet(query, FC_CHARSET, wanted);
+	FcPatternAddBool(query, FC_COLOR, FcTrue);
+	FcObjectSet* objects = FcObjectSetBuild(FC_FILE, (char*)NULL);
+	FcFontSet* found = FcFontList(config, query, objects);
+	bool has = found != NULL && found->nfont > 0;
+	if (found != NULL)
+		FcFontSetDestroy(found);
+	FcObjectSetDestroy(objects);
+	FcCharSetDestroy(wanted);
+	FcPatternDestroy(query);
+	FcConfigDestroy(config);
+	return has;
+}
+
+TEST_F(TextTest, EmojiAreDrawnInTheirOwnColoursAtTheTextSize)
+{
+	// U+1F525, a flame: orange and yellow in a colour face.
+	const char* fire = "\xf0\x9f\x94\xa5";
+	if (!ColorFaceHas(0x1f525))
+		GTEST_SKIP() << "no colour emoji face installed (fonts-noto-color-emoji)";
+
+	BFont font(be_plain_font);
+	float width = font.StringWidth(fire);
+	EXPECT_GT(width, 8);
+	EXPECT_LT(width, 16);
+
+	// Black high colour: whatever is not grey came from the glyph itself.
+	fView->SetHighColor(0, 0, 0);
+	Clear();
+	fView->DrawString(fire, BPoint(5, 20));
+	int32 warm = 0;
+	for (int32 y = 0; y < fWindow->_BitsHeight(); y++) {
+		for (int32 x = 0; x < fWindow->_BitsWidth(); x++) {
+			uint32 pixel = Pixel(x, y);
+			int32 red = (pixel >> 16) & 0xff;
+			int32 green = (pixel >> 8) & 0xff;
+			int32 blue = pixel & 0xff;
+			if (red > blue + 80 && red >= green)
+				warm++;
+		}
+	}
+	EXPECT_GT(warm, 10);
+	EXPECT_FLOAT_EQ(fView->PenLocation().x, 5 + width);
+
+	// Scaled from the face's large strike to the text: about an em high,
+	// on the baseline, starting at the pen.
+	BRect box = ChangedBox();
+	ASSERT_TRUE(box.IsValid());
+	EXPECT_GE(box.Height() + 1, 8);
+	EXPECT_LE(box.Height() + 1, 14);
+	EXPECT_GE(box.left, 5);
+	EXPECT_LE(box.right, 5 + width + 1);
+	EXPECT_LE(box.bottom, 23);
+	EXPECT_GE(box.bottom, 18);
+
+	// Twice the size, twice the glyph.
+	BFont big(font);
+	big.SetSize(20);
+	fView->SetFont(&big);
+	Clear();
+	fView->DrawString(fire, BPoint(2, 24));
+	BRect bigBox = ChangedBox();
+	ASSERT_TRUE(bigBox.IsValid());
+	EXPECT_NEAR(bigBox.Height(), 2 * box.Height(), 3);
+	EXPECT_NEAR(big.StringWidth(fire), 2 * width, 1);
+}
+
+TEST(FontTest, TruncateStringKeepsWhatFitsAndMarksWhatWent)
+{
+	const char* kEllipsis = "\xE2\x80\xA6";
+	const BFont& font = *be_plain_font;
+	const float dots = font.StringWidth(kEllipsis);
+	struct Case {
+		const char*	text;
+		uint32		mode;
+		float		width;
+		const char*	expected;	// NULL: cut, checked by the rules below
+	};
+	const std::string longName = "Alpha Beta Gamma Delta Epsilon";
+	const float whole = font.StringWidth(longName.c_str());
+	const Case cases[] = {
+		{longName.c_str(), B_TRUNCATE_END, whole, longName.c_str()},
+		{longName.c_str(), B_TRUNCATE_END, whole - 1, NULL},
+		{longName.c_str(), B_TRUNCATE_END, whole / 2, NULL},
+		{longName.c_str(), B_TRUNCATE_BEGINNING, whole / 2, NULL},
+		{longName.c_str(), B_TRUNCATE_MIDDLE, whole / 2, NULL},
+		// Two-byte and four-byte characters are never split.
+		{"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+			B_TRUNCATE_END, 30, NULL},
+		{"\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c",
+			B_TRUNCATE_END, 30, NULL},
+		// The space before the cut goes too.
+		{"Alpha Beta", B_TRUNCATE_END,
+			font.StringWidth("Alpha ") + dots, "Alpha\xE2\x80\xA6"},
+		// Only the ellipsis fits, then not even that.
+		{"Alpha", B_TRUNCATE_END, dots, kEllipsis},
+		{"Alpha", B_TRUNCATE_END, dots - 1, ""},
+		{"", B_TRUNCATE_END, 0, ""},
+	};
+	for (const Case& entry : cases) {
+		SCOPED_TRACE(std::string(entry.text) + " mode " + std::to_string(entry.mode)
+			+ " in " + std::to_string(entry.width));
+		BString text(entry.text);
+		font.TruncateString(&text, entry.mode, entry.width);
+		if (entry.expected != NULL) {
+			EXPECT_STREQ(text.String(), entry.expected);
+			continue;
+		}
+		const std::string original = entry.text;
+		const std::string result = text.String();
+		EXPECT_LE(font.StringWidth(result.c_str()), entry.width);
+		const size_t at = result.find(kEllipsis);
+		ASSERT_NE(at, std::string::npos);
+		const std::string head = result.substr(0, at);
+		const std::string tail = result.substr(at + strlen(kEllipsis));
+		EXPECT_EQ(original.compare(0, head.size(), head), 0);
+		EXPECT_EQ(original.compare(original.size() - tail.size(), tail.size(),
+			tail), 0);
+		if (entry.mode == B_TRUNCATE_END) {
+			EXPECT_EQ(tail, "");
+			// The most that fits: one more character would not.
+			size_t next = head.size() + 1;
+			while (next < original.size() && (original[next] & 0xc0) == 0x80)
+				next++;
+			EXPECT_GT(font.StringWidth((original.substr(0, next) + kEllipsis)
+				.c_str()), entry.width);
+		} else if (entry.mode == B_TRUNCATE_BEGINNING)
+			EXPECT_EQ(head, "");
+		else {
+			EXPECT_NE(head, "");
+			EXPECT_NE(tail, "");
+		}
+	}
+	// No string, no harm.
+	font.TruncateString(NULL, B_TRUNCATE_END, 10);
 }

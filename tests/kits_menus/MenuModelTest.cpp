@@ -71,8 +71,9 @@ TEST(MenuModel, FindItemTakesTheFirstInOrderAndLooksIntoSubmenus)
 	EXPECT_EQ(menu.FindItem("Deep")->Menu(), menu.SubmenuAt(1));
 	EXPECT_EQ(menu.FindItem("Sub"), menu.ItemAt(1));
 	EXPECT_EQ(menu.FindItem("Missing"), nullptr);
-	// The separator has no label and is not taken for an empty one.
-	EXPECT_EQ(menu.FindItem(""), menu.ItemAt(4));
+	// The separator's label is the empty one, and it comes first.
+	EXPECT_STREQ(menu.ItemAt(3)->Label(), "");
+	EXPECT_EQ(menu.FindItem(""), menu.ItemAt(3));
 	EXPECT_EQ(menu.FindItem((const char*)NULL), nullptr);
 
 	EXPECT_EQ(menu.FindItem('two '), menu.ItemAt(2));

@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Names, StoredNameTest, testing::Values(
 	StoredName{std::nullopt, true, "Default"},
 	StoredName{"Default", true, "Default"},
 	StoredName{"Sunset", true, "Sunset"},
-	StoredName{"", true, ""},
+	// The separator is the first item labelled "", so nothing is marked.
+	StoredName{"", true, std::nullopt},
 	StoredName{"Quit Plugin", true, std::nullopt},
 	StoredName{"Palette:", true, std::nullopt},
 	StoredName{"Moonrise", true, std::nullopt},
