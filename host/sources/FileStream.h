@@ -18,6 +18,7 @@ public:
 			bool			Open(const char* path, std::string* reason);
 			AVIOContext*	Context() const { return fContext; }
 			int64			Size() const { return fSize; }
+			int				Descriptor() const { return fFile; }
 
 private:
 							FileStream(const FileStream&) = delete;

@@ -1,5 +1,6 @@
 #include "SoundFile.h"
 
+#include "EarlyEnd.h"
 #include "FileStream.h"
 
 extern "C" {
@@ -105,6 +106,7 @@ SoundFile::_Close()
 	fDamaged = false;
 	fProblemReported = false;
 	fDurationKnown = false;
+	fLastPacketSize = 0;
 	fProblem.clear();
 }
 
@@ -375,6 +377,8 @@ SoundFile::_SendNextPacket()
 			continue;
 		}
 		fSkipBefore = AV_NOPTS_VALUE;
+		fLastPacketSize = fPacket->size;
+		memcpy(fLastPacket, fPacket->data, std::min(fPacket->size, 4));
 		result = avcodec_send_packet(fCodec, fPacket);
 		av_packet_unref(fPacket);
 		if (result < 0 && result != AVERROR(EAGAIN))
@@ -519,12 +523,33 @@ void
 SoundFile::_CheckLength()
 {
 	// A file cut short ends without an error from the libraries.
-	if (fDamaged || fProblemReported || !fDurationKnown)
+	if (fDamaged || fProblemReported)
 		return;
 	int64 slack = fRate / 5 + fFrames / 100;
-	if (fPosition + slack < fFrames) {
+	if (_EndsEarly() || (fDurationKnown && fPosition + slack < fFrames)) {
 		fProblemReported = true;
 		fProblem = fPath + ": cut short at " + TimeText((double)fPosition / fRate);
+	}
+}
+
+
+bool
+SoundFile::_EndsEarly() const
+{
+	// The demuxers take these files' length from what is there, so a cut
+	// one only looks shorter.
+	const char* container = fFormat->iformat->name;
+	if (strcmp(container, "wav") == 0)
+		return EarlyEnd::WaveData(fStream->Descriptor());
+	if (strcmp(container, "ogg") == 0)
+		return EarlyEnd::OggPages(fStream->Descriptor());
+	switch (fCodec->codec_id) {
+		case AV_CODEC_ID_MP1:
+		case AV_CODEC_ID_MP2:
+		case AV_CODEC_ID_MP3:
+			return EarlyEnd::MpegFrame(fLastPacket, fLastPacketSize);
+		default:
+			return false;
 	}
 }
 

@@ -60,6 +60,9 @@ private:
 			// False once nothing is left to read.
 			bool			_Refill();
 			void			_CheckLength();
+			// The container or the last packet shows that the file stops
+			// before its end.
+			bool			_EndsEarly() const;
 			void			_CheckContinuity();
 			// At the given second, or where decoding stands.
 			void			_Damaged(bool readError, double at = -1);
@@ -101,6 +104,9 @@ private:
 			bool			fDamaged;
 			bool			fProblemReported;
 			bool			fDurationKnown;
+			// An MPEG audio stream's last packet: its start and its size.
+			uint8			fLastPacket[4];
+			int32			fLastPacketSize;
 			std::string		fProblem;
 			std::string		fName;
 			std::string		fPath;

@@ -334,22 +334,66 @@ TEST_F(SoundFileTest, DamageIsNamedOnceAndPlayedPast)
 
 TEST_F(SoundFileTest, ACutFileIsNamedAndPlaysToTheCut)
 {
+	// How each file shows its cut: a frame cut in two (FLAC), a length in
+	// the header (the MP3 encoder's, WAV's), the last frame shorter than its
+	// header says (MP2, whose frames all have one size, so the cut is put
+	// inside one), an Ogg page cut in two or a last page that does not
+	// close the stream.
+	struct Case {
+		const char* name;
+		std::vector<std::string> options;
+		int32 percent;
+		int32 past;
+		const char* problem;
+	} cases[] = {
+		{"cut.flac", {"-c:a", "flac"}, 70, 0, "damaged at"},
+		{"cut.mp3", {"-c:a", "libmp3lame"}, 70, 0, "cut short at"},
+		{"end.mp3", {"-c:a", "libmp3lame"}, 99, 0, "cut short at"},
+		{"u8.wav", {"-c:a", "pcm_u8"}, 40, 0, "cut short at"},
+		{"s16.wav", {"-c:a", "pcm_s16le"}, 90, 0, "cut short at"},
+		{"rf64.wav", {"-c:a", "pcm_s16le", "-rf64", "always"}, 70, 0,
+			"cut short at"},
+		{"cut.opus", {"-c:a", "libopus"}, 40, 0, "cut short at"},
+		{"cut.mp2", {"-c:a", "mp2"}, 40, 100, "cut short at"},
+		{"half.ogg", {"-c:a", "libvorbis"}, 50, 0, "cut short at"},
+		{"most.ogg", {"-c:a", "libvorbis"}, 99, 0, "cut short at"},
+		{"page.ogg", {"-c:a", "libvorbis"}, -1, 0, "cut short at"},
+	};
 	std::string longer = Longer();
-	// A cut Ogg file only looks shorter: its pages tell nothing of the rest.
-	for (const char* name : {"cut.flac", "cut.mp3"}) {
-		SCOPED_TRACE(name);
-		std::string path = Make(name, {}, longer);
+	{
+		// Untagged, so not among the formats above: whole, it says nothing.
+		SoundFile sound;
+		ASSERT_TRUE(MakeAndOpen(sound, "whole.mp2", {"-c:a", "mp2"}, longer));
+		EXPECT_EQ(ReadAll(sound).size(), (size_t)kRate * 6 * 2);
+		EXPECT_EQ(sound.TakeProblem(), "");
+	}
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string path = Make(c.name, c.options, longer);
 		std::string bytes = ReadFile(path);
-		WriteFile(path, bytes.substr(0, bytes.size() * 7 / 10));
+		size_t keep = bytes.size() * c.percent / 100 + c.past;
+		// Just before the last page: every page whole, the stream unclosed.
+		if (c.percent < 0)
+			keep = bytes.rfind("OggS");
+		bytes.resize(keep);
+		// Even, so that the WAV files end between two frames.
+		bytes.resize(bytes.size() & ~(size_t)1);
+		WriteFile(path, bytes);
 
 		SoundFile sound;
 		std::string error;
 		ASSERT_TRUE(sound.Open(path.c_str(), &error)) << error;
 		std::vector<int16> stereo = ReadAll(sound);
-		EXPECT_GT(stereo.size() / 2, (size_t)kRate * 3);
-		EXPECT_LT(stereo.size() / 2, (size_t)kRate * 5);
+		size_t played = stereo.size() / 2;
+		EXPECT_GT(played, (size_t)kRate);
+		EXPECT_LT(played, (size_t)kRate * 6);
 		std::string problem = sound.TakeProblem();
-		EXPECT_TRUE(problem.rfind(path + ": damaged at 0:0", 0) == 0
-			|| problem.rfind(path + ": cut short at 0:0", 0) == 0) << problem;
+		if (strcmp(c.problem, "cut short at") == 0) {
+			EXPECT_EQ(problem, path + ": cut short at "
+				+ SoundFile::TimeText((double)played / kRate));
+		} else
+			EXPECT_EQ(problem.rfind(path + ": " + c.problem + " 0:0", 0), 0u)
+				<< problem;
+		EXPECT_EQ(sound.TakeProblem(), "");
 	}
 }
