@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <unordered_map>
 
 
@@ -37,13 +35,24 @@ GifRecorder::~GifRecorder()
 }
 
 
+// Through our own file, so that a failed write is known by its errno.
+static int
+WriteData(GifFileType* gif, const GifByteType* data, int size)
+{
+	BPrivate::ReplacingFile* output = (BPrivate::ReplacingFile*)gif->UserData;
+	return output->Write(data, size) ? size : 0;
+}
+
+
 bool
 GifRecorder::_Fail(std::string* error, const char* what)
 {
-	int code = fGif != NULL ? fGif->Error : 0;
-	const char* reason = code != 0 ? GifErrorString(code) : NULL;
-	*error = fPath + ": " + what + (reason != NULL ? std::string(": ") + reason
-		: std::string());
+	std::string reason;
+	if (fOutput.Error() != 0)
+		reason = BPrivate::ReplacingFile::Reason(fOutput.Error());
+	else if (fGif != NULL && fGif->Error != 0 && GifErrorString(fGif->Error))
+		reason = GifErrorString(fGif->Error);
+	*error = fPath + ": " + what + (reason.empty() ? "" : ": " + reason);
 	return false;
 }
 
@@ -60,19 +69,16 @@ GifRecorder::Open(const char* path, int32 width, int32 height, int32 scale,
 	}
 	// Under a temporary name until whole: a recording cut short by a full
 	// disk leaves nothing under the real one.
-	int fd = fOutput.Open(path);
-	if (fd < 0) {
-		*error = fPath + ": cannot create recording: " + strerror(errno);
+	if (!fOutput.Open(path)) {
+		*error = fPath + ": cannot create recording: "
+			+ BPrivate::ReplacingFile::Reason(errno);
 		return false;
 	}
 	int code = 0;
-	fGif = EGifOpenFileHandle(fd, &code);
+	fGif = EGifOpen(&fOutput, WriteData, &code);
 	if (fGif == NULL) {
-		close(fd);
 		fOutput.Abandon();
-		const char* reason = GifErrorString(code);
-		*error = fPath + ": cannot create recording"
-			+ (reason != NULL ? std::string(": ") + reason : std::string());
+		*error = fPath + ": cannot create recording: out of memory";
 		return false;
 	}
 	fWidth = width;
@@ -273,19 +279,20 @@ GifRecorder::Close(std::string* error)
 {
 	if (fGif == NULL)
 		return true;
+	if (fFrames == 0) {
+		int code = 0;
+		EGifCloseFile(fGif, &code);
+		fGif = NULL;
+		fOutput.Abandon();
+		return true;
+	}
 	bool ok = !fPending || _WritePending(error);
 	int code = 0;
-	if (EGifCloseFile(fGif, &code) == GIF_ERROR && ok) {
-		const char* reason = GifErrorString(code);
-		*error = fPath + ": cannot finish recording"
-			+ (reason != NULL ? std::string(": ") + reason : std::string());
-		ok = false;
-	}
+	// With our own writer this closes no file; a failed write is ours.
+	EGifCloseFile(fGif, &code);
 	fGif = NULL;
-	if (ok && fOutput.Commit() != B_OK) {
-		*error = fPath + ": cannot finish recording: " + strerror(errno);
-		ok = false;
-	}
+	if (ok && fOutput.Commit() != B_OK)
+		ok = _Fail(error, "cannot write recording");
 	fOutput.Abandon();
 	return ok;
 }

@@ -36,7 +36,8 @@ public:
 			bool			AddFrame(const uint32* pixels,
 								const std::vector<Area>& changed,
 								std::string* error);
-	// Only a recording closed without error takes the file's name.
+	// Only a recording closed without error takes the file's name; one
+	// without frames is not written (an old file stays as it was).
 			bool			Close(std::string* error);
 
 			int32			CountFrames() const { return fFrames; }

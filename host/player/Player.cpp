@@ -18,10 +18,12 @@
 #include <Display.h>
 #include <KeyStroke.h>
 #include <Message.h>
+#include <ReplacingFile.h>
 #include <View.h>
 #include <Window.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -307,6 +309,10 @@ Player::Run()
 	if (fRecording) {
 		_ShowProgress(true);
 		std::string error;
+		if (fRecorder->CountFrames() == 0) {
+			fprintf(stderr, "orphix: warning: %s: no recording written: "
+				"nothing played\n", fOptions.record.c_str());
+		}
 		if (!fRecorder->Close(&error))
 			_Fail(error);
 	}
@@ -1045,8 +1051,10 @@ Player::_CloseSettings()
 void
 Player::_Screenshot(const std::string& path)
 {
-	if (Display::Default().WriteScreenshot(path.c_str()) != B_OK)
-		_Fail(path + ": cannot write screenshot");
+	if (Display::Default().WriteScreenshot(path.c_str()) != B_OK) {
+		_Fail(path + ": cannot write screenshot: "
+			+ BPrivate::ReplacingFile::Reason(errno));
+	}
 }
 
 

@@ -6,11 +6,39 @@
 #include <png.h>
 
 #include <errno.h>
-#include <stdio.h>
-#include <unistd.h>
 #include <vector>
 
 namespace BPrivate {
+
+// The library's own messages are for its developers; the caller says
+// what failed, in its own words.
+static void
+Quiet(png_structp png, png_const_charp)
+{
+}
+
+
+static void
+Fail(png_structp png, png_const_charp)
+{
+	png_longjmp(png, 1);
+}
+
+
+static void
+WriteData(png_structp png, png_bytep data, size_t size)
+{
+	ReplacingFile* output = (ReplacingFile*)png_get_io_ptr(png);
+	if (!output->Write(data, size))
+		png_error(png, "write");
+}
+
+
+static void
+Flush(png_structp)
+{
+}
+
 
 status_t
 PngWriter::Write(const char* path, const uint32* pixels, int32 width,
@@ -18,25 +46,21 @@ PngWriter::Write(const char* path, const uint32* pixels, int32 width,
 {
 	if (path == NULL || pixels == NULL || width < 1 || height < 1 || scale < 1
 		|| (int64)width * scale > PNG_USER_WIDTH_MAX
-		|| (int64)height * scale > PNG_USER_HEIGHT_MAX)
+		|| (int64)height * scale > PNG_USER_HEIGHT_MAX) {
+		errno = EINVAL;
 		return B_BAD_VALUE;
+	}
 	const int32 outWidth = width * scale;
 	ReplacingFile output;
-	int fd = output.Open(path);
-	FILE* file = fd >= 0 ? fdopen(fd, "wb") : NULL;
-	if (file == NULL) {
-		status_t status = errno == EACCES ? B_PERMISSION_DENIED : B_IO_ERROR;
-		if (fd >= 0)
-			close(fd);
-		return status;
-	}
+	if (!output.Open(path))
+		return errno == EACCES ? B_PERMISSION_DENIED : B_IO_ERROR;
 
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL,
-		NULL, NULL);
+		Fail, Quiet);
 	png_infop info = png ? png_create_info_struct(png) : NULL;
 	if (png == NULL || info == NULL) {
 		png_destroy_write_struct(&png, NULL);
-		fclose(file);
+		errno = ENOMEM;
 		return B_NO_MEMORY;
 	}
 
@@ -45,10 +69,11 @@ PngWriter::Write(const char* path, const uint32* pixels, int32 width,
 	std::vector<uint32> wide((size_t)outWidth * scale);
 	if (setjmp(png_jmpbuf(png))) {
 		png_destroy_write_struct(&png, &info);
-		fclose(file);
-		return B_IO_ERROR;
+		// Not a write: the library ran out of memory.
+		errno = output.Error() != 0 ? output.Error() : ENOMEM;
+		return output.Error() != 0 ? B_IO_ERROR : B_NO_MEMORY;
 	}
-	png_init_io(png, file);
+	png_set_write_fn(png, &output, WriteData, Flush);
 	png_set_IHDR(png, info, outWidth, height * scale, 8, PNG_COLOR_TYPE_RGB,
 		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
 		PNG_FILTER_TYPE_DEFAULT);
@@ -70,8 +95,6 @@ PngWriter::Write(const char* path, const uint32* pixels, int32 width,
 	}
 	png_write_end(png, NULL);
 	png_destroy_write_struct(&png, &info);
-	if (fclose(file) != 0)
-		return B_IO_ERROR;
 	return output.Commit();
 }
 

@@ -6,7 +6,7 @@
 namespace BPrivate {
 
 // Writes 0xAARRGGBB pixels as an 8-bit RGB PNG file, each pixel as a
-// scale x scale block.
+// scale x scale block. B_OK, or an error with errno telling why.
 class PngWriter {
 public:
 	static	status_t		Write(const char* path, const uint32* pixels,

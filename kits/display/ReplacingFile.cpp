@@ -1,16 +1,25 @@
 #include "ReplacingFile.h"
 
+#include <atomic>
+#include <cctype>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
-
 namespace BPrivate {
+
+// Written out at this size, not at each of the libraries' small writes.
+static const size_t kBufferSize = 64 * 1024;
+// What mkstemp puts in place of "XXXXXX".
+static const size_t kRandom = 6;
+
+static std::atomic<ReplacingFile::WriteFunction> sWrite{&write};
 
 
 // mkstemp makes owner-only files; an output file gets what open(0666)
@@ -38,7 +47,60 @@ FileMode()
 }
 
 
+static bool
+IsTemporaryOf(const char* name, const std::string& leaf)
+{
+	size_t length = strlen(name);
+	if (length != leaf.size() + 1 + kRandom
+		|| memcmp(name, leaf.data(), leaf.size()) != 0
+		|| name[leaf.size()] != '.')
+		return false;
+	for (size_t i = leaf.size() + 1; i < length; i++) {
+		char c = name[i];
+		if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+				|| (c >= '0' && c <= '9')))
+			return false;
+	}
+	return true;
+}
+
+
+// A run killed while writing leaves its temporary file for good. Only our
+// own regular files under our names are taken, and only when no one holds
+// them: a writer keeps its file locked until it is renamed or removed.
+static void
+RemoveLeftovers(const std::string& folder, const std::string& leaf)
+{
+	DIR* dir = opendir(folder.c_str());
+	if (dir == NULL)
+		return;
+	int dirFd = dirfd(dir);
+	while (struct dirent* entry = readdir(dir)) {
+		if (!IsTemporaryOf(entry->d_name, leaf))
+			continue;
+		int fd = openat(dirFd, entry->d_name,
+			O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+		if (fd < 0)
+			continue;
+		struct stat held, named;
+		if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+			&& held.st_uid == geteuid()
+			&& flock(fd, LOCK_EX | LOCK_NB) == 0
+			// Renamed into place or replaced while we looked.
+			&& fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+			&& named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+			unlinkat(dirFd, entry->d_name, 0);
+		}
+		close(fd);
+	}
+	closedir(dir);
+}
+
+
 ReplacingFile::ReplacingFile()
+	:
+	fFd(-1),
+	fError(0)
 {
 }
 
@@ -49,45 +111,144 @@ ReplacingFile::~ReplacingFile()
 }
 
 
-int
+ReplacingFile::WriteFunction
+ReplacingFile::SetWriteFunction(WriteFunction function)
+{
+	return sWrite.exchange(function != NULL ? function : &write);
+}
+
+
+std::string
+ReplacingFile::Reason(int error)
+{
+	std::string text = strerror(error);
+	if (!text.empty())
+		text[0] = (char)tolower((unsigned char)text[0]);
+	return text;
+}
+
+
+bool
 ReplacingFile::Open(const char* path)
 {
 	Abandon();
-	if (path == NULL || path[0] == '\0') {
+	fError = 0;
+	size_t length = path != NULL ? strlen(path) : 0;
+	if (length == 0 || path[length - 1] == '/') {
 		errno = EINVAL;
-		return -1;
+		return false;
 	}
-	std::string temporary = std::string(path) + ".XXXXXX";
-	std::vector<char> name(temporary.begin(), temporary.end());
-	name.push_back('\0');
-	int fd = mkostemp(name.data(), O_CLOEXEC);
+	std::string whole = path;
+	size_t slash = whole.rfind('/');
+	std::string folder = slash == std::string::npos ? "."
+		: slash == 0 ? "/" : whole.substr(0, slash);
+	RemoveLeftovers(folder, whole.substr(slash + 1));
+
+	// Locked before anyone may take it for a leftover; one another run
+	// removed in the instant before the lock makes us start again.
+	std::vector<char> name;
+	int fd = -1;
+	for (int attempt = 0; attempt < 8 && fd < 0; attempt++) {
+		name.assign(whole.begin(), whole.end());
+		const char kSuffix[] = ".XXXXXX";
+		name.insert(name.end(), kSuffix, kSuffix + sizeof(kSuffix));
+		fd = mkostemp(name.data(), O_CLOEXEC);
+		if (fd < 0)
+			return false;
+		struct stat info;
+		if (flock(fd, LOCK_EX) != 0 || fstat(fd, &info) != 0
+			|| info.st_nlink == 0) {
+			int saved = errno;
+			close(fd);
+			fd = -1;
+			errno = saved != 0 ? saved : EAGAIN;
+		}
+	}
 	if (fd < 0)
-		return -1;
+		return false;
 	fchmod(fd, FileMode());
-	fPath = path;
+	fFd = fd;
+	fPath = whole;
 	fTemporary = name.data();
-	return fd;
+	fBuffer.reserve(kBufferSize);
+	return true;
+}
+
+
+bool
+ReplacingFile::_Failed(int error)
+{
+	if (fError == 0)
+		fError = error != 0 ? error : EIO;
+	return false;
+}
+
+
+bool
+ReplacingFile::_Flush()
+{
+	const uint8* data = fBuffer.data();
+	size_t left = fBuffer.size();
+	WriteFunction function = sWrite.load();
+	while (left > 0) {
+		ssize_t written = function(fFd, data, left);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0) {
+			fBuffer.clear();
+			return _Failed(written == 0 ? ENOSPC : errno);
+		}
+		data += written;
+		left -= written;
+	}
+	fBuffer.clear();
+	return true;
+}
+
+
+bool
+ReplacingFile::Write(const void* data, size_t size)
+{
+	if (fFd < 0)
+		return _Failed(EBADF);
+	if (fError != 0)
+		return false;
+	const uint8* bytes = (const uint8*)data;
+	while (size > 0) {
+		size_t room = kBufferSize - fBuffer.size();
+		size_t part = size < room ? size : room;
+		fBuffer.insert(fBuffer.end(), bytes, bytes + part);
+		bytes += part;
+		size -= part;
+		if (fBuffer.size() == kBufferSize && !_Flush())
+			return false;
+	}
+	return true;
 }
 
 
 status_t
 ReplacingFile::Commit()
 {
-	if (fTemporary.empty())
+	if (fFd < 0) {
+		_Failed(EBADF);
 		return B_NO_INIT;
-	int fd = open(fTemporary.c_str(), O_RDONLY | O_CLOEXEC);
-	bool ok = fd >= 0 && fsync(fd) == 0;
-	if (fd >= 0)
-		close(fd);
-	if (ok)
-		ok = rename(fTemporary.c_str(), fPath.c_str()) == 0;
+	}
+	bool ok = fError == 0 && _Flush();
+	if (ok && fsync(fFd) != 0)
+		ok = _Failed(errno);
+	// Still locked while it moves, so that no clean-up takes it.
+	if (ok && rename(fTemporary.c_str(), fPath.c_str()) != 0)
+		ok = _Failed(errno);
 	if (!ok) {
-		int saved = errno;
 		Abandon();
-		errno = saved;
+		errno = fError;
 		return B_IO_ERROR;
 	}
+	close(fFd);
+	fFd = -1;
 	fTemporary.clear();
+	fBuffer.clear();
 	return B_OK;
 }
 
@@ -95,9 +256,15 @@ ReplacingFile::Commit()
 void
 ReplacingFile::Abandon()
 {
+	int saved = errno;
 	if (!fTemporary.empty())
 		unlink(fTemporary.c_str());
+	if (fFd >= 0)
+		close(fFd);
+	fFd = -1;
 	fTemporary.clear();
+	fBuffer.clear();
+	errno = saved;
 }
 
 

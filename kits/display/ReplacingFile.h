@@ -4,28 +4,52 @@
 #include <SupportDefs.h>
 
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace BPrivate {
 
 // An output file written under a temporary name beside its own and renamed
 // over it only when whole, so that a full disk or a failed write never
 // leaves a truncated file under the real name. Abandoned unless committed.
+// The temporary file stays locked while it is ours: what a run killed
+// before its end left beside the file is removed by the next one, and
+// what another run is still writing is not.
 class ReplacingFile {
 public:
 							ReplacingFile();
 							~ReplacingFile();
 
-	// A descriptor for writing, or -1 with errno set. Created with the
-	// mode any new file gets, as the umask allows.
-			int				Open(const char* path);
-	// Once the descriptor is closed: to disk, then into place.
+	// False with errno set. Created with the mode any new file gets, as
+	// the umask allows.
+			bool			Open(const char* path);
+	// Buffered; false once a write has failed, with Error() telling why.
+			bool			Write(const void* data, size_t size);
+	// Written out, to disk, then into place; B_OK, or an error with
+	// Error() set.
 			status_t		Commit();
 			void			Abandon();
+
+	// The errno of the first failure, 0 while there was none.
+			int				Error() const { return fError; }
+	// An errno in words, as the rest of a message runs on.
+	static	std::string		Reason(int error);
+
+	// Where the bytes go; tests put a failing one in its place.
+	typedef	ssize_t			(*WriteFunction)(int fd, const void* data,
+								size_t size);
+	static	WriteFunction	SetWriteFunction(WriteFunction function);
 
 private:
 							ReplacingFile(const ReplacingFile&) = delete;
 			ReplacingFile&	operator=(const ReplacingFile&) = delete;
 
+			bool			_Flush();
+			bool			_Failed(int error);
+
+			int				fFd;
+			int				fError;
+			std::vector<uint8> fBuffer;
 			std::string		fPath;
 			std::string		fTemporary;
 };

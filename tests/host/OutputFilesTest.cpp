@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ReplacingFile.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -35,6 +42,40 @@ private:
 	struct rlimit fOld;
 	sighandler_t fOldHandler;
 };
+
+
+// A disk with this much room left, as the writers see it.
+class FullDisk {
+public:
+	explicit FullDisk(size_t room)
+	{
+		sRoom = room;
+		fOld = BPrivate::ReplacingFile::SetWriteFunction(&Write);
+	}
+
+	~FullDisk()
+	{
+		BPrivate::ReplacingFile::SetWriteFunction(fOld);
+	}
+
+private:
+	static ssize_t Write(int fd, const void* data, size_t size)
+	{
+		if (sRoom == 0) {
+			errno = ENOSPC;
+			return -1;
+		}
+		ssize_t written = write(fd, data, std::min(size, sRoom));
+		if (written > 0)
+			sRoom -= written;
+		return written;
+	}
+
+	static size_t sRoom;
+	BPrivate::ReplacingFile::WriteFunction fOld;
+};
+
+size_t FullDisk::sRoom = 0;
 
 
 std::vector<std::string>
@@ -116,4 +157,101 @@ TEST(OutputFiles, WrittenWholeOrNotAtAll)
 	names = Names(folder.Path());
 	std::sort(names.begin(), names.end());
 	EXPECT_EQ(names, expected);
+}
+
+
+// A full disk is told in our words, with the file's name; the libraries'
+// own messages stay out of the terminal. With no room at all the first
+// write fails; with some, one in the middle of the picture.
+TEST(OutputFiles, AFullDiskIsNamedInOurWords)
+{
+	const int32 kSide = 256;
+	for (size_t room : {(size_t)0, (size_t)70000}) {
+		SCOPED_TRACE(room);
+		HostFolder folder;
+		std::string png = folder.File("shot.png");
+		std::string gif = folder.File("run.gif");
+		WriteFile(gif, "old recording");
+		testing::internal::CaptureStderr();
+		FullDisk disk(room);
+		std::vector<uint32> pixels = Noise(kSide * kSide, 1);
+		errno = 0;
+		EXPECT_NE(BPrivate::PngWriter::Write(png.c_str(), pixels.data(), kSide,
+			kSide), B_OK);
+		EXPECT_EQ(errno, ENOSPC);
+
+		GifRecorder recorder;
+		std::string error;
+		bool ok = recorder.Open(gif.c_str(), kSide, kSide, 1, 4, &error);
+		ASSERT_TRUE(ok) << error;
+		for (uint32 frame = 0; ok && frame < 4; frame++)
+			ok = recorder.AddFrame(Noise(kSide * kSide, frame).data(), &error);
+		ok = recorder.Close(&error) && ok;
+		EXPECT_FALSE(ok);
+		EXPECT_EQ(error, gif + ": cannot write recording: no space left on "
+			"device");
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+		EXPECT_EQ(ReadFile(gif), "old recording");
+		EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"run.gif"});
+	}
+}
+
+
+// What a killed run left beside a file goes when the file is next
+// written: only our own regular files of our name and pattern that no
+// running writer holds.
+TEST(OutputFiles, LeftoversOfKilledRunsAreRemovedAndNothingElse)
+{
+	HostFolder folder;
+	auto path = [&](const char* name) { return folder.File(name); };
+	WriteFile(path("run.gif.a1B2c3"), "killed recording");
+	WriteFile(path("shot.png.Zz9Zz9"), "killed screenshot");
+	// Another player still writing holds its file locked.
+	WriteFile(path("run.gif.Held00"), "recording under way");
+	int held = open(path("run.gif.Held00").c_str(), O_RDONLY | O_CLOEXEC);
+	ASSERT_GE(held, 0);
+	ASSERT_EQ(flock(held, LOCK_EX), 0);
+	WriteFile(path("victim"), "not ours");
+	ASSERT_EQ(symlink("victim", path("run.gif.link00").c_str()), 0);
+	ASSERT_EQ(mkdir(path("run.gif.dir000").c_str(), 0755), 0);
+	std::vector<std::string> others = {"other.gif.a1B2c3", "run.gif.abc",
+		"run.gif.a1B2c3d", "run.gif.a-B2c3", "run.gifXa1B2c3", "xrun.gif.a1B2c3"};
+	for (const std::string& name : others)
+		WriteFile(path(name.c_str()), "not ours");
+
+	GifRecorder recorder;
+	std::string error;
+	ASSERT_TRUE(recorder.Open(path("run.gif").c_str(), 8, 8, 1, 4, &error))
+		<< error;
+	std::vector<uint32> pixels(64, 0xff336699);
+	ASSERT_TRUE(recorder.AddFrame(pixels.data(), &error)) << error;
+	ASSERT_TRUE(recorder.Close(&error)) << error;
+	ASSERT_EQ(BPrivate::PngWriter::Write(path("shot.png").c_str(),
+		pixels.data(), 8, 8), B_OK);
+	close(held);
+
+	std::vector<std::string> expected = others;
+	expected.insert(expected.end(), {"run.gif", "run.gif.Held00",
+		"run.gif.dir000", "run.gif.link00", "shot.png", "victim"});
+	std::sort(expected.begin(), expected.end());
+	std::vector<std::string> names = Names(folder.Path());
+	std::sort(names.begin(), names.end());
+	EXPECT_EQ(names, expected);
+	EXPECT_EQ(ReadFile(path("run.gif.Held00")), "recording under way");
+	EXPECT_EQ(ReadFile(path("victim")), "not ours");
+}
+
+
+// A recording without a single frame is not written, and the old one stays.
+TEST(OutputFiles, ARecordingWithoutFramesIsNotWritten)
+{
+	HostFolder folder;
+	std::string gif = folder.File("run.gif");
+	WriteFile(gif, "old recording");
+	GifRecorder recorder;
+	std::string error;
+	ASSERT_TRUE(recorder.Open(gif.c_str(), 8, 8, 1, 4, &error)) << error;
+	EXPECT_TRUE(recorder.Close(&error)) << error;
+	EXPECT_EQ(ReadFile(gif), "old recording");
+	EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"run.gif"});
 }

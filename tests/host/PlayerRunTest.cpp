@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -575,4 +576,122 @@ TEST(PlayerRun, QuitFromTheFileMenuOrTheScriptEndsTheRunEarly)
 		ASSERT_FALSE(log.empty());
 		EXPECT_EQ(log.back(), "destroy");
 	}
+}
+
+
+namespace {
+
+// The names in a folder that start with this.
+std::vector<std::string>
+NamesStarting(const std::string& folder, const std::string& start)
+{
+	std::vector<std::string> names;
+	if (DIR* dir = opendir(folder.c_str())) {
+		while (struct dirent* entry = readdir(dir)) {
+			if (strncmp(entry->d_name, start.c_str(), start.size()) == 0)
+				names.push_back(entry->d_name);
+		}
+		closedir(dir);
+	}
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+}	// namespace
+
+
+// A recording killed with SIGKILL leaves its temporary file, which the next
+// recording of that name removes; one that another player is still writing
+// stays, and that player ends its recording as it would have.
+TEST(PlayerRun, KilledRecordingsLeaveNothingForGood)
+{
+	HostFolder folder;
+	HostFolder other;
+	const std::string gif = folder.File("run.gif");
+	std::map<std::string, std::string> slow = LogTo(folder);
+	// Some 17 s for the whole demo: ended by a signal long before.
+	slow["HOST_PROBE_FILTER_PAUSE_US"] = "20000";
+	auto temporaries = [&] {
+		std::vector<std::string> names = NamesStarting(folder.Path(), "run.gif");
+		names.erase(std::remove(names.begin(), names.end(), "run.gif"),
+			names.end());
+		return names;
+	};
+	auto startSlow = [&] {
+		pid_t child = folder.Start({"--add-on", kProbe, "--record", gif}, slow);
+		for (int32 waited = 0; temporaries().empty() && waited < 20000;
+				waited += 10)
+			usleep(10000);
+		return child;
+	};
+
+	pid_t writing = startSlow();
+	ASSERT_GT(writing, 0);
+	ASSERT_EQ(temporaries().size(), 1u) << "the recording did not start";
+	std::vector<std::string> first = temporaries();
+	RunResult quick = other.Run({"--add-on", kProbe, "--seconds", "0.5",
+		"--record", gif});
+	EXPECT_EQ(quick.status, 0) << quick.err;
+	EXPECT_EQ(temporaries(), first);
+	ASSERT_EQ(kill(writing, SIGTERM), 0);
+	RunResult slowResult = folder.Finish(writing);
+	EXPECT_EQ(slowResult.status, 0) << slowResult.err;
+	EXPECT_EQ(temporaries(), std::vector<std::string>{});
+
+	pid_t killed = startSlow();
+	ASSERT_GT(killed, 0);
+	ASSERT_EQ(temporaries().size(), 1u) << "the recording did not start";
+	ASSERT_EQ(kill(killed, SIGKILL), 0);
+	folder.Finish(killed);
+	ASSERT_EQ(temporaries().size(), 1u);
+	RunResult next = folder.Run({"--add-on", kProbe, "--seconds", "0.5",
+		"--record", gif});
+	EXPECT_EQ(next.status, 0) << next.err;
+	EXPECT_EQ(temporaries(), std::vector<std::string>{});
+	int error = 0;
+	GifFileType* read = DGifOpenFileName(gif.c_str(), &error);
+	ASSERT_NE(read, nullptr);
+	EXPECT_EQ(DGifSlurp(read), GIF_OK);
+	DGifCloseFile(read, &error);
+}
+
+
+// A run that plays nothing writes no recording, and says so.
+TEST(PlayerRun, NothingPlayedIsNoRecording)
+{
+	HostFolder folder;
+	ASSERT_EQ(mkdir(folder.File("empty").c_str(), 0755), 0);
+	RunResult result = folder.Run({"--add-on", kProbe, "--record", "run.gif",
+		"empty"});
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(result.err, "orphix: warning: run.gif: no recording written: "
+		"nothing played\n");
+	EXPECT_EQ(NamesStarting(folder.Path(), "run.gif"),
+		std::vector<std::string>{});
+}
+
+
+// On a disk that is full, each picture is one line in our words.
+// Mounting a small file system takes a namespace of our own, which some
+// machines do not give.
+TEST(PlayerRun, AFullDiskIsOneLinePerPicture)
+{
+	HostFolder folder;
+	std::string full = folder.File("full");
+	ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+	const std::string script = "mount -t tmpfs -o size=4k tmpfs \"$1\" "
+		"|| exit 77; head -c 4096 /dev/zero > \"$1/fill\"; shift; exec \"$@\"";
+	int status = RunProgram({"unshare", "--map-root-user", "--mount", "sh",
+		"-c", script, "sh", full, ORPHIX_PROGRAM, "--headless", "--settings",
+		folder.File("settings"), "--add-on", kProbe, "--seconds", "1",
+		"--record", full + "/run.gif", "--screenshot", full + "/shot.png"},
+		folder.File("out"), folder.File("err"), {{"DISPLAY", ""}});
+	std::string err = ReadFile(folder.File("err"));
+	if (status == 77 || err.rfind("unshare:", 0) == 0)
+		GTEST_SKIP() << "no file system of our own here: " << err;
+	EXPECT_EQ(status, 1) << err;
+	EXPECT_EQ(err, "orphix: " + full + "/shot.png: cannot write screenshot: "
+		"no space left on device\n"
+		"orphix: " + full + "/run.gif: cannot write recording: "
+		"no space left on device\n");
 }
