@@ -378,7 +378,8 @@ SoundFile::_SendNextPacket()
 		}
 		fSkipBefore = AV_NOPTS_VALUE;
 		fLastPacketSize = fPacket->size;
-		memcpy(fLastPacket, fPacket->data, std::min(fPacket->size, 4));
+		if (fPacket->size > 0)
+			memcpy(fLastPacket, fPacket->data, std::min(fPacket->size, 4));
 		result = avcodec_send_packet(fCodec, fPacket);
 		av_packet_unref(fPacket);
 		if (result < 0 && result != AVERROR(EAGAIN))
