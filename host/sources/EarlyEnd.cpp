@@ -166,8 +166,11 @@ EarlyEnd::OggPages(int fd)
 bool
 EarlyEnd::MpegFrame(const uint8* data, int32 size)
 {
-	if (data == NULL || size < 4)
+	if (data == NULL || size <= 0)
 		return false;
+	// A header cut in two: as much of its sync as is there.
+	if (size < 4)
+		return data[0] == 0xff && (size < 2 || (data[1] & 0xe0) == 0xe0);
 	uint32 header = Big32(data);
 	if ((header & 0xffe00000) != 0xffe00000)
 		return false;

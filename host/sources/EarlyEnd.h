@@ -13,7 +13,8 @@ public:
 	// An Ogg file that ends inside a page, or with a page that does not
 	// close its stream.
 	static	bool			OggPages(int fd);
-	// An MPEG audio packet shorter than the frame its header announces.
+	// An MPEG audio packet shorter than the frame its header announces, or
+	// than a header.
 	static	bool			MpegFrame(const uint8* data, int32 size);
 };
 

@@ -343,8 +343,12 @@ SoundFile::_Damaged(bool readError, double at)
 	fProblemReported = true;
 	if (at < 0)
 		at = (double)(fPosition + _PendingFrames()) / fRate;
-	fProblem = fPath + (readError ? ": read error at " : ": damaged at ")
-		+ TimeText(at);
+	// The end of a file cut in the middle of a frame does not decode; that
+	// is the cut.
+	bool cut = !readError && avio_tell(fFormat->pb) >= fStream->Size()
+		&& _EndsEarly();
+	fProblem = fPath + (readError ? ": read error at "
+		: cut ? ": cut short at " : ": damaged at ") + TimeText(at);
 }
 
 

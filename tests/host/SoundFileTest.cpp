@@ -334,30 +334,32 @@ TEST_F(SoundFileTest, DamageIsNamedOnceAndPlayedPast)
 
 TEST_F(SoundFileTest, ACutFileIsNamedAndPlaysToTheCut)
 {
-	// How each file shows its cut: a frame cut in two (FLAC), a length in
-	// the header (the MP3 encoder's, WAV's), the last frame shorter than its
-	// header says (MP2, whose frames all have one size, so the cut is put
-	// inside one), an Ogg page cut in two or a last page that does not
-	// close the stream.
+	// How each file shows its cut: a frame cut in two (FLAC, and WAV's
+	// frames), a length in the header (the MP3 encoder's, WAV's), the last
+	// frame shorter than its header says (MP2, whose frames all have one
+	// size), an Ogg page cut in two or a last page that does not close the
+	// stream. An odd length ends inside a frame of an even size.
 	struct Case {
 		const char* name;
 		std::vector<std::string> options;
 		int32 percent;
-		int32 past;
+		bool odd;
 		const char* problem;
 	} cases[] = {
-		{"cut.flac", {"-c:a", "flac"}, 70, 0, "damaged at"},
-		{"cut.mp3", {"-c:a", "libmp3lame"}, 70, 0, "cut short at"},
-		{"end.mp3", {"-c:a", "libmp3lame"}, 99, 0, "cut short at"},
-		{"u8.wav", {"-c:a", "pcm_u8"}, 40, 0, "cut short at"},
-		{"s16.wav", {"-c:a", "pcm_s16le"}, 90, 0, "cut short at"},
-		{"rf64.wav", {"-c:a", "pcm_s16le", "-rf64", "always"}, 70, 0,
+		{"cut.flac", {"-c:a", "flac"}, 70, false, "damaged at"},
+		{"cut.mp3", {"-c:a", "libmp3lame"}, 70, false, "cut short at"},
+		{"end.mp3", {"-c:a", "libmp3lame"}, 99, false, "cut short at"},
+		// One byte a frame: the cut falls between two.
+		{"mono.wav", {"-c:a", "pcm_u8", "-ac", "1"}, 70, false, "cut short at"},
+		{"u8.wav", {"-c:a", "pcm_u8"}, 40, true, "cut short at"},
+		{"s16.wav", {"-c:a", "pcm_s16le"}, 90, true, "cut short at"},
+		{"rf64.wav", {"-c:a", "pcm_s16le", "-rf64", "always"}, 70, false,
 			"cut short at"},
-		{"cut.opus", {"-c:a", "libopus"}, 40, 0, "cut short at"},
-		{"cut.mp2", {"-c:a", "mp2"}, 40, 100, "cut short at"},
-		{"half.ogg", {"-c:a", "libvorbis"}, 50, 0, "cut short at"},
-		{"most.ogg", {"-c:a", "libvorbis"}, 99, 0, "cut short at"},
-		{"page.ogg", {"-c:a", "libvorbis"}, -1, 0, "cut short at"},
+		{"cut.opus", {"-c:a", "libopus"}, 40, false, "cut short at"},
+		{"cut.mp2", {"-c:a", "mp2"}, 40, true, "cut short at"},
+		{"half.ogg", {"-c:a", "libvorbis"}, 50, false, "cut short at"},
+		{"most.ogg", {"-c:a", "libvorbis"}, 99, false, "cut short at"},
+		{"page.ogg", {"-c:a", "libvorbis"}, -1, false, "cut short at"},
 	};
 	std::string longer = Longer();
 	{
@@ -371,13 +373,11 @@ TEST_F(SoundFileTest, ACutFileIsNamedAndPlaysToTheCut)
 		SCOPED_TRACE(c.name);
 		std::string path = Make(c.name, c.options, longer);
 		std::string bytes = ReadFile(path);
-		size_t keep = bytes.size() * c.percent / 100 + c.past;
+		size_t keep = bytes.size() * c.percent / 100 | (c.odd ? 1 : 0);
 		// Just before the last page: every page whole, the stream unclosed.
 		if (c.percent < 0)
 			keep = bytes.rfind("OggS");
 		bytes.resize(keep);
-		// Even, so that the WAV files end between two frames.
-		bytes.resize(bytes.size() & ~(size_t)1);
 		WriteFile(path, bytes);
 
 		SoundFile sound;
