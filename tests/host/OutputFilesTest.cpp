@@ -161,31 +161,38 @@ TEST(OutputFiles, WrittenWholeOrNotAtAll)
 
 
 // A full disk is told in our words, with the file's name; the libraries'
-// own messages stay out of the terminal. With no room at all the first
-// write fails; with some, one in the middle of the picture.
+// own messages stay out of the terminal. The first write may fail, or one
+// in the middle of the picture, or the last as the file is finished.
 TEST(OutputFiles, AFullDiskIsNamedInOurWords)
 {
-	const int32 kSide = 256;
-	for (size_t room : {(size_t)0, (size_t)70000}) {
-		SCOPED_TRACE(room);
+	struct Case {
+		int32 side;
+		size_t room;
+	} cases[] = {{256, 0}, {256, 70000}, {8, 0}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.side << " " << c.room);
 		HostFolder folder;
 		std::string png = folder.File("shot.png");
 		std::string gif = folder.File("run.gif");
 		WriteFile(gif, "old recording");
+		const int32 pixelCount = c.side * c.side;
 		testing::internal::CaptureStderr();
-		FullDisk disk(room);
-		std::vector<uint32> pixels = Noise(kSide * kSide, 1);
-		errno = 0;
-		EXPECT_NE(BPrivate::PngWriter::Write(png.c_str(), pixels.data(), kSide,
-			kSide), B_OK);
-		EXPECT_EQ(errno, ENOSPC);
+		{
+			FullDisk disk(c.room);
+			std::vector<uint32> pixels = Noise(pixelCount, 1);
+			errno = 0;
+			EXPECT_NE(BPrivate::PngWriter::Write(png.c_str(), pixels.data(),
+				c.side, c.side), B_OK);
+			EXPECT_EQ(errno, ENOSPC);
+		}
 
+		FullDisk disk(c.room);
 		GifRecorder recorder;
 		std::string error;
-		bool ok = recorder.Open(gif.c_str(), kSide, kSide, 1, 4, &error);
+		bool ok = recorder.Open(gif.c_str(), c.side, c.side, 1, 4, &error);
 		ASSERT_TRUE(ok) << error;
 		for (uint32 frame = 0; ok && frame < 4; frame++)
-			ok = recorder.AddFrame(Noise(kSide * kSide, frame).data(), &error);
+			ok = recorder.AddFrame(Noise(pixelCount, frame).data(), &error);
 		ok = recorder.Close(&error) && ok;
 		EXPECT_FALSE(ok);
 		EXPECT_EQ(error, gif + ": cannot write recording: no space left on "
