@@ -16,7 +16,10 @@ namespace BPrivate {
 
 // Written out at this size, not at each of the libraries' small writes.
 static const size_t kBufferSize = 64 * 1024;
-// What mkstemp puts in place of "XXXXXX".
+// A temporary file is NAME plus this and what mkstemp puts in place of
+// "XXXXXX": a name no one gives a file of their own, so that a leftover is
+// known for ours by its name.
+static const char kInfix[] = ".unfinished-";
 static const size_t kRandom = 6;
 
 static std::atomic<ReplacingFile::WriteFunction> sWrite{&write};
@@ -50,12 +53,13 @@ FileMode()
 static bool
 IsTemporaryOf(const char* name, const std::string& leaf)
 {
+	const size_t infix = sizeof(kInfix) - 1;
 	size_t length = strlen(name);
-	if (length != leaf.size() + 1 + kRandom
+	if (length != leaf.size() + infix + kRandom
 		|| memcmp(name, leaf.data(), leaf.size()) != 0
-		|| name[leaf.size()] != '.')
+		|| memcmp(name + leaf.size(), kInfix, infix) != 0)
 		return false;
-	for (size_t i = leaf.size() + 1; i < length; i++) {
+	for (size_t i = leaf.size() + infix; i < length; i++) {
 		char c = name[i];
 		if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 				|| (c >= '0' && c <= '9')))
@@ -150,8 +154,9 @@ ReplacingFile::Open(const char* path)
 	int fd = -1;
 	for (int attempt = 0; attempt < 8 && fd < 0; attempt++) {
 		name.assign(whole.begin(), whole.end());
-		const char kSuffix[] = ".XXXXXX";
-		name.insert(name.end(), kSuffix, kSuffix + sizeof(kSuffix));
+		name.insert(name.end(), kInfix, kInfix + sizeof(kInfix) - 1);
+		const char kRandomPart[] = "XXXXXX";
+		name.insert(name.end(), kRandomPart, kRandomPart + sizeof(kRandomPart));
 		fd = mkostemp(name.data(), O_CLOEXEC);
 		if (fd < 0)
 			return false;

@@ -211,18 +211,22 @@ TEST(OutputFiles, LeftoversOfKilledRunsAreRemovedAndNothingElse)
 {
 	HostFolder folder;
 	auto path = [&](const char* name) { return folder.File(name); };
-	WriteFile(path("run.gif.a1B2c3"), "killed recording");
-	WriteFile(path("shot.png.Zz9Zz9"), "killed screenshot");
+	WriteFile(path("run.gif.unfinished-a1B2c3"), "killed recording");
+	WriteFile(path("shot.png.unfinished-Zz9Zz9"), "killed screenshot");
 	// Another player still writing holds its file locked.
-	WriteFile(path("run.gif.Held00"), "recording under way");
-	int held = open(path("run.gif.Held00").c_str(), O_RDONLY | O_CLOEXEC);
+	WriteFile(path("run.gif.unfinished-Held00"), "recording under way");
+	int held = open(path("run.gif.unfinished-Held00").c_str(),
+		O_RDONLY | O_CLOEXEC);
 	ASSERT_GE(held, 0);
 	ASSERT_EQ(flock(held, LOCK_EX), 0);
 	WriteFile(path("victim"), "not ours");
-	ASSERT_EQ(symlink("victim", path("run.gif.link00").c_str()), 0);
-	ASSERT_EQ(mkdir(path("run.gif.dir000").c_str(), 0755), 0);
-	std::vector<std::string> others = {"other.gif.a1B2c3", "run.gif.abc",
-		"run.gif.a1B2c3d", "run.gif.a-B2c3", "run.gifXa1B2c3", "xrun.gif.a1B2c3"};
+	ASSERT_EQ(symlink("victim", path("run.gif.unfinished-link00").c_str()), 0);
+	ASSERT_EQ(mkdir(path("run.gif.unfinished-dir000").c_str(), 0755), 0);
+	// A user's own copy may look like a name of mkstemp's.
+	std::vector<std::string> others = {"run.gif.backup", "run.gif.a1B2c3",
+		"other.gif.unfinished-a1B2c3", "run.gif.unfinished-abc",
+		"run.gif.unfinished-a1B2c3d", "run.gif.unfinished-a-B2c3",
+		"xrun.gif.unfinished-a1B2c3"};
 	for (const std::string& name : others)
 		WriteFile(path(name.c_str()), "not ours");
 
@@ -238,13 +242,15 @@ TEST(OutputFiles, LeftoversOfKilledRunsAreRemovedAndNothingElse)
 	close(held);
 
 	std::vector<std::string> expected = others;
-	expected.insert(expected.end(), {"run.gif", "run.gif.Held00",
-		"run.gif.dir000", "run.gif.link00", "shot.png", "victim"});
+	expected.insert(expected.end(), {"run.gif", "run.gif.unfinished-Held00",
+		"run.gif.unfinished-dir000", "run.gif.unfinished-link00", "shot.png",
+		"victim"});
 	std::sort(expected.begin(), expected.end());
 	std::vector<std::string> names = Names(folder.Path());
 	std::sort(names.begin(), names.end());
 	EXPECT_EQ(names, expected);
-	EXPECT_EQ(ReadFile(path("run.gif.Held00")), "recording under way");
+	EXPECT_EQ(ReadFile(path("run.gif.unfinished-Held00")),
+		"recording under way");
 	EXPECT_EQ(ReadFile(path("victim")), "not ours");
 }
 
