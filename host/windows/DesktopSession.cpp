@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 
 #include <Clock.h>
+#include <DesktopPointer.h>
 #include <Display.h>
 #include <SdlBackend.h>
 
@@ -35,11 +36,24 @@ DesktopSession::Wanted(bool headless)
 }
 
 
+std::string
+DesktopSession::DescribePointer(bool headless, const std::string& pointerSource)
+{
+	if (!Wanted(headless))
+		return "pointer source: headless (the virtual screen)";
+	BPrivate::PointerChoice choice = BPrivate::PointerChoice::Choose(
+		pointerSource, BPrivate::PointerSession::Current());
+	return "pointer source: " + choice.name + " (" + choice.reason + ")";
+}
+
+
 bool
-DesktopSession::Open(int scale, std::string* error)
+DesktopSession::Open(int scale, const std::string& pointerSource,
+	std::string* error)
 {
 	if (fBackend != nullptr)
 		return true;
+	BPrivate::DesktopPointer::SetWanted(pointerSource);
 	std::unique_ptr<BPrivate::SdlBackend> backend
 		= BPrivate::SdlBackend::Create(scale, error);
 	if (!backend)

@@ -17,10 +17,14 @@ public:
 
 	// A desktop is named in the environment and --headless was not given.
 	static	bool			Wanted(bool headless);
+	// Where the pointer's position will come from: one line.
+	static	std::string		DescribePointer(bool headless,
+								const std::string& pointerSource);
 
 	// Installs the desktop backend, showing each pixel as scale x scale
 	// (below 1: the desktop's own scale). False with one line in *error.
-			bool			Open(int scale, std::string* error);
+			bool			Open(int scale, const std::string& pointerSource,
+								std::string* error);
 	// Called on the main thread when the desktop asks the player to end.
 			void			SetQuitHandler(std::function<void()> handler);
 	// Back to the virtual screen; the remaining real windows close.

@@ -20,6 +20,7 @@ struct SDL_Window;
 
 namespace BPrivate {
 
+class DesktopPointer;
 class XConnection;
 
 // The desktop: every window mirrored by a real window through SDL. The
@@ -62,6 +63,8 @@ public:
 		bigtime_t			max = 0;
 	};
 			LatencyStats	Latency() const;
+	// Where the pointer comes from; null off X.
+			DesktopPointer*	Pointer() const { return fPointer.get(); }
 
 private:
 	struct Mirror;
@@ -115,6 +118,7 @@ private:
 			std::vector<std::shared_ptr<Mirror>> fLive;
 			std::vector<uint32> fEnlarged;
 			std::unique_ptr<XConnection> fX;	// null off X
+			std::unique_ptr<DesktopPointer> fPointer;	// with fX
 			bool			fRestack;
 			std::vector<std::string> fDropped;
 			uint32			fDropWindow = 0;
