@@ -31,6 +31,7 @@ struct KWinPointerSource::State {
 // it moves, and once at the start.
 static const char kScript[] = R"(// Tells orphix where the pointer is, while it moves.
 var service = "@SERVICE@";
+var pending = false;
 var timer = new QTimer();
 timer.interval = 40;
 timer.singleShot = true;
@@ -38,10 +39,16 @@ function tell() {
 	var at = workspace.cursorPos;
 	callDBus(service, "@PATH@", "@INTERFACE@", "Moved", at.x, at.y);
 }
-timer.timeout.connect(tell);
+timer.timeout.connect(function () {
+	pending = false;
+	tell();
+});
+// The timer's own state is not seen by every version's scripts.
 workspace.cursorPosChanged.connect(function () {
-	if (!timer.active)
+	if (!pending) {
+		pending = true;
 		timer.start();
+	}
 });
 tell();
 )";
