@@ -40,8 +40,7 @@ Run(int argc, char** argv)
 		return 0;
 	}
 	if (options.diagnose) {
-		printf("%s\n", DesktopSession::DescribePointer(options.headless,
-			options.pointerSource).c_str());
+		DesktopSession::DiagnosePointer(options.headless, options.pointerSource);
 		return 0;
 	}
 	if (options.list)

@@ -5,6 +5,7 @@
 #include <Display.h>
 #include <SdlBackend.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 
@@ -36,14 +37,26 @@ DesktopSession::Wanted(bool headless)
 }
 
 
-std::string
-DesktopSession::DescribePointer(bool headless, const std::string& pointerSource)
+void
+DesktopSession::DiagnosePointer(bool headless, const std::string& pointerSource)
 {
-	if (!Wanted(headless))
-		return "pointer source: headless (the virtual screen)";
+	if (!Wanted(headless)) {
+		printf("pointer source: headless (the virtual screen)\n");
+		return;
+	}
+	BPrivate::PointerSession session = BPrivate::PointerSession::Current();
 	BPrivate::PointerChoice choice = BPrivate::PointerChoice::Choose(
-		pointerSource, BPrivate::PointerSession::Current());
-	return "pointer source: " + choice.name + " (" + choice.reason + ")";
+		pointerSource, session);
+	printf("pointer source: %s (%s)\n", choice.name.c_str(),
+		choice.reason.c_str());
+	fflush(stdout);
+	// Asked once, so that a source that cannot answer says why now.
+	if (choice.name != "x11") {
+		std::unique_ptr<BPrivate::DesktopPointer> pointer
+			= BPrivate::DesktopPointer::Open(NULL, choice, session);
+		BPoint where;
+		pointer->Read(&where, NULL);
+	}
 }
 
 

@@ -17,8 +17,9 @@ public:
 
 	// A desktop is named in the environment and --headless was not given.
 	static	bool			Wanted(bool headless);
-	// Where the pointer's position will come from: one line.
-	static	std::string		DescribePointer(bool headless,
+	// Prints where the pointer's position will come from, and why it
+	// cannot when the source does not answer.
+	static	void			DiagnosePointer(bool headless,
 								const std::string& pointerSource);
 
 	// Installs the desktop backend, showing each pixel as scale x scale

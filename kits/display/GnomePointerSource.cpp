@@ -110,7 +110,8 @@ bool
 GnomePointerSource::Read(BPoint* where, uint32*)
 {
 	std::lock_guard<std::mutex> held(fLock);
-	if (!fTrouble.empty() && system_time() < fRetryAt)
+	if (fBus.Connection() == nullptr
+		|| (!fTrouble.empty() && system_time() < fRetryAt))
 		return false;
 	BPoint at;
 	if (!_Ask(&at))

@@ -178,7 +178,8 @@ bool
 HyprlandPointerSource::Read(BPoint* where, uint32*)
 {
 	std::lock_guard<std::mutex> held(fLock);
-	if (!fTrouble.empty() && system_time() < fRetryAt)
+	// No socket named: the reason was given when this was made.
+	if (fPath.empty() || (!fTrouble.empty() && system_time() < fRetryAt))
 		return false;
 	std::string answer;
 	std::string error;
@@ -192,8 +193,6 @@ HyprlandPointerSource::Read(BPoint* where, uint32*)
 		}
 		error = fPath + ": an answer that is not a position";
 	}
-	if (error.empty())
-		error = "no socket to ask";
 	fTrouble = "Hyprland does not tell where the pointer is (" + error + ")";
 	fRetryAt = system_time() + kRetryAfter;
 	return false;

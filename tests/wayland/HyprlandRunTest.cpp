@@ -76,35 +76,55 @@ TEST(HyprlandPointer, DiagnoseNamesTheSourceInUse)
 		std::map<std::string, std::string> environment;
 		std::vector<std::string> options;
 		const char* line;
+		const char* trouble;	// the warning that follows, "" for none
 	} cases[] = {
 		{{{"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", ""}}, {},
-			"pointer source: x11 (an X11 session (WAYLAND_DISPLAY is not set))\n"},
+			"pointer source: x11 (an X11 session (WAYLAND_DISPLAY is not set))\n",
+			""},
 		{{{"WAYLAND_DISPLAY", "w"}, {"XDG_CURRENT_DESKTOP", "Hyprland"}}, {},
-			"pointer source: hyprland (XDG_CURRENT_DESKTOP is Hyprland)\n"},
+			"pointer source: hyprland (XDG_CURRENT_DESKTOP is Hyprland)\n",
+			"HYPRLAND_INSTANCE_SIGNATURE is not set"},
 		{{{"WAYLAND_DISPLAY", "w"}, {"XDG_CURRENT_DESKTOP", "sway"}}, {},
 			"pointer source: none (no way to read the pointer is known on "
-			"sway)\n"},
+			"sway)\n", "sway tells no program where the pointer is"},
+		// No session bus: said, never a crash.
 		{{{"WAYLAND_DISPLAY", "w"}, {"XDG_CURRENT_DESKTOP", "KDE"}},
 			{"--pointer-source=gnome"},
-			"pointer source: gnome (given with --pointer-source)\n"},
+			"pointer source: gnome (given with --pointer-source)\n",
+			"GNOME Shell cannot be asked where the pointer is: no session bus"},
+		{{{"WAYLAND_DISPLAY", "w"}, {"XDG_CURRENT_DESKTOP", "KDE"}}, {},
+			"pointer source: kwin (XDG_CURRENT_DESKTOP is KDE)\n",
+			"KWin cannot be asked where the pointer is: no session bus"},
 		{{{"DISPLAY", ":99"}}, {"--headless"},
-			"pointer source: headless (the virtual screen)\n"},
+			"pointer source: headless (the virtual screen)\n", ""},
 	};
 	for (const Case& c : cases) {
 		std::map<std::string, std::string> changes = {{"DISPLAY", ""},
 			{"WAYLAND_DISPLAY", ""}, {"XDG_CURRENT_DESKTOP", ""},
-			{"HYPRLAND_INSTANCE_SIGNATURE", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}};
+			{"HYPRLAND_INSTANCE_SIGNATURE", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""},
+			{"XDG_RUNTIME_DIR", ""}};
 		for (const auto& entry : c.environment)
 			changes[entry.first] = entry.second;
 		PlayerOnDesktop folder;
 		std::string out = folder.Folder() + "/out";
+		std::string err = folder.Folder() + "/err";
 		std::vector<std::string> args = {ORPHIX_PROGRAM, "--diagnose"};
 		args.insert(args.end(), c.options.begin(), c.options.end());
-		pid_t child = Spawn(args, changes, out, "");
-		EXPECT_EQ(WaitFor(child), 0);
-		std::ifstream in(out);
-		std::string text((std::istreambuf_iterator<char>(in)),
-			std::istreambuf_iterator<char>());
-		EXPECT_EQ(text, c.line);
+		EXPECT_EQ(WaitFor(Spawn(args, changes, out, err)), 0) << c.line;
+		auto text = [](const std::string& path) {
+			std::ifstream in(path);
+			return std::string((std::istreambuf_iterator<char>(in)),
+				std::istreambuf_iterator<char>());
+		};
+		EXPECT_EQ(text(out), c.line);
+		std::string warning = text(err);
+		if (c.trouble[0] == '\0') {
+			EXPECT_EQ(warning, "") << c.line;
+		} else {
+			EXPECT_EQ(warning.rfind("orphix: warning: ", 0), 0u) << warning;
+			EXPECT_NE(warning.find(c.trouble), std::string::npos) << warning;
+			EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1)
+				<< warning;
+		}
 	}
 }
