@@ -63,8 +63,6 @@ public:
 		bigtime_t			max = 0;
 	};
 			LatencyStats	Latency() const;
-	// Where the pointer comes from; null off X.
-			DesktopPointer*	Pointer() const { return fPointer.get(); }
 
 private:
 	struct Mirror;
