@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 
@@ -103,6 +104,13 @@ number_at(GVariant* body, gsize index, double* value)
 	return ok && *value > -1e6 && *value < 1e6;
 }
 
+// The filter is handed only a number: what it stands for is kept here,
+// under a lock of ours, so that nothing passes between the threads through
+// GLib's own locks alone (which a thread checker cannot see).
+static std::mutex sFilterLock;
+static std::map<guint, std::shared_ptr<KWinPointerSource::State>> sFilterStates;
+static guint sNextFilter = 1;
+
 // On GDBus's own thread, for every message that comes in: the script's
 // calls are answered here, as they cost nothing more to take than this.
 static GDBusMessage*
@@ -111,7 +119,14 @@ filter_messages(GDBusConnection* connection, GDBusMessage* message,
 {
 	if (!incoming)
 		return message;
-	auto state = *static_cast<std::shared_ptr<KWinPointerSource::State>*>(data);
+	std::shared_ptr<KWinPointerSource::State> state;
+	{
+		std::lock_guard<std::mutex> held(sFilterLock);
+		auto found = sFilterStates.find(GPOINTER_TO_UINT(data));
+		if (found == sFilterStates.end())
+			return message;
+		state = found->second;
+	}
 	const gchar* sender = g_dbus_message_get_sender(message);
 	const gchar* member = g_dbus_message_get_member(message);
 	GVariant* body = g_dbus_message_get_body(message);
@@ -181,7 +196,8 @@ filter_messages(GDBusConnection* connection, GDBusMessage* message,
 static void
 forget_state(gpointer data)
 {
-	delete static_cast<std::shared_ptr<KWinPointerSource::State>*>(data);
+	std::lock_guard<std::mutex> held(sFilterLock);
+	sFilterStates.erase(GPOINTER_TO_UINT(data));
 }
 
 KWinPointerSource::KWinPointerSource()
@@ -299,8 +315,14 @@ KWinPointerSource::Start()
 		return _Fail("KWin cannot be asked where the pointer is: odd bus name");
 
 	// Listening first: the script's first call may come at once.
+	guint key;
+	{
+		std::lock_guard<std::mutex> held(sFilterLock);
+		key = sNextFilter++;
+		sFilterStates[key] = fState;
+	}
 	fFilter = g_dbus_connection_add_filter(fBus.Connection(), filter_messages,
-		new std::shared_ptr<State>(fState), forget_state);
+		GUINT_TO_POINTER(key), forget_state);
 	GVariant* added = g_dbus_connection_call_sync(fBus.Connection(),
 		"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
 		"AddMatch", g_variant_new("(s)", "type='signal',sender='org.freedesktop."
