@@ -2,6 +2,8 @@
 
 #include "InputFile.h"
 
+#include <PointerChoice.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -77,6 +79,10 @@ Options::Usage()
 		"  --levels MODE      spectrum levels: adaptive (default) or fixed\n"
 		"  --list             list the add-ons and exit\n"
 		"  --version          the player's version\n"
+		"  --diagnose         tell what the desktop gives the player, and exit\n"
+		"  --pointer-source S where the pointer's position comes from: x11,\n"
+		"                     kwin, gnome, hyprland or none (default: chosen\n"
+		"                     for the desktop)\n"
 		"  --listen           show what the desktop plays instead of files\n"
 		"  --source NAME      listen to this sound source (see --sources)\n"
 		"  --sources          list the sound sources and exit\n"
@@ -145,6 +151,11 @@ Options::Parse(int argc, char** argv, std::string* error)
 				return false;
 			continue;
 		}
+		if (name == "--diagnose") {
+			if (!flag(&diagnose))
+				return false;
+			continue;
+		}
 		if (name == "--listen") {
 			if (!flag(&listen))
 				return false;
@@ -158,7 +169,8 @@ Options::Parse(int argc, char** argv, std::string* error)
 
 		static const char* const kValued[] = {"--add-on", "--settings",
 			"--buffer", "--seconds", "--screen", "--scale", "--pointer",
-			"--script", "--screenshot", "--record", "--levels", "--source"};
+			"--script", "--screenshot", "--record", "--levels", "--source",
+			"--pointer-source"};
 		bool known = false;
 		for (const char* option : kValued)
 			known = known || name == option;
@@ -230,6 +242,10 @@ Options::Parse(int argc, char** argv, std::string* error)
 			if (value != "adaptive" && value != "fixed")
 				return bad("expected adaptive or fixed");
 			adaptiveLevels = value == "adaptive";
+		} else if (name == "--pointer-source") {
+			if (!BPrivate::PointerChoice::IsName(value))
+				return bad("expected x11, kwin, gnome, hyprland or none");
+			pointerSource = value;
 		} else if (name == "--source") {
 			if (value.empty())
 				return bad("empty source name");

@@ -31,6 +31,8 @@ struct Options {
 	bool			sources = false;		// list the sound sources and exit
 	bool			help = false;
 	bool			version = false;
+	bool			diagnose = false;		// tell what the session gives, exit
+	std::string		pointerSource;		// --pointer-source; empty: chosen
 
 	// False with a one-line message on a bad command line.
 			bool			Parse(int argc, char** argv, std::string* error);

@@ -39,6 +39,10 @@ Run(int argc, char** argv)
 		printf("orphix %s\n", ORPHIX_VERSION);
 		return 0;
 	}
+	if (options.diagnose) {
+		DesktopSession::DiagnosePointer(options.headless, options.pointerSource);
+		return 0;
+	}
 	if (options.list)
 		return Player::List(options);
 	if (options.sources) {
@@ -63,7 +67,7 @@ Run(int argc, char** argv)
 	// and so is time.
 	DesktopSession desktop;
 	if (DesktopSession::Wanted(options.headless)) {
-		if (!desktop.Open(options.scale, &error)) {
+		if (!desktop.Open(options.scale, options.pointerSource, &error)) {
 			fprintf(stderr, "orphix: warning: %s; using the virtual screen\n",
 				error.c_str());
 		}

@@ -17,7 +17,8 @@ orphix_install_deps() {
 	missing=$(orphix_missing_packages "$@")
 	[ -z "$missing" ] && return 0
 	if [ "$(id -u)" -eq 0 ]; then
-		apt-get update -qq >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null \
+		apt-get update -qq >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+			${ORPHIX_NO_RECOMMENDS:+--no-install-recommends} $missing >/dev/null \
 			|| { echo "error: could not install:$missing" >&2; return 1; }
 	else
 		echo "error: missing packages; install them with:" >&2

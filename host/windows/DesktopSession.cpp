@@ -1,9 +1,11 @@
 #include "DesktopSession.h"
 
 #include <Clock.h>
+#include <DesktopPointer.h>
 #include <Display.h>
 #include <SdlBackend.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 
@@ -35,11 +37,36 @@ DesktopSession::Wanted(bool headless)
 }
 
 
+void
+DesktopSession::DiagnosePointer(bool headless, const std::string& pointerSource)
+{
+	if (!Wanted(headless)) {
+		printf("pointer source: headless (the virtual screen)\n");
+		return;
+	}
+	BPrivate::PointerSession session = BPrivate::PointerSession::Current();
+	BPrivate::PointerChoice choice = BPrivate::PointerChoice::Choose(
+		pointerSource, session);
+	printf("pointer source: %s (%s)\n", choice.name.c_str(),
+		choice.reason.c_str());
+	fflush(stdout);
+	// Asked once, so that a source that cannot answer says why now.
+	if (choice.name != "x11") {
+		std::unique_ptr<BPrivate::DesktopPointer> pointer
+			= BPrivate::DesktopPointer::Open(NULL, choice, session);
+		BPoint where;
+		pointer->Read(&where, NULL);
+	}
+}
+
+
 bool
-DesktopSession::Open(int scale, std::string* error)
+DesktopSession::Open(int scale, const std::string& pointerSource,
+	std::string* error)
 {
 	if (fBackend != nullptr)
 		return true;
+	BPrivate::DesktopPointer::SetWanted(pointerSource);
 	std::unique_ptr<BPrivate::SdlBackend> backend
 		= BPrivate::SdlBackend::Create(scale, error);
 	if (!backend)

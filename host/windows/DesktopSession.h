@@ -17,10 +17,15 @@ public:
 
 	// A desktop is named in the environment and --headless was not given.
 	static	bool			Wanted(bool headless);
+	// Prints where the pointer's position will come from, and why it
+	// cannot when the source does not answer.
+	static	void			DiagnosePointer(bool headless,
+								const std::string& pointerSource);
 
 	// Installs the desktop backend, showing each pixel as scale x scale
 	// (below 1: the desktop's own scale). False with one line in *error.
-			bool			Open(int scale, std::string* error);
+			bool			Open(int scale, const std::string& pointerSource,
+								std::string* error);
 	// Called on the main thread when the desktop asks the player to end.
 			void			SetQuitHandler(std::function<void()> handler);
 	// Back to the virtual screen; the remaining real windows close.

@@ -1,6 +1,7 @@
 #include "SdlBackend.h"
 
 #include "DamageList.h"
+#include "DesktopPointer.h"
 #include "DesktopScale.h"
 #include "KeyStroke.h"
 #include "PixelScaler.h"
@@ -286,6 +287,8 @@ SdlBackend::Create(int32 scale, std::string* error)
 		backend->fX = XConnection::Open();
 		if (backend->fX && pipe2(backend->fStopWatching, O_CLOEXEC) != 0)
 			backend->fStopWatching[0] = backend->fStopWatching[1] = -1;
+		if (backend->fX)
+			backend->fPointer = DesktopPointer::Open(backend->fX.get());
 	}
 	if (scale < DesktopScale::kMin) {
 		std::string dpi;
@@ -332,6 +335,7 @@ SdlBackend::~SdlBackend()
 		fMirrors.clear();
 		fGone.clear();
 	}
+	fPointer.reset();
 	fX.reset();
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	// Nothing else of SDL in use: let it release what it holds besides
@@ -464,9 +468,9 @@ SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 bool
 SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 {
-	if (fX) {
+	if (fPointer) {
 		BPoint screen;
-		if (!fX->Read(&screen, buttons))
+		if (!fPointer->Read(&screen, buttons))
 			return false;
 		if (where != NULL)
 			*where = BPoint(_ToKits((int)screen.x), _ToKits((int)screen.y));

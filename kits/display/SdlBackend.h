@@ -20,6 +20,7 @@ struct SDL_Window;
 
 namespace BPrivate {
 
+class DesktopPointer;
 class XConnection;
 
 // The desktop: every window mirrored by a real window through SDL. The
@@ -115,6 +116,7 @@ private:
 			std::vector<std::shared_ptr<Mirror>> fLive;
 			std::vector<uint32> fEnlarged;
 			std::unique_ptr<XConnection> fX;	// null off X
+			std::unique_ptr<DesktopPointer> fPointer;	// with fX
 			bool			fRestack;
 			std::vector<std::string> fDropped;
 			uint32			fDropWindow = 0;

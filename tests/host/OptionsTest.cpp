@@ -33,6 +33,15 @@ TEST(Options, ValuesAndFiles)
 	EXPECT_DOUBLE_EQ(options.seconds, 2.5);
 	EXPECT_TRUE(options.headless);
 	EXPECT_TRUE(options.adaptiveLevels);
+	EXPECT_EQ(options.pointerSource, "");
+
+	for (const char* name : {"x11", "kwin", "gnome", "hyprland", "none"}) {
+		Options source;
+		ASSERT_TRUE(Parse({"--diagnose", "--pointer-source", name}, &source,
+			&error)) << error;
+		EXPECT_EQ(source.pointerSource, name);
+		EXPECT_TRUE(source.diagnose);
+	}
 
 	for (const char* mode : {"fixed", "adaptive"}) {
 		Options levels;
@@ -79,6 +88,9 @@ TEST(Options, BadValuesAreNamed)
 		{{"--listen", "a.wav"}, "files cannot be played while listening (--listen, --source)"},
 		{{"a.wav", "--source", "mic"}, "files cannot be played while listening (--listen, --source)"},
 		{{"--source="}, "bad value '' for --source: empty source name"},
+		{{"--pointer-source", "wayland"}, "bad value 'wayland' for --pointer-source: expected x11, kwin, gnome, hyprland or none"},
+		{{"--pointer-source", "KWin"}, "bad value 'KWin' for --pointer-source: expected x11, kwin, gnome, hyprland or none"},
+		{{"--diagnose=yes"}, "option --diagnose takes no value"},
 		// Bytes that would break the line or play on the terminal.
 		{{"--buffer", "64\n\x1b[2J"}, "bad value '64\\x0a\\x1b[2J' for --buffer: expected frames from 64 to 65536"},
 		{{"--x\ty"}, "unknown option '--x\\x09y' (try --help)"},

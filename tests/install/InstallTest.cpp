@@ -101,7 +101,11 @@ TEST(Install, TheInstalledPlayerRunsWithItsAddOnsAndPalettes)
 			prefix + "/share/applications/orphix.desktop",
 			prefix + "/share/icons/hicolor/scalable/apps/orphix.svg",
 			prefix + "/share/man/man1/orphix.1",
-			prefix + "/share/doc/orphix/README.md"})
+			prefix + "/share/doc/orphix/README.md",
+			prefix + "/share/gnome-shell/extensions/pointer-gnome43@orphix/metadata.json",
+			prefix + "/share/gnome-shell/extensions/pointer-gnome43@orphix/extension.js",
+			prefix + "/share/gnome-shell/extensions/pointer@orphix/metadata.json",
+			prefix + "/share/gnome-shell/extensions/pointer@orphix/extension.js"})
 		EXPECT_TRUE(fs::is_regular_file(file)) << file;
 	std::string entry = ReadFile(prefix + "/share/applications/orphix.desktop");
 	EXPECT_NE(entry.find("\nExec=orphix %F\n"), std::string::npos) << entry;
@@ -168,7 +172,9 @@ TEST(Install, ThePackageHoldsTheSameLayoutAndDeclaresItsLibraries)
 			"./usr/lib/orphix/add-ons/(GlintPalettes)/Fire.txt",
 			"./usr/share/applications/orphix.desktop",
 			"./usr/share/icons/hicolor/scalable/apps/orphix.svg",
-			"./usr/share/man/man1/orphix.1", "./usr/share/orphix/demo.script"}) {
+			"./usr/share/man/man1/orphix.1", "./usr/share/orphix/demo.script",
+			"./usr/share/gnome-shell/extensions/pointer@orphix/extension.js",
+			"./usr/share/gnome-shell/extensions/pointer-gnome43@orphix/extension.js"}) {
 		EXPECT_NE(contents.out.find(std::string(" ") + file + "\n"),
 			std::string::npos) << file;
 	}

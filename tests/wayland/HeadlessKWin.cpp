@@ -1,0 +1,112 @@
+#include "HeadlessKWin.h"
+
+#include "PlayerOnDesktop.h"
+#include "Spawn.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+static std::string
+read_text(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in),
+		std::istreambuf_iterator<char>());
+}
+
+
+HeadlessKWin::HeadlessKWin()
+	:
+	fKWin(-1)
+{
+}
+
+
+HeadlessKWin::~HeadlessKWin()
+{
+	if (fKWin > 0) {
+		kill(fKWin, SIGTERM);
+		if (!wait_for([&] { return waitpid(fKWin, NULL, WNOHANG) == fKWin; },
+				5000)) {
+			kill(fKWin, SIGKILL);
+			waitpid(fKWin, NULL, 0);
+		}
+	}
+	if (!fFolder.empty())
+		system(("rm -rf '" + fFolder + "'").c_str());
+}
+
+
+bool
+HeadlessKWin::Installed()
+{
+	return access("/usr/bin/kwin_wayland", X_OK) == 0
+		&& access("/usr/bin/Xwayland", X_OK) == 0;
+}
+
+
+bool
+HeadlessKWin::Start(int width, int height, const std::string& busAddress,
+	std::string* error)
+{
+	char folder[] = "/tmp/orphix-kwin-XXXXXX";
+	if (mkdtemp(folder) == NULL) {
+		*error = "no folder for KWin";
+		return false;
+	}
+	fFolder = folder;
+	fBus = busAddress;
+	std::string runtime = fFolder + "/runtime";
+	mkdir(runtime.c_str(), 0700);
+	// The packaged program carries a file capability, which a container
+	// may refuse to grant: a plain copy (of the same name) runs anywhere.
+	std::string program = fFolder + "/kwin_wayland";
+	if (WaitFor(Spawn({"cp", "/usr/bin/kwin_wayland", program}, {})) != 0) {
+		*error = "cannot copy kwin_wayland";
+		return false;
+	}
+	std::string socket = "wayland-orphix";
+	std::string out = fFolder + "/display";
+	std::map<std::string, std::string> changes = {{"XDG_RUNTIME_DIR", runtime},
+		{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
+		{"DBUS_SESSION_BUS_ADDRESS", busAddress}, {"WAYLAND_DISPLAY", ""},
+		{"DISPLAY", ""}, {"HOME", fFolder}, {"XDG_CONFIG_HOME", fFolder + "/config"},
+		{"XDG_DATA_HOME", fFolder + "/data"}, {"XDG_CACHE_HOME", fFolder + "/cache"},
+		{"QT_QPA_PLATFORM", ""}};
+	std::string log = fFolder + "/kwin.log";
+	fKWin = Spawn({program, "--virtual", "--xwayland", "--width",
+		std::to_string(width), "--height", std::to_string(height), "--socket",
+		socket, "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
+		"sh -c 'echo \"$DISPLAY\" > " + out + ".new && mv " + out + ".new "
+			+ out + "'"}, changes, log, log);
+	if (fKWin <= 0) {
+		*error = "cannot start kwin_wayland";
+		return false;
+	}
+	fWayland = runtime + "/" + socket;
+	bool up = wait_for([&] {
+		fDisplay = read_text(out);
+		if (!fDisplay.empty() && fDisplay.back() == '\n')
+			fDisplay.pop_back();
+		return !fDisplay.empty();
+	}, 20000);
+	if (!up) {
+		*error = "KWin did not start; its log:\n" + read_text(log);
+		return false;
+	}
+	return true;
+}
+
+
+std::map<std::string, std::string>
+HeadlessKWin::Environment() const
+{
+	return {{"DISPLAY", fDisplay}, {"WAYLAND_DISPLAY", fWayland},
+		{"XDG_CURRENT_DESKTOP", "KDE"}, {"DBUS_SESSION_BUS_ADDRESS", fBus}};
+}
