@@ -230,12 +230,15 @@ void
 Player::_FillPlaylist()
 {
 	fDemo = fOptions.files.empty();
-	for (const std::string& file : fOptions.files) {
-		std::vector<std::string> problems;
-		fPlaylist.Add(file, &problems);
-		for (const std::string& problem : problems)
-			_Fail(problem);
-	}
+	// A stop asked for while a large folder or a playlist bomb is walked
+	// ends the walk at once.
+	fPlaylist.SetStopCheck([this] {
+		return fRequests->StopRequested() || fController->QuitRequested();
+	});
+	std::vector<std::string> problems;
+	fPlaylist.Add(fOptions.files, &problems);
+	for (const std::string& problem : problems)
+		_Fail(problem);
 }
 
 
@@ -342,7 +345,8 @@ Player::_PlayFiles()
 	if (fRecording) {
 		// How long the whole run is, for the progress bar.
 		bigtime_t total = 0;
-		for (int32 i = 0; i < _CountSongs(); i++) {
+		for (int32 i = 0; i < _CountSongs()
+				&& !fRequests->StopRequested(); i++) {
 			std::string ignored;
 			std::unique_ptr<AudioSource> probe = _OpenSong(i, &ignored);
 			if (probe && probe->CountFrames() > 0)
@@ -605,12 +609,10 @@ Player::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 				outcome = kStopped;
 				break;
 			case PlaybackControl::kAppend:
-				for (const std::string& path : command.paths) {
-					std::vector<std::string> problems;
-					fPlaylist.Add(path, &problems);
-					for (const std::string& problem : problems)
-						fprintf(stderr, "orphix: %s\n", problem.c_str());
-				}
+				std::vector<std::string> problems;
+				fPlaylist.Add(command.paths, &problems);
+				for (const std::string& problem : problems)
+					fprintf(stderr, "orphix: %s\n", problem.c_str());
 				break;
 		}
 		_Publish();
