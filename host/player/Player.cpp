@@ -4,6 +4,7 @@
 #include "AudioOutput.h"
 #include "DemoTune.h"
 #include "GifRecorder.h"
+#include "InputFile.h"
 #include "ListenSource.h"
 #include "MainWindow.h"
 #include "MediaPlayerWatcher.h"
@@ -140,7 +141,8 @@ Player::List(const Options& options)
 		for (plugin_descriptor* descriptor : addOn.Descriptors()) {
 			printf("%s\tversion %u\tflags 0x%08x\t%s\n",
 				descriptor->id != NULL ? descriptor->id : descriptor->name,
-				descriptor->version, descriptor->flags, file.c_str());
+				descriptor->version, descriptor->flags,
+				EscapedBytes(file).c_str());
 		}
 	}
 	return status;
@@ -303,7 +305,8 @@ Player::Run()
 		const ScriptEvent& event = fScript.Events()[fNextEvent];
 		if (event.kind == ScriptEvent::kScreenshot) {
 			fprintf(stderr, "orphix: warning: %s:%d: playback ended at "
-				"%.2f s, before this screenshot\n", fOptions.script.c_str(),
+				"%.2f s, before this screenshot\n",
+				EscapedBytes(fOptions.script).c_str(),
 				(int)event.line, fAudioTime);
 		}
 	}
@@ -513,7 +516,8 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		if (got < 0) {
 			std::string why = source.Failure();
 			_Fail(!why.empty() ? why
-				: (path.empty() ? name : path) + ": read error; skipping the rest");
+				: EscapedBytes(path.empty() ? name : path)
+					+ ": read error; skipping the rest");
 			break;
 		}
 		if (got == 0)
@@ -969,8 +973,9 @@ Player::_RunEvent(const ScriptEvent& event)
 			status_t status = display.DropFiles(middle, {event.path});
 			if (status != B_OK) {
 				fprintf(stderr, "orphix: warning: %s:%d: %s: %s\n",
-					fOptions.script.c_str(), (int)event.line,
-					event.path.c_str(), status == B_ENTRY_NOT_FOUND
+					EscapedBytes(fOptions.script).c_str(), (int)event.line,
+					EscapedBytes(event.path).c_str(),
+					status == B_ENTRY_NOT_FOUND
 						? "no such file or folder" : "nowhere to drop it");
 			}
 			break;
@@ -1054,7 +1059,7 @@ void
 Player::_Screenshot(const std::string& path)
 {
 	if (Display::Default().WriteScreenshot(path.c_str()) != B_OK) {
-		_Fail(path + ": cannot write screenshot: "
+		_Fail(EscapedBytes(path) + ": cannot write screenshot: "
 			+ BPrivate::ReplacingFile::Reason(errno));
 	}
 }
