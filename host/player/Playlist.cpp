@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <exception>
 #include <map>
 #include <sys/stat.h>
 
@@ -220,7 +221,9 @@ Playlist::Telling::Telling(Playlist* playlist, const std::string& path,
 Playlist::Telling::~Telling()
 {
 	fPlaylist->fTelling = fOuter;
-	if (fMore > 0 && fPlaylist->fProblems != NULL) {
+	// Not while out of memory unwinds the walk.
+	if (fMore > 0 && fPlaylist->fProblems != NULL
+		&& std::uncaught_exceptions() == 0) {
 		fPlaylist->fProblems->push_back(EscapedBytes(fPath) + ": "
 			+ std::to_string(fMore) + " more problems not shown");
 	}
