@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -59,6 +60,22 @@ WritePlaylistBomb(const HostFolder& folder)
 		}
 		WriteFile(folder.File("l" + std::to_string(level) + ".m3u"), text);
 	}
+}
+
+// Whether the process has its SIGTERM handler in place yet.
+bool
+CatchesTerm(pid_t process)
+{
+	std::istringstream status(ReadFile("/proc/" + std::to_string(process)
+		+ "/status"));
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.rfind("SigCgt:", 0) == 0) {
+			unsigned long long mask = strtoull(line.c_str() + 7, NULL, 16);
+			return (mask & (1ull << (SIGTERM - 1))) != 0;
+		}
+	}
+	return false;
 }
 
 }	// namespace
@@ -184,7 +201,11 @@ TEST(PlaylistRun, ASignalEndsTheWalk)
 	}
 	pid_t child = folder.Start({folder.File("d0")});
 	ASSERT_GT(child, 0);
-	usleep(300000);
+	// Signalled once it takes the signal, a moment into the walk.
+	for (int32 waited = 0; waited < 20000 && !CatchesTerm(child);
+			waited += 10)
+		usleep(10000);
+	usleep(200000);
 	auto signalled = std::chrono::steady_clock::now();
 	ASSERT_EQ(kill(child, SIGTERM), 0);
 	siginfo_t ended = {};
