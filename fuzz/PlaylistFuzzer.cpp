@@ -159,8 +159,9 @@ PlaceOutside(const std::string& path)
 }
 
 
+// False with why set when the inputs cannot be kept inside.
 static bool
-Confine(int argc, char** argv)
+Confine(int argc, char** argv, std::string* why)
 {
 	std::vector<std::string> outside;
 	for (int i = 1; i < argc; i++) {
@@ -168,8 +169,10 @@ Confine(int argc, char** argv)
 		// Those modes start programs through the shell, which the
 		// private root does not hold.
 		for (const char* flag : {"-jobs=", "-workers=", "-fork=", "-merge="}) {
-			if (arg.rfind(flag, 0) == 0)
+			if (arg.rfind(flag, 0) == 0) {
+				*why = std::string(flag, strlen(flag) - 1) + " starts others";
 				return false;
+			}
 		}
 		if (arg.rfind("-artifact_prefix=", 0) == 0) {
 			std::string prefix = arg.substr(17);
@@ -187,13 +190,17 @@ Confine(int argc, char** argv)
 			outside.push_back(arg);
 	}
 	char cwd[PATH_MAX];
-	if (getcwd(cwd, sizeof(cwd)) == NULL)
+	if (getcwd(cwd, sizeof(cwd)) == NULL) {
+		*why = strerror(errno);
 		return false;
+	}
 
 	uid_t uid = getuid();
 	gid_t gid = getgid();
-	if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+	if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+		*why = std::string("no private namespace: ") + strerror(errno);
 		return false;
+	}
 	if (!WriteMap("/proc/self/setgroups", "deny")
 		|| !WriteMap("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
 		|| !WriteMap("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
@@ -244,11 +251,12 @@ LLVMFuzzerInitialize(int* argc, char*** argv)
 	char where[256];
 	__sanitizer_symbolize_pc(__builtin_return_address(0), "%p %F %L", where,
 		sizeof(where));
-	sConfined = Confine(*argc, *argv);
+	std::string why;
+	sConfined = Confine(*argc, *argv, &why);
 	sTree = sConfined ? "" : sRoot;
 	if (!sConfined) {
-		fprintf(stderr, "fuzz_playlist: no private namespace (%s); inputs "
-			"holding '/', '..' or '%%' are set aside\n", strerror(errno));
+		fprintf(stderr, "fuzz_playlist: %s; inputs holding '/', '..' or '%%' "
+			"are set aside\n", why.c_str());
 	}
 	atexit(RemoveTree);
 	return 0;
