@@ -613,11 +613,13 @@ Player::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 				outcome = kStopped;
 				break;
 			case PlaybackControl::kAppend:
+			{
 				std::vector<std::string> problems;
 				fPlaylist.Add(command.paths, &problems);
 				for (const std::string& problem : problems)
 					fprintf(stderr, "orphix: %s\n", problem.c_str());
 				break;
+			}
 		}
 		_Publish();
 	}

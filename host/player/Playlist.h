@@ -22,7 +22,8 @@ public:
 			int32			songs = 100000;		// in the whole playlist
 			int64			entries = 1000000;	// folder entries and lines read
 			std::chrono::milliseconds time{10000};
-			// Problems shown for one playlist file; the rest are counted.
+			// Problems shown for each argument and playlist file; the
+			// rest are counted.
 			int32			problemsShown = 5;
 	};
 
