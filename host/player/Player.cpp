@@ -317,7 +317,7 @@ Player::Run()
 		std::string error;
 		if (fRecorder->CountFrames() == 0) {
 			fprintf(stderr, "orphix: warning: %s: no recording written: "
-				"nothing played\n", fOptions.record.c_str());
+				"nothing played\n", EscapedBytes(fOptions.record).c_str());
 		}
 		if (!fRecorder->Close(&error))
 			_Fail(error);
