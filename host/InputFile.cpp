@@ -13,21 +13,21 @@ OpenInputFile(const char* path, const char* what, std::string* error)
 	// Without O_NONBLOCK opening a FIFO waits for a writer.
 	int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 	if (fd < 0) {
-		*error = std::string(path) + ": cannot open " + what + ": "
+		*error = EscapedBytes(path) + ": cannot open " + what + ": "
 			+ strerror(errno);
 		return -1;
 	}
 	struct stat st;
 	if (fstat(fd, &st) != 0) {
 		int saved = errno;
-		*error = std::string(path) + ": cannot open " + what + ": "
+		*error = EscapedBytes(path) + ": cannot open " + what + ": "
 			+ strerror(saved);
 		close(fd);
 		errno = saved;
 		return -1;
 	}
 	if (!S_ISREG(st.st_mode)) {
-		*error = std::string(path) + ": cannot read " + what + ": "
+		*error = EscapedBytes(path) + ": cannot read " + what + ": "
 			+ (S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file");
 		close(fd);
 		errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -63,7 +63,7 @@ ReadInputFile(const char* path, const char* what, size_t limit,
 		if (got < 0) {
 			if (errno == EINTR)
 				continue;
-			*error = std::string(path) + ": cannot read " + what + ": "
+			*error = EscapedBytes(path) + ": cannot read " + what + ": "
 				+ strerror(errno);
 			close(fd);
 			return false;
@@ -73,7 +73,7 @@ ReadInputFile(const char* path, const char* what, size_t limit,
 		// Counted as read, not by the size stat gives: a file that grows
 		// while it is read stops at the limit too.
 		if (text.size() + (size_t)got > limit) {
-			*error = std::string(path) + ": cannot read " + what
+			*error = EscapedBytes(path) + ": cannot read " + what
 				+ ": larger than " + SizeText(limit);
 			close(fd);
 			return false;

@@ -58,7 +58,7 @@ Script::Parse(const std::string& text, const char* name, std::string* error)
 		if (words.empty())
 			continue;
 
-		std::string where = std::string(name) + ":" + std::to_string(number)
+		std::string where = EscapedBytes(name) + ":" + std::to_string(number)
 			+ ": ";
 		auto bad = [&](const std::string& w, const char* what) {
 			*error = where + what + " '" + EscapedBytes(w) + "'";

@@ -1,5 +1,6 @@
 #include "AddOn.h"
 
+#include "InputFile.h"
 #include "OutOfMemoryExit.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ AddOn::~AddOn()
 bool
 AddOn::Open(std::string* error)
 {
-	std::string where = fPath + ": ";
+	std::string where = EscapedBytes(fPath) + ": ";
 	struct stat st;
 	if (stat(fPath.c_str(), &st) != 0) {
 		*error = where + "cannot load add-on: " + strerror(errno);
@@ -144,7 +145,8 @@ AddOn::Instantiate(OrphixController* controller,
 				+ std::to_string(PLUGIN_VISUAL_VERSION) + ")";
 		}
 		if (!problem.empty()) {
-			errors->push_back(fPath + ": " + descriptor->name + ": " + problem);
+			errors->push_back(EscapedBytes(fPath) + ": "
+				+ EscapedBytes(descriptor->name) + ": " + problem);
 			// It was made; it must be ended all the same.
 			descriptor->Destroy_Plugin(descriptor, data);
 			continue;
@@ -188,7 +190,8 @@ AddOn::FilesIn(const std::string& folder, std::string* error)
 	std::vector<std::string> files;
 	DIR* dir = opendir(folder.c_str());
 	if (dir == NULL) {
-		*error = folder + ": cannot read add-on folder: " + strerror(errno);
+		*error = EscapedBytes(folder) + ": cannot read add-on folder: "
+			+ strerror(errno);
 		return files;
 	}
 	while (struct dirent* entry = readdir(dir)) {

@@ -238,7 +238,7 @@ PreferenceStore::_Store(const char* name, const BMessage* message)
 		return B_OK;
 	if (_MakeFolder() != B_OK) {
 		fprintf(stderr, "orphix: cannot create settings folder %s: %s\n",
-			fFolder.c_str(), strerror(errno));
+			EscapedBytes(fFolder).c_str(), strerror(errno));
 		fStoreFailed = true;
 		return B_ERROR;
 	}
@@ -263,7 +263,7 @@ PreferenceStore::_Store(const char* name, const BMessage* message)
 	}
 	if (fd < 0) {
 		fprintf(stderr, "orphix: cannot write settings in %s: %s\n",
-			fFolder.c_str(), strerror(errno));
+			EscapedBytes(fFolder).c_str(), strerror(errno));
 		fStoreFailed = true;
 		return B_ERROR;
 	}
@@ -276,7 +276,8 @@ PreferenceStore::_Store(const char* name, const BMessage* message)
 		unlink(temp.data());
 	ok = close(fd) == 0 && ok;
 	if (!ok) {
-		fprintf(stderr, "orphix: cannot write %s: %s\n", path.c_str(),
+		fprintf(stderr, "orphix: cannot write %s: %s\n",
+			EscapedBytes(path).c_str(),
 			strerror(savedErrno != 0 ? savedErrno : errno));
 		fStoreFailed = true;
 		return B_ERROR;
@@ -319,7 +320,7 @@ PreferenceStore::_Retrieve(const char* name, BMessage* message)
 	if (status != B_OK) {
 		message->MakeEmpty();
 		fprintf(stderr, "orphix: warning: damaged settings file %s ignored\n",
-			path.c_str());
+			EscapedBytes(path).c_str());
 		return B_BAD_DATA;
 	}
 	return B_OK;

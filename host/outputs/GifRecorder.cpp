@@ -1,5 +1,7 @@
 #include "GifRecorder.h"
 
+#include "InputFile.h"
+
 #include <PixelScaler.h>
 
 #include <gif_lib.h>
@@ -52,7 +54,8 @@ GifRecorder::_Fail(std::string* error, const char* what)
 		reason = BPrivate::ReplacingFile::Reason(fOutput.Error());
 	else if (fGif != NULL && fGif->Error != 0 && GifErrorString(fGif->Error))
 		reason = GifErrorString(fGif->Error);
-	*error = fPath + ": " + what + (reason.empty() ? "" : ": " + reason);
+	*error = EscapedBytes(fPath) + ": " + what
+		+ (reason.empty() ? "" : ": " + reason);
 	return false;
 }
 
@@ -64,13 +67,13 @@ GifRecorder::Open(const char* path, int32 width, int32 height, int32 scale,
 	fPath = path;
 	if (width < 1 || height < 1 || scale < 1 || (int64)width * scale > 65535
 		|| (int64)height * scale > 65535) {
-		*error = fPath + ": bad recording size";
+		*error = EscapedBytes(fPath) + ": bad recording size";
 		return false;
 	}
 	// Under a temporary name until whole: a recording cut short by a full
 	// disk leaves nothing under the real one.
 	if (!fOutput.Open(path)) {
-		*error = fPath + ": cannot create recording: "
+		*error = EscapedBytes(fPath) + ": cannot create recording: "
 			+ BPrivate::ReplacingFile::Reason(errno);
 		return false;
 	}
@@ -78,7 +81,8 @@ GifRecorder::Open(const char* path, int32 width, int32 height, int32 scale,
 	fGif = EGifOpen(&fOutput, WriteData, &code);
 	if (fGif == NULL) {
 		fOutput.Abandon();
-		*error = fPath + ": cannot create recording: out of memory";
+		*error = EscapedBytes(fPath)
+			+ ": cannot create recording: out of memory";
 		return false;
 	}
 	fWidth = width;
@@ -114,7 +118,7 @@ GifRecorder::AddFrame(const uint32* pixels, const std::vector<Area>& changed,
 	std::string* error)
 {
 	if (fGif == NULL) {
-		*error = fPath + ": recording is not open";
+		*error = EscapedBytes(fPath) + ": recording is not open";
 		return false;
 	}
 	int32 left = 0, top = 0, right = fWidth - 1, bottom = fHeight - 1;
@@ -227,7 +231,7 @@ GifRecorder::_WritePending(std::string* error)
 	colors.resize(mapSize, GifColorType{0, 0, 0});
 	ColorMapObject* map = GifMakeMapObject(mapSize, colors.data());
 	if (map == NULL) {
-		*error = fPath + ": out of memory";
+		*error = EscapedBytes(fPath) + ": out of memory";
 		return false;
 	}
 

@@ -4,6 +4,7 @@
 #include "AudioOutput.h"
 #include "DemoTune.h"
 #include "GifRecorder.h"
+#include "InputFile.h"
 #include "ListenSource.h"
 #include "MainWindow.h"
 #include "MediaPlayerWatcher.h"
@@ -140,7 +141,8 @@ Player::List(const Options& options)
 		for (plugin_descriptor* descriptor : addOn.Descriptors()) {
 			printf("%s\tversion %u\tflags 0x%08x\t%s\n",
 				descriptor->id != NULL ? descriptor->id : descriptor->name,
-				descriptor->version, descriptor->flags, file.c_str());
+				descriptor->version, descriptor->flags,
+				EscapedBytes(file).c_str());
 		}
 	}
 	return status;
@@ -230,12 +232,15 @@ void
 Player::_FillPlaylist()
 {
 	fDemo = fOptions.files.empty();
-	for (const std::string& file : fOptions.files) {
-		std::vector<std::string> problems;
-		fPlaylist.Add(file, &problems);
-		for (const std::string& problem : problems)
-			_Fail(problem);
-	}
+	// A stop asked for while a large folder or a playlist bomb is walked
+	// ends the walk at once.
+	fPlaylist.SetStopCheck([this] {
+		return fRequests->StopRequested() || fController->QuitRequested();
+	});
+	std::vector<std::string> problems;
+	fPlaylist.Add(fOptions.files, &problems);
+	for (const std::string& problem : problems)
+		_Fail(problem);
 }
 
 
@@ -300,7 +305,8 @@ Player::Run()
 		const ScriptEvent& event = fScript.Events()[fNextEvent];
 		if (event.kind == ScriptEvent::kScreenshot) {
 			fprintf(stderr, "orphix: warning: %s:%d: playback ended at "
-				"%.2f s, before this screenshot\n", fOptions.script.c_str(),
+				"%.2f s, before this screenshot\n",
+				EscapedBytes(fOptions.script).c_str(),
 				(int)event.line, fAudioTime);
 		}
 	}
@@ -311,7 +317,7 @@ Player::Run()
 		std::string error;
 		if (fRecorder->CountFrames() == 0) {
 			fprintf(stderr, "orphix: warning: %s: no recording written: "
-				"nothing played\n", fOptions.record.c_str());
+				"nothing played\n", EscapedBytes(fOptions.record).c_str());
 		}
 		if (!fRecorder->Close(&error))
 			_Fail(error);
@@ -342,7 +348,8 @@ Player::_PlayFiles()
 	if (fRecording) {
 		// How long the whole run is, for the progress bar.
 		bigtime_t total = 0;
-		for (int32 i = 0; i < _CountSongs(); i++) {
+		for (int32 i = 0; i < _CountSongs()
+				&& !fRequests->StopRequested(); i++) {
 			std::string ignored;
 			std::unique_ptr<AudioSource> probe = _OpenSong(i, &ignored);
 			if (probe && probe->CountFrames() > 0)
@@ -509,7 +516,8 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		if (got < 0) {
 			std::string why = source.Failure();
 			_Fail(!why.empty() ? why
-				: (path.empty() ? name : path) + ": read error; skipping the rest");
+				: EscapedBytes(path.empty() ? name : path)
+					+ ": read error; skipping the rest");
 			break;
 		}
 		if (got == 0)
@@ -605,13 +613,13 @@ Player::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 				outcome = kStopped;
 				break;
 			case PlaybackControl::kAppend:
-				for (const std::string& path : command.paths) {
-					std::vector<std::string> problems;
-					fPlaylist.Add(path, &problems);
-					for (const std::string& problem : problems)
-						fprintf(stderr, "orphix: %s\n", problem.c_str());
-				}
+			{
+				std::vector<std::string> problems;
+				fPlaylist.Add(command.paths, &problems);
+				for (const std::string& problem : problems)
+					fprintf(stderr, "orphix: %s\n", problem.c_str());
 				break;
+			}
 		}
 		_Publish();
 	}
@@ -967,8 +975,9 @@ Player::_RunEvent(const ScriptEvent& event)
 			status_t status = display.DropFiles(middle, {event.path});
 			if (status != B_OK) {
 				fprintf(stderr, "orphix: warning: %s:%d: %s: %s\n",
-					fOptions.script.c_str(), (int)event.line,
-					event.path.c_str(), status == B_ENTRY_NOT_FOUND
+					EscapedBytes(fOptions.script).c_str(), (int)event.line,
+					EscapedBytes(event.path).c_str(),
+					status == B_ENTRY_NOT_FOUND
 						? "no such file or folder" : "nowhere to drop it");
 			}
 			break;
@@ -1052,7 +1061,7 @@ void
 Player::_Screenshot(const std::string& path)
 {
 	if (Display::Default().WriteScreenshot(path.c_str()) != B_OK) {
-		_Fail(path + ": cannot write screenshot: "
+		_Fail(EscapedBytes(path) + ": cannot write screenshot: "
 			+ BPrivate::ReplacingFile::Reason(errno));
 	}
 }

@@ -1,5 +1,7 @@
 #include "PulseCapture.h"
 
+#include "InputFile.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -257,7 +259,7 @@ PulseCapture::_FindSource(const std::string& wanted, std::string* error)
 		if (!_Finish(operation))
 			return false;
 		if (name.empty()) {
-			*error = "cannot listen: the default output '" + sink
+			*error = "cannot listen: the default output '" + EscapedBytes(sink)
 				+ "' has no monitor source";
 			return false;
 		}
@@ -271,7 +273,7 @@ PulseCapture::_FindSource(const std::string& wanted, std::string* error)
 	if (!_Finish(operation))
 		return false;
 	if (!query.found) {
-		*error = "cannot listen: unknown source '" + name
+		*error = "cannot listen: unknown source '" + EscapedBytes(name)
 			+ "' (orphix --sources lists them)";
 		return false;
 	}
@@ -314,7 +316,8 @@ PulseCapture::_StartStream(int32 fragmentFrames, std::string* error)
 	int code = pa_context_errno(fContext);
 	pa_threaded_mainloop_unlock(fLoop);
 	if (result < 0) {
-		*error = "cannot listen to '" + fSourceName + "': " + pa_strerror(code);
+		*error = "cannot listen to '" + EscapedBytes(fSourceName) + "': "
+			+ pa_strerror(code);
 		return false;
 	}
 	bool ready = _WaitFor([this] {
@@ -325,7 +328,8 @@ PulseCapture::_StartStream(int32 fragmentFrames, std::string* error)
 	code = pa_context_errno(fContext);
 	pa_threaded_mainloop_unlock(fLoop);
 	if (!ready) {
-		*error = "cannot listen to '" + fSourceName + "': " + pa_strerror(code);
+		*error = "cannot listen to '" + EscapedBytes(fSourceName) + "': "
+			+ pa_strerror(code);
 		return false;
 	}
 	return true;

@@ -2,6 +2,7 @@
 
 #include "EarlyEnd.h"
 #include "FileStream.h"
+#include "InputFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -178,7 +179,7 @@ SoundFile::Open(const char* path, std::string* error)
 	fTitle.clear();
 	fArtist.clear();
 	fPath = path;
-	const std::string cannot = fPath + ": cannot play: ";
+	const std::string cannot = EscapedBytes(fPath) + ": cannot play: ";
 
 	std::string reason;
 	fStream.reset(new FileStream);
@@ -347,7 +348,7 @@ SoundFile::_Damaged(bool readError, double at)
 	// is the cut.
 	bool cut = !readError && avio_tell(fFormat->pb) >= fStream->Size()
 		&& _EndsEarly();
-	fProblem = fPath + (readError ? ": read error at "
+	fProblem = EscapedBytes(fPath) + (readError ? ": read error at "
 		: cut ? ": cut short at " : ": damaged at ") + TimeText(at);
 }
 
@@ -533,7 +534,8 @@ SoundFile::_CheckLength()
 	int64 slack = fRate / 5 + fFrames / 100;
 	if (_EndsEarly() || (fDurationKnown && fPosition + slack < fFrames)) {
 		fProblemReported = true;
-		fProblem = fPath + ": cut short at " + TimeText((double)fPosition / fRate);
+		fProblem = EscapedBytes(fPath) + ": cut short at "
+			+ TimeText((double)fPosition / fRate);
 	}
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -195,4 +196,152 @@ TEST(Playlist, OnlyARegularFileIsReadAsAPlaylist)
 		+ ": cannot read playlist: not a regular file",
 		folder.File("odd.m3u") + ":1: \\x1b[2Jgone.wav: no such file; skipped",
 		folder.File("odd.m3u") + ":2: in\\x00.wav: no such file; skipped"}));
+}
+
+
+TEST(Playlist, FileUrlsAreLocalOnlyWithoutAHostOrForLocalhost)
+{
+	HostFolder folder;
+	WriteFile(folder.File("x.wav"), "");
+	std::string x = folder.File("x.wav");
+	struct Case {
+		std::string	entry;
+		const char*	problem;	// NULL: plays x.wav
+	} cases[] = {
+		{"file://" + x, NULL},
+		{"file://localhost" + x, NULL},
+		{"FILE://LocalHost" + x, NULL},
+		{"file://nas.example" + x, "not on this computer (host nas.example)"},
+		// A host alone once played the playlist's own folder.
+		{"file://server", "not on this computer (host server)"},
+		{"file://localhost", "names no file"},
+		{"file://", "names no file"},
+		{"file://h%1b]0;x%07st" + x, "not on this computer (host h%1b]0;x%07st)"},
+		{"file://\x1b]0;x\x07" + x, "not on this computer (host \\x1b]0;x\\x07)"},
+	};
+	for (const Case& c : cases) {
+		WriteFile(folder.File("url.m3u"), c.entry + "\n");
+		Playlist playlist;
+		std::vector<std::string> problems;
+		playlist.Add(folder.File("url.m3u"), &problems);
+		if (c.problem == NULL) {
+			EXPECT_EQ(Songs(playlist, folder), std::vector<std::string>(
+				{"x.wav"})) << c.entry;
+			EXPECT_TRUE(problems.empty()) << c.entry;
+			continue;
+		}
+		EXPECT_EQ(playlist.CountSongs(), 0) << c.entry;
+		ASSERT_EQ(problems.size(), 1u) << c.entry;
+		std::string end = std::string(": ") + c.problem + "; skipped";
+		EXPECT_EQ(problems[0].rfind(folder.File("url.m3u") + ":1: file://", 0),
+			0u) << problems[0];
+		EXPECT_TRUE(problems[0].size() > end.size() && problems[0].compare(
+			problems[0].size() - end.size(), end.size(), end) == 0)
+			<< problems[0];
+	}
+}
+
+
+// Playlists naming each other, and links between folders, multiply a few
+// bytes into millions of songs: each limit ends the walk with one line.
+TEST(Playlist, BombsEndAtTheLimitsWithOneLine)
+{
+	HostFolder folder;
+	namespace fs = std::filesystem;
+	WriteFile(folder.File("s.wav"), "");
+	for (int level = 1; level <= 7; level++) {
+		std::string text;
+		for (int i = 0; i < 10; i++) {
+			text += level < 7 ? "l" + std::to_string(level + 1) + ".m3u\n"
+				: std::string("s.wav\n");
+		}
+		WriteFile(folder.File("l" + std::to_string(level) + ".m3u"), text);
+	}
+	// Four links to the next folder at each of 13 levels, no song at the
+	// end: a walk that would never end.
+	for (int level = 0; level <= 13; level++)
+		fs::create_directory(folder.File("d" + std::to_string(level)));
+	for (int level = 0; level < 13; level++) {
+		for (int link = 0; link < 4; link++) {
+			fs::create_directory_symlink("../d" + std::to_string(level + 1),
+				folder.File("d" + std::to_string(level) + "/l"
+					+ std::to_string(link)));
+		}
+	}
+
+	Playlist::Limits small;
+	small.songs = 1000;
+	Playlist::Limits few;
+	few.entries = 500;
+	Playlist::Limits slow;
+	slow.time = std::chrono::milliseconds(0);
+	struct Case {
+		Playlist::Limits	limits;
+		const char*			path;
+		int32				songs;
+		const char*			cut;
+	} cases[] = {
+		{Playlist::Limits(), "l1.m3u", 100000, "at 100000 songs"},
+		{small, "l1.m3u", 1000, "at 1000 songs"},
+		{few, "d0", 0, "after 500 entries read"},
+		{slow, "d0", 0, "after 0 s of reading"},
+	};
+	for (const Case& c : cases) {
+		Playlist playlist;
+		playlist.SetLimits(c.limits);
+		std::vector<std::string> problems;
+		// What follows the cut is not walked either.
+		EXPECT_EQ(playlist.Add({folder.File(c.path), folder.File("s.wav")},
+			&problems), c.songs) << c.path;
+		EXPECT_EQ(playlist.CountSongs(), c.songs);
+		EXPECT_EQ(problems, std::vector<std::string>({folder.File(c.path)
+			+ ": the playlist is cut " + c.cut + "; the rest is skipped"}));
+	}
+
+	// A playlist that is full takes no more, and says so for each Add.
+	Playlist playlist;
+	playlist.SetLimits(small);
+	std::vector<std::string> problems;
+	playlist.Add(folder.File("l1.m3u"), &problems);
+	problems.clear();
+	EXPECT_EQ(playlist.Add(folder.File("s.wav"), &problems), 0);
+	EXPECT_EQ(problems, std::vector<std::string>({folder.File("s.wav")
+		+ ": the playlist is cut at 1000 songs; the rest is skipped"}));
+
+	// A stop asked for ends the walk at once, with nothing said.
+	int32 asked = 0;
+	playlist = Playlist();
+	playlist.SetStopCheck([&asked] { return ++asked > 50; });
+	problems.clear();
+	playlist.Add(folder.File("d0"), &problems);
+	EXPECT_TRUE(problems.empty());
+	EXPECT_EQ(asked, 51);
+}
+
+
+TEST(Playlist, APlaylistShowsItsFirstProblemsAndCountsTheRest)
+{
+	HostFolder folder;
+	std::string garbage;
+	for (int i = 0; i < 200; i++)
+		garbage += "gone " + std::to_string(i) + "\n";
+	garbage += "file://elsewhere/x.wav\n";
+	WriteFile(folder.File("garbage.m3u"), garbage);
+	WriteFile(folder.File("twice.m3u"), "garbage.m3u\ngarbage.m3u\n");
+
+	Playlist playlist;
+	std::vector<std::string> problems;
+	playlist.Add(folder.File("twice.m3u"), &problems);
+	std::vector<std::string> expected;
+	for (int i = 0; i < 5; i++) {
+		expected.push_back(folder.File("garbage.m3u") + ":"
+			+ std::to_string(i + 1) + ": gone " + std::to_string(i)
+			+ ": no such file; skipped");
+	}
+	expected.push_back(folder.File("garbage.m3u")
+		+ ": 196 more problems not shown");
+	EXPECT_EQ(problems, expected);
+	problems.clear();
+	playlist.Add(folder.File("garbage.m3u"), &problems);
+	EXPECT_TRUE(problems.empty());
 }
