@@ -2,6 +2,8 @@
 
 #include <Message.h>
 
+#include <algorithm>
+
 
 // What a caller gets for any buffer but the one being delivered.
 static const uint16 kSilence[SpectrumAnalyzer::kBins] = {};
@@ -13,7 +15,9 @@ HostController::HostController(const std::string& settingsFolder)
 	fAdaptive(true),
 	fBuffer(NULL),
 	fFrames(0),
+	fRecentRate(0),
 	fComputed(false),
+	fEmpty(true),
 	fQuitRequested(false)
 {
 }
@@ -78,11 +82,20 @@ HostController::GetFFTForBuffer(const void* buffer, long mode)
 	if (buffer == NULL || buffer != fBuffer)
 		return kSilence;
 	if (!fComputed) {
+		const int16* samples = fBuffer;
+		int32 frames = fFrames;
+		if (!fJoined.empty()) {
+			samples = fJoined.data();
+			frames = (int32)fJoined.size() / 2;
+		}
 		// Shaped levels replace every bin: the fixed mapping would be lost.
-		fAnalyzer.Compute(fBuffer, fFrames, fAdaptive ? NULL : fMagnitudes);
+		fAnalyzer.Compute(samples, frames, fAdaptive ? NULL : fMagnitudes);
 		if (fAdaptive)
 			fShaper.Shape(fAnalyzer.Decibels(), fFrames, fMagnitudes);
 		fComputed = true;
+		fEmpty = std::all_of(fMagnitudes,
+			fMagnitudes + SpectrumAnalyzer::kBins,
+			[](uint16 value) { return value == 0; });
 	}
 	return fMagnitudes;
 }
@@ -95,6 +108,34 @@ HostController::SetBuffer(const int16* buffer, int32 frames)
 	fBuffer = buffer;
 	fFrames = frames;
 	fComputed = false;
+	fJoined.clear();
+	if (buffer == NULL || frames <= 0)
+		return;
+	fEmpty = true;
+	// The end of a song or of a timed run is mostly a short buffer; taken
+	// alone, its abrupt start would light every bar.
+	const size_t kKept = (size_t)SpectrumAnalyzer::kSize * 2;
+	size_t samples = (size_t)frames * 2;
+	if (samples < kKept && !fRecent.empty()) {
+		size_t before = std::min(fRecent.size(), kKept - samples);
+		fJoined.assign(fRecent.end() - before, fRecent.end());
+		fJoined.insert(fJoined.end(), buffer, buffer + samples);
+	}
+	if (samples >= kKept)
+		fRecent.assign(buffer + samples - kKept, buffer + samples);
+	else {
+		fRecent.insert(fRecent.end(), buffer, buffer + samples);
+		if (fRecent.size() > kKept)
+			fRecent.erase(fRecent.begin(), fRecent.end() - kKept);
+	}
+}
+
+
+bool
+HostController::SpectrumEmpty()
+{
+	std::lock_guard<std::mutex> guard(fSpectrumLock);
+	return fEmpty;
 }
 
 
@@ -118,6 +159,10 @@ HostController::StartStream(int32 sampleRate)
 {
 	std::lock_guard<std::mutex> guard(fSpectrumLock);
 	fShaper.Reset(sampleRate);
+	// Frames at another rate are another time scale.
+	if (sampleRate != fRecentRate)
+		fRecent.clear();
+	fRecentRate = sampleRate;
 }
 
 

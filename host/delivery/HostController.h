@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 // What the player offers its add-ons: the spectrum of the buffer being
 // delivered, computed once and shared, and the preference store.
@@ -46,7 +47,8 @@ public:
 	virtual	status_t		SetMetaDataForTrack(void* track,
 								const BMessage* meta);
 
-	// The player, around each round of Filter calls.
+	// The player, around each round of Filter calls. A buffer shorter than
+	// the transform is seen after the frames played before it.
 			void			SetBuffer(const int16* buffer, int32 frames);
 			void			ClearBuffer();
 
@@ -56,6 +58,9 @@ public:
 	// A new song: adaptive levels start afresh at its rate.
 			void			StartStream(int32 sampleRate);
 
+	// True when the last buffer's magnitudes were all zero, or nobody
+	// asked for them: the bars have nothing left to show.
+			bool			SpectrumEmpty();
 			bool			QuitRequested() const { return fQuitRequested; }
 			void			RequestQuit() { fQuitRequested = true; }
 
@@ -70,7 +75,13 @@ private:
 			std::mutex		fSpectrumLock;
 			const int16*	fBuffer;
 			int32			fFrames;
+			// The last frames delivered, interleaved stereo, oldest first,
+			// and a short buffer joined after them.
+			std::vector<int16> fRecent;
+			int32			fRecentRate;
+			std::vector<int16> fJoined;
 			bool			fComputed;
+			bool			fEmpty;
 			uint16			fMagnitudes[SpectrumAnalyzer::kBins];
 			std::atomic<bool> fQuitRequested;
 };
