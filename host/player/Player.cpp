@@ -73,6 +73,9 @@ Player::Player(const Options& options, const Script& script,
 	fNextTimeUpdate(0),
 	fDemo(false),
 	fIndex(0),
+	fSettings(options.settings.empty()
+		? PreferenceStore::DefaultFolder() : options.settings),
+	fStoredVolume(1.0),
 	fObserver(NULL),
 	fBus(NULL),
 	fSong(-1),
@@ -269,6 +272,14 @@ Player::_OpenSong(int32 index, std::string* error)
 int
 Player::Run()
 {
+	fSettings.Load();
+	fStoredVolume = fSettings.Number("volume", 1.0, 0.0, 1.0);
+	if (fStoredVolume != fControl.Volume()) {
+		PlaybackCommand command;
+		command.kind = PlaybackCommand::kSetVolume;
+		command.volume = fStoredVolume;
+		fControl.Apply(command, PlaybackControl::Song());
+	}
 	_LoadAddOns();
 
 	if (!fOptions.record.empty()) {
@@ -331,8 +342,10 @@ Player::Run()
 	fAudio.reset();
 
 	_UnloadAddOns();
+	if (fControl.Volume() != fStoredVolume)
+		fSettings.SetNumber("volume", fControl.Volume());
 	// Each failure has been reported as it happened; the run has lost them.
-	if (fController->Preferences().StoreFailed())
+	if (fController->Preferences().StoreFailed() || !fSettings.Save())
 		fStatus = 1;
 	if (fWindowMessenger.LockTarget())
 		fWindow->Quit();

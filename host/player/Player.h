@@ -8,6 +8,7 @@
 #include "PlaybackControl.h"
 #include "PlaybackState.h"
 #include "PlayerRequests.h"
+#include "PlayerSettings.h"
 #include "Playlist.h"
 #include "Script.h"
 
@@ -148,6 +149,8 @@ private:
 			bool			fDemo;			// the demo tune is the only song
 			int32			fIndex;			// the song being read
 			PlaybackControl	fControl;
+			PlayerSettings	fSettings;
+			double			fStoredVolume;
 			PlaybackObserver* fObserver;
 			SessionBus*		fBus;
 

@@ -242,3 +242,42 @@ TEST(PlaybackRun, AnInstanceThatStopsItselfIsDestroyedAtOnce)
 	ASSERT_FALSE(log.empty());
 	EXPECT_NE(log[0].find(" runs 1"), std::string::npos) << log[0];
 }
+
+
+TEST(PlaybackRun, VolumeIsKeptWithThePlayersSettingsForTheNextRun)
+{
+	HostFolder folder;
+	WriteSongs(folder, 0.5, {"a.wav"});
+	auto volumes = [&] {
+		std::vector<std::string> seen;
+		for (const std::string& line : folder.LogLines("probe.log")) {
+			if (line.rfind("volume ", 0) == 0)
+				seen.push_back(line);
+		}
+		return seen;
+	};
+	std::string settings = folder.File("settings/player.settings");
+
+	RunResult result = RunScript(folder, "0.1 key MINUS\n0.2 key MINUS\n",
+		{"a.wav"});
+	ASSERT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(ReadFile(settings), "volume = 0.9\n");
+
+	// The next run starts where the last one left it.
+	remove(folder.File("probe.log").c_str());
+	result = RunScript(folder, "", {"a.wav"});
+	ASSERT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(volumes(), std::vector<std::string>({"volume 0.90"}));
+	EXPECT_EQ(result.err, "");
+
+	// A value that is no volume is said once and replaced; what the player
+	// does not know stays.
+	WriteFile(settings, "# mine\ncolour = blue\nvolume = loud\n");
+	remove(folder.File("probe.log").c_str());
+	result = RunScript(folder, "0.1 key MINUS\n", {"a.wav"});
+	ASSERT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(result.err, "orphix: warning: " + settings
+		+ ": volume = loud is not a number from 0 to 1; ignored\n");
+	EXPECT_EQ(volumes(), std::vector<std::string>({"volume 0.95"}));
+	EXPECT_EQ(ReadFile(settings), "colour = blue\nvolume = 0.95\n");
+}

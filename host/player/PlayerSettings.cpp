@@ -1,0 +1,183 @@
+#include "PlayerSettings.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+
+static const char* const kFileName = "player.settings";
+
+
+static std::string
+Trimmed(const std::string& text)
+{
+	size_t start = text.find_first_not_of(" \t\r");
+	if (start == std::string::npos)
+		return "";
+	size_t end = text.find_last_not_of(" \t\r");
+	return text.substr(start, end - start + 1);
+}
+
+
+static bool
+MakeFolders(const std::string& folder)
+{
+	// Every missing parent too, owner-only for the new ones.
+	for (size_t slash = folder.find('/', 1);; slash = folder.find('/',
+			slash + 1)) {
+		std::string partial = folder.substr(0, slash);
+		if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0
+			&& errno != EEXIST) {
+			return false;
+		}
+		if (slash == std::string::npos)
+			break;
+	}
+	struct stat st;
+	return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+
+PlayerSettings::PlayerSettings(const std::string& folder)
+	:
+	fFolder(folder),
+	fPath(folder + "/" + kFileName),
+	fChanged(false)
+{
+}
+
+
+void
+PlayerSettings::_Warn(const std::string& problem) const
+{
+	fprintf(stderr, "orphix: warning: %s\n", problem.c_str());
+}
+
+
+void
+PlayerSettings::Load()
+{
+	fValues.clear();
+	fChanged = false;
+	std::ifstream file(fPath);
+	if (!file)
+		return;
+	std::string line;
+	for (int32_t number = 1; std::getline(file, line); number++) {
+		std::string text = Trimmed(line);
+		if (text.empty() || text[0] == '#')
+			continue;
+		size_t equals = text.find('=');
+		std::string name = equals == std::string::npos ? ""
+			: Trimmed(text.substr(0, equals));
+		if (name.empty()) {
+			_Warn(fPath + ":" + std::to_string(number)
+				+ ": not a \"name = value\" line; ignored");
+			continue;
+		}
+		fValues[name] = Trimmed(text.substr(equals + 1));
+	}
+}
+
+
+double
+PlayerSettings::Number(const std::string& name, double fallback, double low,
+	double high)
+{
+	auto found = fValues.find(name);
+	if (found == fValues.end())
+		return fallback;
+	const char* text = found->second.c_str();
+	char* end = NULL;
+	errno = 0;
+	double value = strtod(text, &end);
+	if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value)
+		|| value < low || value > high) {
+		char range[64];
+		snprintf(range, sizeof(range), "%g to %g", low, high);
+		_Warn(fPath + ": " + name + " = " + found->second + " is not a "
+			"number from " + range + "; ignored");
+		// Said once; the next Save writes what is used instead.
+		fValues.erase(found);
+		return fallback;
+	}
+	return value;
+}
+
+
+void
+PlayerSettings::SetNumber(const std::string& name, double value)
+{
+	char text[32];
+	snprintf(text, sizeof(text), "%.3g", value);
+	SetString(name, text);
+}
+
+
+std::string
+PlayerSettings::String(const std::string& name,
+	const std::string& fallback) const
+{
+	auto found = fValues.find(name);
+	return found != fValues.end() ? found->second : fallback;
+}
+
+
+void
+PlayerSettings::SetString(const std::string& name, const std::string& value)
+{
+	auto found = fValues.find(name);
+	if (found != fValues.end() && found->second == value)
+		return;
+	fValues[name] = value;
+	fChanged = true;
+}
+
+
+bool
+PlayerSettings::Save()
+{
+	if (!fChanged)
+		return true;
+	std::string text;
+	for (const auto& [name, value] : fValues)
+		text += name + " = " + value + "\n";
+
+	std::string temp = fPath + ".new";
+	bool ok = MakeFolders(fFolder);
+	int fd = ok ? open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+		0600) : -1;
+	ok = fd >= 0;
+	for (size_t done = 0; ok && done < text.size();) {
+		ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+		if (wrote < 0 && errno == EINTR)
+			continue;
+		ok = wrote > 0;
+		if (ok)
+			done += (size_t)wrote;
+	}
+	ok = ok && fsync(fd) == 0;
+	int savedErrno = errno;
+	if (fd >= 0 && close(fd) != 0 && ok) {
+		ok = false;
+		savedErrno = errno;
+	}
+	ok = ok && rename(temp.c_str(), fPath.c_str()) == 0;
+	if (!ok) {
+		if (errno != 0)
+			savedErrno = errno;
+		if (fd >= 0)
+			unlink(temp.c_str());
+		fprintf(stderr, "orphix: cannot write %s: %s\n", fPath.c_str(),
+			strerror(savedErrno));
+		return false;
+	}
+	fChanged = false;
+	return true;
+}

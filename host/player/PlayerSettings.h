@@ -1,0 +1,43 @@
+#ifndef PLAYER_SETTINGS_H
+#define PLAYER_SETTINGS_H
+
+#include <map>
+#include <string>
+
+// The player's own settings, apart from the add-ons' preferences: a text
+// file of "name = value" lines in the settings folder, which a user may
+// read and edit. Names it does not know are kept as they are.
+class PlayerSettings {
+public:
+							PlayerSettings(const std::string& folder);
+
+	const	std::string&	Path() const { return fPath; }
+
+	// A missing file is no settings; a line that cannot be read is warned
+	// about once, naming the file and line, and left out.
+			void			Load();
+	// Atomic, and only when something changed since Load or the last Save.
+	// False with one line on standard error when it could not be written.
+			bool			Save();
+
+	// The value, or fallback when it is missing or not a number in
+	// [low, high] (which is warned about once).
+			double			Number(const std::string& name, double fallback,
+								double low, double high);
+			void			SetNumber(const std::string& name, double value);
+	// The value, or fallback when it is missing.
+			std::string		String(const std::string& name,
+								const std::string& fallback) const;
+			void			SetString(const std::string& name,
+								const std::string& value);
+
+private:
+			void			_Warn(const std::string& problem) const;
+
+			std::string		fFolder;
+			std::string		fPath;
+			std::map<std::string, std::string> fValues;
+			bool			fChanged;
+};
+
+#endif
