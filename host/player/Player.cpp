@@ -407,6 +407,8 @@ Player::_PlayList()
 {
 	fIndex = 0;
 	fControl.Play();
+	// Previous skips back past a song that cannot be played.
+	bool backwards = false;
 	while (!fStop) {
 		if (fIndex >= _CountSongs()
 			|| fControl.Status() == PlaybackState::kStopped) {
@@ -419,10 +421,16 @@ Player::_PlayList()
 		std::string error;
 		std::unique_ptr<AudioSource> source = _OpenSong(fIndex, &error);
 		if (!source) {
+			// Said once: it leaves the playlist, so that the count and the
+			// numbers are of what plays, and no later pass tries it again.
 			_Fail(error);
-			fIndex++;
+			_RemoveSong(fIndex);
+			if (backwards && fIndex > 0)
+				fIndex--;
+			_Publish();
 			continue;
 		}
+		backwards = false;
 		bigtime_t total = source->CountFrames() >= 0 && source->SampleRate() > 0
 			? source->CountFrames() * 1000000 / source->SampleRate() : -1;
 		switch (_Play(*source, total)) {
@@ -435,10 +443,22 @@ Player::_PlayList()
 				break;
 			case kPrevious:
 				fIndex = std::max(0, fIndex - 1);
+				backwards = true;
 				break;
 			case kStopped:
 				break;
 		}
+	}
+}
+
+
+void
+Player::_RemoveSong(int32 index)
+{
+	fPlaylist.RemoveSong(fDemo ? index - 1 : index);
+	for (Song& song : fSongs) {
+		if (song.index > index)
+			song.index--;
 	}
 }
 

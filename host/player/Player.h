@@ -69,6 +69,8 @@ private:
 			std::unique_ptr<AudioSource> _OpenSong(int32 index,
 								std::string* error);
 			void			_PlayList();
+			// One that cannot be opened; the songs after it move up.
+			void			_RemoveSong(int32 index);
 			// On the desktop, while stopped: waits for Play or the end.
 			void			_WaitStopped();
 			Outcome			_Play(AudioSource& source, bigtime_t total);

@@ -48,6 +48,8 @@ public:
 			int32			CountSongs() const
 								{ return (int32)fSongs.size(); }
 	const	std::string&	SongAt(int32 index) const { return fSongs[index]; }
+			void			RemoveSong(int32 index)
+								{ fSongs.erase(fSongs.begin() + index); }
 
 	// "2 x" before "10 x"; letter case ignored.
 	static	bool			NaturalLess(const std::string& a,

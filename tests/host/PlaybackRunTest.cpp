@@ -281,3 +281,25 @@ TEST(PlaybackRun, VolumeIsKeptWithThePlayersSettingsForTheNextRun)
 	EXPECT_EQ(volumes(), std::vector<std::string>({"volume 0.95"}));
 	EXPECT_EQ(ReadFile(settings), "colour = blue\nvolume = 0.95\n");
 }
+
+
+TEST(PlaybackRun, ASongThatCannotBePlayedIsSaidOnceAndLeavesThePlaylist)
+{
+	HostFolder folder;
+	WriteSongs(folder, 1, {"a.wav", "c.wav"});
+	WriteFile(folder.File("b.wav"), "not a sound");
+	// Back from c while it starts: to a, not to b again.
+	RunResult result = RunScript(folder, "1.3 key CTRL+LEFT\n",
+		{"a.wav", "b.wav", "c.wav"});
+	EXPECT_EQ(result.status, 1);
+	EXPECT_EQ(CountLines(result.err), 1) << result.err;
+	EXPECT_NE(result.err.find(folder.File("b.wav")), std::string::npos)
+		<< result.err;
+	std::vector<std::string> changes;
+	for (const std::string& line : Delivered(folder)) {
+		if (line.rfind("fc ", 0) == 0)
+			changes.push_back(line);
+	}
+	EXPECT_EQ(changes, std::vector<std::string>({"fc a", "fc c", "fc a",
+		"fc c"}));
+}
