@@ -44,6 +44,8 @@ static const BPoint kSettingsWindowOrigin(120, 150);
 static const bigtime_t kLongestHeardWait = 2000000;
 // How often a paused or stopped player on the desktop looks for requests.
 static const bigtime_t kIdleWait = 20000;
+// Bars at the top fall in a third of a second; this is for any gravity.
+static const double kLongestFall = 2.0;
 // How long listening waits for the media players to say what they play,
 // so that the first name is already theirs.
 static const std::chrono::milliseconds kPlayersAnswer(1000);
@@ -413,8 +415,10 @@ Player::_PlayList()
 		if (fIndex >= _CountSongs()
 			|| fControl.Status() == PlaybackState::kStopped) {
 			// Headless runs end with the playlist; a window stays open.
-			if (fOptions.headless)
+			if (fOptions.headless) {
+				_FallSilent();
 				break;
+			}
 			_WaitStopped();
 			continue;
 		}
@@ -468,6 +472,7 @@ Player::_WaitStopped()
 {
 	// What was read ahead of the end is heard first.
 	_DeliverHeard(true);
+	_FallSilent();
 	fControl.Stop();
 	fSongFrame = 0;
 	_Publish();
@@ -713,6 +718,34 @@ Player::_Idle()
 	std::vector<int32> requests = fRequests->TakeSettingsRequests();
 	for (int32 index : requests)
 		_OpenSettings(index);
+}
+
+
+void
+Player::_FallSilent()
+{
+	int32 rate = fSong >= 0 && fSongs[fSong].rate > 0
+		? fSongs[fSong].rate : 44100;
+	int32 frames = fOptions.bufferFrames;
+	std::vector<int16> silence((size_t)frames * 2, 0);
+	double seconds = (double)frames / rate;
+	bigtime_t start = WallNow();
+	for (int32 count = 1; !fStop && count * seconds <= kLongestFall;
+			count++) {
+		_Deliver(silence.data(), frames);
+		if (fController->SpectrumEmpty())
+			break;
+		if (fOptions.headless) {
+			_AfterTime(seconds);
+			continue;
+		}
+		// Whatever is asked meanwhile is not kept waiting for the fall.
+		fRequests->Wait(start + (bigtime_t)(count * seconds * 1e6) - WallNow());
+		if (fRequests->StopRequested() || fController->QuitRequested()
+			|| fRequests->HasCommands()) {
+			break;
+		}
+	}
 }
 
 

@@ -85,6 +85,8 @@ private:
 			void			_DropQueued();
 			// Time goes on without sound: paused or stopped.
 			void			_Idle();
+			// Silence until the bars have fallen as they would in play.
+			void			_FallSilent();
 			void			_Deliver(int16* buffer, int32 frames);
 			// Announces the song the buffer opens, if any, delivers the
 			// buffer and moves the audio time past it.

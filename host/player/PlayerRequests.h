@@ -50,6 +50,11 @@ public:
 								return taken;
 							}
 
+			bool			HasCommands()
+							{
+								std::lock_guard<std::mutex> guard(fLock);
+								return !fCommands.empty();
+							}
 	// Until something is asked or the time is up.
 			void			Wait(bigtime_t timeout)
 							{

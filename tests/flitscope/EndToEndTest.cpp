@@ -112,7 +112,8 @@ protected:
 	}
 
 	// Plays the songs through the add-on, headless, with the script given.
-	void Play(const std::string& script)
+	void Play(const std::string& script,
+		const std::vector<std::string>& extra = {})
 	{
 		// Screenshot names are taken in the test's folder.
 		std::string text = script;
@@ -127,6 +128,8 @@ protected:
 			"--screen", "640x400", "--settings", (fRoot / "settings").string(),
 			"--add-on", (fRoot / "add-ons" / "Flitscope").string(),
 			"--script", scriptPath.string()};
+		for (const std::string& argument : extra)
+			args.push_back(argument);
 		args.insert(args.end(), fSongs.begin(), fSongs.end());
 		std::vector<char*> argv;
 		for (std::string& arg : args)
@@ -185,6 +188,20 @@ protected:
 		EXPECT_GT(text, 20);
 	}
 
+	// Lit bars make the inside of the box more than its background.
+	static bool BoxIsEmpty(const Screenshot& shot, BPoint pointer)
+	{
+		const BPoint at = pointer + kOffset;
+		uint32 background = shot.At((int32)at.x + 1, (int32)at.y + 1);
+		for (int32 y = 1; y < 15; y++) {
+			for (int32 x = 1; x < 33; x++) {
+				if (shot.At((int32)at.x + x, (int32)at.y + y) != background)
+					return false;
+			}
+		}
+		return true;
+	}
+
 	fs::path fRoot;
 	std::vector<std::string> fSongs;
 };
@@ -240,4 +257,34 @@ TEST_F(FlitscopeEndToEndTest, BoxTipAndPaletteThroughThePlayer)
 	ExpectBox(again, BPoint(300, 200), kFrame);
 	ExpectTip(again, BPoint(300, 200), TipWidth("First Light"), kFrame,
 		kBackground);
+}
+
+
+// Stopped or at the end, the bars fall as they do in play, down to nothing;
+// paused, they hold.
+TEST_F(FlitscopeEndToEndTest, BarsFallToNothingWhenThePlayingEnds)
+{
+	WriteSong("Short", 1.0);
+	struct Case {
+		const char* what;
+		const char* script;
+	} cases[] = {
+		{"at the end", ""},
+		{"stopped", "0.7 key CTRL+.\n"},
+	};
+	for (const Case& c : cases) {
+		std::string end = (fRoot / "end.png").string();
+		fs::remove(end);
+		Play(std::string("0.0 pointer 300 200\n0.65 screenshot playing.png\n")
+			+ c.script, {"--screenshot", end});
+		EXPECT_FALSE(BoxIsEmpty(Shot("playing.png"), BPoint(300, 200)))
+			<< c.what;
+		Screenshot last(end);
+		ExpectBox(last, BPoint(300, 200), kBlack);
+		EXPECT_TRUE(BoxIsEmpty(last, BPoint(300, 200))) << c.what;
+	}
+
+	Play("0.0 pointer 300 200\n0.6 key SPACE\n1.5 screenshot paused.png\n"
+		"1.6 quit\n");
+	EXPECT_FALSE(BoxIsEmpty(Shot("paused.png"), BPoint(300, 200)));
 }

@@ -128,7 +128,7 @@ TEST(PlaybackRun, VolumeKeysTellTheAddOnsAndLeaveTheSoundAsItIs)
 }
 
 
-TEST(PlaybackRun, StopEndsAHeadlessRunWithNothingMoreDelivered)
+TEST(PlaybackRun, StopEndsAHeadlessRunWithNothingMoreOfTheSongDelivered)
 {
 	HostFolder folder;
 	WriteSongs(folder, 3, {"a.wav", "b.wav"});
@@ -137,7 +137,11 @@ TEST(PlaybackRun, StopEndsAHeadlessRunWithNothingMoreDelivered)
 	ASSERT_EQ(result.status, 0) << result.err;
 	EXPECT_EQ(Delivered(folder), std::vector<std::string>({"fc a",
 		"1 0-900"}));
-	EXPECT_EQ(folder.LogLines("probe.log").back(), "destroy");
+	std::vector<std::string> log = folder.LogLines("probe.log");
+	EXPECT_EQ(log.back(), "destroy");
+	// The bars fall in silence, a few buffers long.
+	ASSERT_GE(log.size(), 3u);
+	EXPECT_EQ(log[log.size() - 2], "silence 800");
 }
 
 

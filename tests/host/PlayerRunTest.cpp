@@ -109,13 +109,15 @@ TEST(PlayerRun, CallbacksComeInTheContractsOrder)
 		std::string word = line.substr(0, line.find(' '));
 		if (word == "filter")
 			word += " " + line.substr(7, line.find(' ', 7) - 7);
-		if (shape.empty() || shape.back() != word || word != "filter 1000")
+		if (shape.empty() || shape.back() != word
+			|| (word != "filter 1000" && word != "silence"))
 			shape.push_back(word);
 	}
-	// 22050 frames: 22 of 1000 and one of 50; 11025: 11 and one of 25.
+	// 22050 frames: 22 of 1000 and one of 50; 11025: 11 and one of 25; then
+	// silence while the bars fall.
 	std::vector<std::string> expected = {"instantiate", "filechange",
 		"filter 1000", "filter 50", "filechange", "filter 1000", "filter 25",
-		"destroy"};
+		"silence", "destroy"};
 	EXPECT_EQ(shape, expected);
 	EXPECT_EQ(CountPrefix(log, "filter 1000"), 22 + 11);
 }
