@@ -23,6 +23,9 @@ struct Options {
 	float			pointerY = 0;
 	double			seconds = -1;		// < 0: to the end
 	bool			headless = false;
+	// Set by the player, not the command line: no display, but a song to
+	// hear, so the virtual screen runs in real time with sound.
+	bool			windowless = false;
 	bool			mute = false;			// on the desktop: no sound
 	bool			adaptiveLevels = true;	// --levels adaptive, else fixed
 	bool			list = false;

@@ -63,20 +63,26 @@ Run(int argc, char** argv)
 		return 2;
 	}
 
-	// Real windows when there is a desktop; else the screen is virtual,
-	// and so is time.
+	// Real windows when there is a desktop; else the screen is virtual.
+	// Time is virtual too for what renders pictures offline; a song played
+	// from a console is heard, in real time.
 	DesktopSession desktop;
+	bool offline = options.headless || !options.script.empty()
+		|| !options.record.empty() || !options.screenshot.empty();
 	if (DesktopSession::Wanted(options.headless)) {
 		if (!desktop.Open(options.scale, options.pointerSource, &error)) {
 			fprintf(stderr, "orphix: warning: %s; using the virtual screen\n",
 				error.c_str());
 		}
+	} else if (!offline) {
+		fprintf(stderr, "orphix: no display; playing on a virtual screen\n");
 	}
-	options.headless = !desktop.IsOpen();
+	options.windowless = !desktop.IsOpen() && !offline;
+	options.headless = !desktop.IsOpen() && offline;
 
 	BPrivate::Clock::Default().SetMode(options.headless
 		? BPrivate::Clock::kVirtual : BPrivate::Clock::kReal);
-	if (options.headless) {
+	if (!desktop.IsOpen()) {
 		BPrivate::Display::Default().SetScreenSize(options.screenWidth,
 			options.screenHeight);
 	}
@@ -123,7 +129,9 @@ Run(int argc, char** argv)
 			if (!mpris->Start(&error))
 				mpris.reset();
 		}
-		if (!mpris) {
+		// Without a display there is mostly no session either; that is
+		// no news.
+		if (!mpris && !options.windowless) {
 			fprintf(stderr, "orphix: warning: %s; media keys and other "
 				"programs cannot control the player\n", error.c_str());
 		}

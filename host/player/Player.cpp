@@ -414,8 +414,9 @@ Player::_PlayList()
 	while (!fStop) {
 		if (fIndex >= _CountSongs()
 			|| fControl.Status() == PlaybackState::kStopped) {
-			// Headless runs end with the playlist; a window stays open.
-			if (fOptions.headless) {
+			// Headless runs end with the playlist, as do those without a
+			// display; a window stays open.
+			if (fOptions.headless || fOptions.windowless) {
 				_FallSilent();
 				break;
 			}

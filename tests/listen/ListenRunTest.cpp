@@ -442,3 +442,66 @@ TEST_F(ListenTest, AStallIsWaitedOutAndALostServerEndsTheRunCleanly)
 	EXPECT_GT(gif->ImageCount, 0);
 	DGifCloseFile(gif, &error);
 }
+
+
+// With no display and nothing to render, a song is heard as it plays: at
+// its own pace, through the sound server, on the virtual screen. What
+// renders offline still runs as fast as it can, silently.
+TEST_F(ListenTest, WithoutADisplayASongIsHeardInRealTime)
+{
+	ASSERT_TRUE(fSound.IsRunning());
+	std::string tone = fFolder.File("tone.wav");
+	WriteSine(tone, 1000, 0.5, 1.5, 44100, 2);
+	std::string heard = fFolder.File("heard.raw");
+	pid_t recorder = Spawn({"parec", "--device", SoundServer::kMonitorName,
+		"--raw", "--format=s16le", "--rate=44100", "--channels=2"},
+		fSound.Environment(), heard);
+	ASSERT_GT(recorder, 0);
+
+	auto started = std::chrono::steady_clock::now();
+	pid_t player = Spawn({ORPHIX_PROGRAM, "--settings",
+		fFolder.File("settings"), "--add-on", kProbe, tone},
+		Environment(NULL), fFolder.File("out"), fFolder.File("err"),
+		fFolder.Path());
+	ASSERT_GT(player, 0);
+	fRun = player;
+	RunResult result = Finish();
+	double seconds = std::chrono::duration<double>(
+		std::chrono::steady_clock::now() - started).count();
+	kill(recorder, SIGTERM);
+	WaitFor(recorder);
+
+	ASSERT_EQ(result.status, 0) << result.err;
+	EXPECT_EQ(result.err, "orphix: no display; playing on a virtual screen\n");
+	EXPECT_GE(seconds, 1.4);
+	EXPECT_LT(seconds, 10.0);
+	// The add-ons saw it all, as ever.
+	EXPECT_GE(Log().buffers.size(), 64u);
+	// And the server's output carried the tone: loud samples, not silence.
+	std::string samples = ReadFile(heard);
+	size_t loud = 0;
+	for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+		int16 value = (int16)((uint8)samples[i] | (uint8)samples[i + 1] << 8);
+		loud += std::abs(value) > 8000;
+	}
+	EXPECT_GT(loud, 44100u) << samples.size() << " bytes heard";
+
+	// Rendering offline, or told to be headless: fast, silent, no line.
+	for (std::vector<std::string> offline : {
+			std::vector<std::string>{"--headless"},
+			std::vector<std::string>{"--screenshot", fFolder.File("end.png")}}) {
+		std::vector<std::string> all = {ORPHIX_PROGRAM, "--settings",
+			fFolder.File("settings"), "--add-on", kProbe};
+		all.insert(all.end(), offline.begin(), offline.end());
+		all.push_back(tone);
+		started = std::chrono::steady_clock::now();
+		fRun = Spawn(all, Environment(NULL), fFolder.File("out"),
+			fFolder.File("err"), fFolder.Path());
+		result = Finish();
+		seconds = std::chrono::duration<double>(
+			std::chrono::steady_clock::now() - started).count();
+		EXPECT_EQ(result.status, 0) << offline[0] << ": " << result.err;
+		EXPECT_EQ(result.err, "") << offline[0];
+		EXPECT_LT(seconds, 1.2) << offline[0];
+	}
+}
