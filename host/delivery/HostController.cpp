@@ -50,6 +50,15 @@ HostController::Quit()
 
 
 void
+HostController::RequestQuit()
+{
+	fQuitRequested = true;
+	if (fQuitHandler)
+		fQuitHandler();
+}
+
+
+void
 HostController::DisableInterface(const char* id)
 {
 }

@@ -8,6 +8,7 @@
 #include <pluginproto.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -62,7 +63,11 @@ public:
 	// asked for them: the bars have nothing left to show.
 			bool			SpectrumEmpty();
 			bool			QuitRequested() const { return fQuitRequested; }
-			void			RequestQuit() { fQuitRequested = true; }
+			void			RequestQuit();
+	// Called on the asking thread when an add-on asks to quit, so that a
+	// player waiting for requests need not look for it.
+			void			SetQuitHandler(std::function<void()> handler)
+								{ fQuitHandler = std::move(handler); }
 
 			PreferenceStore& Preferences() { return fPreferences; }
 
@@ -84,6 +89,7 @@ private:
 			bool			fEmpty;
 			uint16			fMagnitudes[SpectrumAnalyzer::kBins];
 			std::atomic<bool> fQuitRequested;
+			std::function<void()> fQuitHandler;
 };
 
 #endif

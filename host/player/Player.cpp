@@ -42,8 +42,9 @@ static const bigtime_t kFrameInterval = 40000;
 static const BPoint kSettingsWindowOrigin(120, 150);
 // A card whose queue stops moving for this long is given up on.
 static const bigtime_t kLongestHeardWait = 2000000;
-// How often a paused or stopped player on the desktop looks for requests.
-static const bigtime_t kIdleWait = 20000;
+// A paused or stopped player on the desktop is woken by every request; it
+// looks again now and then all the same.
+static const bigtime_t kIdleWait = 1000000;
 // Bars at the top fall in a third of a second; this is for any gravity.
 static const double kLongestFall = 2.0;
 // How long listening waits for the media players to say what they play,
@@ -70,6 +71,7 @@ Player::Player(const Options& options, const Script& script,
 	fLatencyLog(getenv("ORPHIX_LATENCY_LOG") != NULL
 		? getenv("ORPHIX_LATENCY_LOG") : ""),
 	fAudioFailed(false),
+	fPausedRate(0),
 	fRecording(false),
 	fNextFrame(kFrameInterval),
 	fNextTimeUpdate(0),
@@ -100,6 +102,7 @@ Player::Player(const Options& options, const Script& script,
 	fController.reset(new HostController(options.settings.empty()
 		? PreferenceStore::DefaultFolder() : options.settings));
 	fController->SetAdaptiveLevels(options.adaptiveLevels);
+	fController->SetQuitHandler([requests] { requests->Wake(); });
 }
 
 
@@ -474,6 +477,9 @@ Player::_WaitStopped()
 	// What was read ahead of the end is heard first.
 	_DeliverHeard(true);
 	_FallSilent();
+	// An open device would go on playing silence; Play opens it again.
+	if (fAudio)
+		fAudio->Close();
 	fControl.Stop();
 	fSongFrame = 0;
 	_Publish();
@@ -688,11 +694,59 @@ Player::_SeekTo(AudioSource& source, int64 frame, int64* readFrame,
 void
 Player::_PausedChanged()
 {
-	bool paused = fControl.IsPaused();
-	if (fAudio && fAudio->IsOpen())
-		fAudio->SetPaused(paused);
-	if (!paused)
-		fRepace = true;
+	if (fControl.IsPaused()) {
+		if (!fAudio || !fAudio->IsOpen())
+			return;
+		// A paused device would still have its thread feed the sound server
+		// silence, as often as in play. The card is let go instead, and
+		// what it had not begun to play is queued again on resume.
+		fPausedRate = fAudio->SampleRate();
+		HeardQueue::Buffer buffer;
+		while (fHeard.Pop(&buffer))
+			fUnheard.push_back(std::move(buffer));
+		fAudio->Close();
+		fHeard.Reset();
+		return;
+	}
+	fRepace = true;
+	if (fPausedRate <= 0)
+		return;
+	int32 rate = fPausedRate;
+	fPausedRate = 0;
+	std::vector<HeardQueue::Buffer> unheard;
+	unheard.swap(fUnheard);
+	std::string error;
+	if (!fAudio->Open(rate, &error)) {
+		fprintf(stderr, "orphix: warning: %s; playing silently\n",
+			error.c_str());
+		fAudioFailed = true;
+		for (HeardQueue::Buffer& buffer : unheard) {
+			_Step(buffer.samples.data(), buffer.frames, rate, buffer.song,
+				buffer.songFrame);
+		}
+		fWallStart = WallNow() - fClockTime;
+		return;
+	}
+	for (HeardQueue::Buffer& buffer : unheard) {
+		fHeard.Push(buffer.samples.data(), buffer.frames, WallNow(),
+			buffer.song, buffer.songFrame);
+		fAudio->Play(_Scaled(buffer.samples.data(), buffer.frames),
+			buffer.frames);
+	}
+}
+
+
+const int16*
+Player::_Scaled(const int16* buffer, int32 frames)
+{
+	// The add-ons see the sound as it is; only the card plays it softer.
+	double volume = fControl.Volume();
+	if (volume >= 1.0)
+		return buffer;
+	fScaled.assign(buffer, buffer + (size_t)frames * 2);
+	for (int16& sample : fScaled)
+		sample = (int16)std::lround(sample * volume);
+	return fScaled.data();
 }
 
 
@@ -702,6 +756,7 @@ Player::_DropQueued()
 	if (fAudio && fAudio->IsOpen())
 		fAudio->Clear();
 	fHeard.Reset();
+	fUnheard.clear();
 }
 
 
@@ -971,15 +1026,7 @@ Player::_Hear(const int16* buffer, int32 frames, int32 rate)
 			return false;
 		}
 	}
-	// The add-ons see the sound as it is; only the card plays it softer.
-	double volume = fControl.Volume();
-	if (volume < 1.0) {
-		fScaled.assign(buffer, buffer + (size_t)frames * 2);
-		for (int16& sample : fScaled)
-			sample = (int16)std::lround(sample * volume);
-		buffer = fScaled.data();
-	}
-	if (!fAudio->Play(buffer, frames)) {
+	if (!fAudio->Play(_Scaled(buffer, frames), frames)) {
 		fprintf(stderr, "orphix: warning: the sound device stopped; playing "
 			"silently\n");
 		// What it took will not be heard; its pictures go now.

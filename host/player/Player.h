@@ -101,6 +101,8 @@ private:
 			// Queues the buffer to the sound card on the desktop, paced by
 			// it; false when there is no card to hear it.
 			bool			_Hear(const int16* buffer, int32 frames, int32 rate);
+			// The buffer at the volume, for the card.
+			const int16*	_Scaled(const int16* buffer, int32 frames);
 			// Delivers the queued buffers whose sound has started; with
 			// untilEmpty, waits for the rest to be heard too.
 			void			_DeliverHeard(bool untilEmpty);
@@ -145,6 +147,10 @@ private:
 			std::string		fLatencyLog;
 			std::vector<bigtime_t> fHeardDelays;
 			bool			fAudioFailed;
+			// Paused, the card is closed: its rate, and what it had not
+			// begun to play.
+			int32			fPausedRate;
+			std::vector<HeardQueue::Buffer> fUnheard;
 			bool			fRecording;
 			bigtime_t		fNextFrame;
 			bigtime_t		fNextTimeUpdate;

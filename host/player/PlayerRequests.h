@@ -55,6 +55,13 @@ public:
 								std::lock_guard<std::mutex> guard(fLock);
 								return !fCommands.empty();
 							}
+	// Ends a Wait, as when something else than these needs looking at.
+			void			Wake()
+							{
+								std::lock_guard<std::mutex> guard(fLock);
+								fWoken = true;
+								fChanged.notify_all();
+							}
 	// Until something is asked or the time is up.
 			void			Wait(bigtime_t timeout)
 							{
@@ -62,9 +69,11 @@ public:
 								fChanged.wait_for(guard,
 									std::chrono::microseconds(timeout),
 									[this] {
-										return fStop || !fCommands.empty()
+										return fStop || fWoken
+											|| !fCommands.empty()
 											|| !fSettings.empty();
 									});
+								fWoken = false;
 							}
 
 private:
@@ -75,6 +84,7 @@ private:
 							}
 
 			std::atomic<bool> fStop{false};
+			bool			fWoken = false;
 			std::mutex		fLock;
 			std::condition_variable fChanged;
 			std::vector<int32> fSettings;

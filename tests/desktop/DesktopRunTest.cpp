@@ -506,7 +506,9 @@ TEST_F(DesktopRun, FileChangeComesWithTheFirstHeardBufferOfItsSong)
 		while (std::getline(lines, line)) {
 			if (line.rfind("filechange ", 0) == 0)
 				changes.emplace_back(line.substr(11, line.find('|') - 11), frames);
-			else if (line.rfind("filter ", 0) == 0)
+			// Not the silence the bars fall in at the end.
+			else if (line.rfind("filter ", 0) == 0
+				&& line.find(" silent :") == std::string::npos)
 				frames += std::stoll(line.substr(7));
 		}
 		return frames >= 2 * kSong;

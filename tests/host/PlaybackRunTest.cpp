@@ -47,7 +47,9 @@ Delivered(const HostFolder& folder)
 			result.push_back("fc " + line.substr(11, line.find('|') - 11));
 			continue;
 		}
-		if (line.rfind("filter ", 0) != 0)
+		// Silence after the end, as the bars fall, is no song's.
+		if (line.rfind("filter ", 0) != 0
+			|| line.find(" silent :") != std::string::npos)
 			continue;
 		std::istringstream words(line.substr(7));
 		int32 count, start, end, bufferTag;
@@ -141,7 +143,8 @@ TEST(PlaybackRun, StopEndsAHeadlessRunWithNothingMoreOfTheSongDelivered)
 	EXPECT_EQ(log.back(), "destroy");
 	// The bars fall in silence, a few buffers long.
 	ASSERT_GE(log.size(), 3u);
-	EXPECT_EQ(log[log.size() - 2], "silence 800");
+	EXPECT_EQ(log[log.size() - 2].rfind("filter 800 at 0 0 0 "), 0u);
+	EXPECT_NE(log[log.size() - 2].find(" silent :"), std::string::npos);
 }
 
 

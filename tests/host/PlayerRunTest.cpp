@@ -109,6 +109,8 @@ TEST(PlayerRun, CallbacksComeInTheContractsOrder)
 		std::string word = line.substr(0, line.find(' '));
 		if (word == "filter")
 			word += " " + line.substr(7, line.find(' ', 7) - 7);
+		if (line.find(" silent :") != std::string::npos)
+			word = "silence";
 		if (shape.empty() || shape.back() != word
 			|| (word != "filter 1000" && word != "silence"))
 			shape.push_back(word);
@@ -119,7 +121,11 @@ TEST(PlayerRun, CallbacksComeInTheContractsOrder)
 		"filter 1000", "filter 50", "filechange", "filter 1000", "filter 25",
 		"silence", "destroy"};
 	EXPECT_EQ(shape, expected);
-	EXPECT_EQ(CountPrefix(log, "filter 1000"), 22 + 11);
+	EXPECT_EQ(CountPrefix(log, "filter 1000"), 22 + 11
+		+ (int32)std::count_if(log.begin(), log.end(),
+			[](const std::string& line) {
+				return line.find(" silent :") != std::string::npos;
+			}));
 }
 
 
@@ -213,7 +219,9 @@ TEST(PlayerRun, SineLandsInItsBinAndOtherBuffersGetZeros)
 
 		int32 checked = 0;
 		for (const std::string& line : folder.LogLines("probe.log")) {
-			if (line.rfind("filter ", 0) != 0)
+			// The bars falling after the song are no part of it.
+			if (line.rfind("filter ", 0) != 0
+				|| line.find(" silent :") != std::string::npos)
 				continue;
 			EXPECT_NE(line.find(" shared 1 foreign 0 "), std::string::npos)
 				<< line.substr(0, 40);

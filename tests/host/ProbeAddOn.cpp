@@ -68,14 +68,6 @@ Filter(void* data, short* buffer, int32 count, filter_info* info)
 		probe->volume = info->volume;
 	}
 	const uint16* magnitudes = probe->controller->GetFFTForBuffer(buffer, 3);
-	// What the player gives while the bars fall, after the sound ended.
-	bool silent = true;
-	for (int32 i = 0; i < 2 * count && silent; i++)
-		silent = buffer[i] == 0;
-	if (silent && count > 0) {
-		Log(probe, "silence " + std::to_string(count));
-		return 0;
-	}
 	const uint16* again = probe->controller->GetFFTForBuffer(buffer, 3);
 	short other[2048] = {};
 	const uint16* foreign = probe->controller->GetFFTForBuffer(other, 3);
@@ -102,6 +94,12 @@ Filter(void* data, short* buffer, int32 count, filter_info* info)
 			+ now.tv_nsec / 1000) + " first "
 			+ std::to_string(first < count ? first : -1);
 	}
+	// As the player gives while the bars fall, after the sound ended.
+	bool silent = count > 0;
+	for (int32 i = 0; i < 2 * count && silent; i++)
+		silent = buffer[i] == 0;
+	if (silent)
+		line += " silent";
 	line += " :";
 	for (int32 i = 0; i < 256; i++)
 		line += " " + std::to_string(magnitudes[i]);
