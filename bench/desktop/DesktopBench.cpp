@@ -6,7 +6,11 @@
 // much: a bare X client that puts up the two boxes, and nothing else, as
 // often as the player has buffers.
 //
+// Last, what it costs paused next to playing, muted and with sound.
+//
 // bench_desktop [PROGRAM]   (default: the orphix built beside it)
+
+#include "PausedCost.h"
 
 #include <DemoTune.h>
 
@@ -289,6 +293,8 @@ main(int argc, char** argv)
 	}
 	if (barePid > 0)
 		bare = Measure(barePid, server);
+	// Reported after the table below, measured while the server is up.
+	std::string pausedRows = PausedCostRows(program, env, server, folder, song);
 	kill(server, SIGTERM);
 	waitpid(server, NULL, 0);
 
@@ -335,5 +341,6 @@ main(int argc, char** argv)
 			bare.server * 1000 / span, "(for scale)");
 	} else
 		fprintf(stderr, "bench_desktop: the bare X client failed\n");
+	printf("\n%s", pausedRows.c_str());
 	return 0;
 }

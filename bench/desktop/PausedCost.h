@@ -1,0 +1,16 @@
+#ifndef PAUSED_COST_H
+#define PAUSED_COST_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// What the player costs paused, next to playing, on the given X server:
+// muted, and with sound on a sound server of its own when PulseAudio is
+// installed: rows for the benchmark's report, never a verdict.
+std::string PausedCostRows(const std::string& program,
+	const std::vector<std::string>& environment, pid_t xServer,
+	const std::string& folder, const std::string& song);
+
+#endif
