@@ -789,6 +789,59 @@ TEST_F(DesktopRun, KeysPauseSkipSeekAndQuit)
 }
 
 
+// Paused, the card is let go; on resume what it had not played is played,
+// so every buffer of the song still comes once, in order, none cut.
+TEST_F(DesktopRun, PauseWithACardLosesAndRepeatsNothing)
+{
+	WriteRamp(fFolder + "/a.wav", 3, 8000, 1);
+	std::string probeLog = fFolder + "/probe.log";
+	fPlayer = spawn({ORPHIX_PROGRAM, "--settings", fSettings, "--add-on",
+		PROBE_ADD_ON, "--buffer", "800", fFolder + "/a.wav"}, fScreen.Name(),
+		fLog, {"SDL_AUDIODRIVER=dummy", "HOST_PROBE_LOG=" + probeLog});
+	ASSERT_GT(fPlayer, 0);
+	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+		<< Log();
+	MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
+	ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
+		"'^Orphix$' windowfocus --sync").c_str()), 0);
+	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 5; }))
+		<< Log();
+	auto key = [&](const char* name) {
+		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
+			+ name).c_str()), 0);
+	};
+	key("space");
+	int32 held = -1;
+	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on while paused";
+	key("space");
+	// The end: the bars fall in silence, and it is stopped.
+	EXPECT_TRUE(wait_for([&] {
+		return read_file(probeLog).find(" silent :") != std::string::npos;
+	}, 15000)) << "the song did not end";
+	kill(fPlayer, SIGTERM);
+	ASSERT_EQ(WaitPlayer(10000), 0) << Log();
+
+	std::vector<int32> firsts;
+	std::istringstream lines(read_file(probeLog));
+	std::string line;
+	while (std::getline(lines, line)) {
+		if (line.rfind("filter ", 0) != 0
+			|| line.find(" silent :") != std::string::npos)
+			continue;
+		std::istringstream words(line.substr(7));
+		int32 count, first;
+		std::string at;
+		words >> count >> at >> first;
+		EXPECT_EQ(count, 800) << line.substr(0, 40);
+		firsts.push_back(first);
+	}
+	std::vector<int32> expected;
+	for (int32 first = 0; first < 3000; first += 100)
+		expected.push_back(first);
+	EXPECT_EQ(firsts, expected);
+}
+
+
 // Media keys and other programs: playerctl on a session bus of the test's
 // own drives the player and reads what it plays.
 TEST_F(DesktopRun, SessionBusControlsThePlayerAndTellsWhatPlays)
