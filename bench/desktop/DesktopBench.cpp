@@ -283,6 +283,8 @@ main(int argc, char** argv)
 	pid_t playerPid = Spawn({program, "--mute", "--settings", folder + "/settings",
 		"--seconds", std::to_string((int)kTo + 2), song}, env, log);
 	Steady player = Measure(playerPid, server);
+	// Reported after the table below.
+	std::string pausedRows = PausedCostRows(program, env, server, folder, song);
 
 	// The bare client on the same server.
 	Steady bare;
@@ -293,8 +295,6 @@ main(int argc, char** argv)
 	}
 	if (barePid > 0)
 		bare = Measure(barePid, server);
-	// Reported after the table below, measured while the server is up.
-	std::string pausedRows = PausedCostRows(program, env, server, folder, song);
 	kill(server, SIGTERM);
 	waitpid(server, NULL, 0);
 

@@ -108,20 +108,29 @@ MeasureRun(const std::vector<std::string>& args,
 	if (program <= 0)
 		return cost;
 	sleepUntil(start + std::chrono::duration<double>(kFrom));
+	auto from = std::chrono::steady_clock::now();
 	double programFrom = Cpu(program), xFrom = Cpu(xServer);
 	double soundFrom = Cpu(sound);
 	long wakeFrom = WakeUps(program);
 	sleepUntil(start + std::chrono::duration<double>(kTo));
-	const double span = kTo - kFrom;
+	const double span = std::chrono::duration<double>(
+		std::chrono::steady_clock::now() - from).count();
 	bool running = waitpid(program, NULL, WNOHANG) == 0;
+	// A process that cannot be read, or a wait that did not wait, is no
+	// figure.
+	if (running && (wakeFrom == 0 || span < (kTo - kFrom) / 2)) {
+		fprintf(stderr, "bench_desktop: could not measure pid %d (%.1f s, "
+			"%ld wake-ups at the start)\n", (int)program, span, wakeFrom);
+		running = false;
+	}
 	if (running) {
 		cost.program = (Cpu(program) - programFrom) * 1000 / span;
 		cost.xServer = (Cpu(xServer) - xFrom) * 1000 / span;
 		cost.sound = (Cpu(sound) - soundFrom) * 1000 / span;
 		cost.wakeUps = (WakeUps(program) - wakeFrom) / span;
-		kill(program, SIGTERM);
-		waitpid(program, NULL, 0);
 	}
+	kill(program, SIGTERM);
+	waitpid(program, NULL, 0);
 	return cost;
 }
 
@@ -198,7 +207,7 @@ PausedCostRows(const std::string& program,
 		Cost cost = MeasureRun(args, env, log, xServer,
 			run.muted ? -1 : sound);
 		if (cost.program < 0) {
-			fprintf(stderr, "bench_desktop: the run \"%s\" ended early\n",
+			fprintf(stderr, "bench_desktop: no figures for \"%s\"\n",
 				run.what);
 			continue;
 		}
