@@ -420,6 +420,8 @@ Player::_PlayList()
 			// Headless runs end with the playlist, as do those without a
 			// display; a window stays open.
 			if (fOptions.headless || fOptions.windowless) {
+				// The bars fall after the last sound is heard.
+				_DeliverHeard(true);
 				_FallSilent();
 				break;
 			}
