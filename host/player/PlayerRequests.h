@@ -20,6 +20,8 @@ public:
 								fStop = true;
 								_Wake();
 							}
+			// Safe in a signal handler: only the lock-free flag, no wake.
+			void			MarkStopped() { fStop = true; }
 			bool			StopRequested() const { return fStop; }
 
 			void			RequestSettings(int32 instance)
