@@ -235,6 +235,7 @@ SdlBackend::SdlBackend()
 	fWakePending(false),
 	fHolds(0),
 	fWakeHeld(false),
+	fShowHeld(false),
 	fScale(1),
 	fRestack(false),
 	fLogLatency(getenv("ORPHIX_LATENCY_LOG") != NULL),
@@ -510,20 +511,33 @@ SdlBackend::SetWake(std::function<void()> wake)
 }
 
 bool
-SdlBackend::_KeptForReleaseLocked()
+SdlBackend::_KeptForReleaseLocked(bool wake)
 {
-	// While presents are held, what would go now waits for their release.
 	if (fHolds == 0)
 		return false;
-	fWakeHeld = true;
+	if (wake)
+		fWakeHeld = true;
+	else
+		fShowHeld = true;
 	return true;
+}
+
+bool
+SdlBackend::_EventsLeft() const
+{
+	// The watcher sees only what is still unread on the socket: what SDL's
+	// own calls (a sync after a put, a pointer or keymap query) read into
+	// Xlib's queue after the pump is known here alone. Below the poll
+	// sentinel: the events SDL makes, not the marker of its pump.
+	return XConnection::HasQueuedEvents(fEventDisplay)
+		|| SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1);
 }
 
 void
 SdlBackend::_Wake()
 {
 	std::lock_guard<std::mutex> held(fLock);
-	if (_KeptForReleaseLocked())
+	if (_KeptForReleaseLocked(true))
 		return;
 	if (fWakePending || !fWake)
 		return;
@@ -535,6 +549,7 @@ void
 SdlBackend::HoldPresents(bool hold)
 {
 	bool wake;
+	bool show;
 	{
 		std::lock_guard<std::mutex> held(fLock);
 		if (hold) {
@@ -545,10 +560,15 @@ SdlBackend::HoldPresents(bool hold)
 			return;
 		fHolds--;
 		wake = fHolds == 0 && fWakeHeld;
-		if (wake)
-			fWakeHeld = false;
+		show = fHolds == 0 && fShowHeld;
+		if (fHolds == 0)
+			fWakeHeld = fShowHeld = false;
 	}
+	// Events and window changes need the main thread, whatever the
+	// pixels could do here.
 	if (wake)
+		_Wake();
+	else if (show)
 		_Show();
 }
 
@@ -557,7 +577,7 @@ SdlBackend::_Show()
 {
 	{
 		std::lock_guard<std::mutex> held(fLock);
-		if (_KeptForReleaseLocked())
+		if (_KeptForReleaseLocked(false))
 			return;
 	}
 	if (!_PresentHere())
@@ -702,6 +722,10 @@ SdlBackend::Serve()
 		fServed++;
 	}
 	fServedChanged.notify_all();
+	// Read but not handled: served again at once, not when the socket
+	// next has something.
+	if (_EventsLeft())
+		_Wake();
 }
 
 void
@@ -712,6 +736,7 @@ SdlBackend::_StartWatching(void* xDisplay)
 	int fd = XConnection::FileDescriptorOf(xDisplay);
 	if (fd < 0)
 		return;
+	fEventDisplay = xDisplay;
 	fWatching = true;
 	fWatcher = std::thread([this, fd] { _Watch(fd); });
 }

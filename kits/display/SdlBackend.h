@@ -69,7 +69,11 @@ private:
 
 							SdlBackend();
 			void			_Wake();
-			bool			_KeptForReleaseLocked();
+	// While presents are held, what is asked waits for their release; a
+	// wake (for the main thread) is then never left to a present here.
+			bool			_KeptForReleaseLocked(bool wake);
+	// Events the main thread has already read but not yet handled.
+			bool			_EventsLeft() const;
 	// After pixels change: put them up here and now when only pixels
 	// changed, else wake the main thread for it.
 			void			_Show();
@@ -105,6 +109,7 @@ private:
 			bool			fWakePending;
 			int32			fHolds;
 			bool			fWakeHeld;
+			bool			fShowHeld;
 
 	// Fixed once created.
 			int32			fScale;
@@ -137,6 +142,7 @@ private:
 	// that it need not poll for them.
 			std::thread		fWatcher;
 			int				fStopWatching[2];
+			void*			fEventDisplay = nullptr;	// SDL's own X connection
 			std::mutex		fServedLock;
 			std::condition_variable fServedChanged;
 			uint64			fServed;

@@ -219,4 +219,11 @@ XConnection::FileDescriptorOf(void* display)
 	return display != nullptr ? ConnectionNumber((::Display*)display) : -1;
 }
 
+bool
+XConnection::HasQueuedEvents(void* display)
+{
+	return display != nullptr
+		&& XEventsQueued((::Display*)display, QueuedAlready) > 0;
+}
+
 }	// namespace BPrivate

@@ -44,6 +44,9 @@ public:
 	// The file descriptor of another connection (an Xlib Display*), to
 	// wait on for its events.
 	static	int				FileDescriptorOf(void* display);
+	// Whether that connection holds events already read from the server,
+	// which its socket no longer shows. Only on the thread that reads it.
+	static	bool			HasQueuedEvents(void* display);
 
 private:
 							XConnection();

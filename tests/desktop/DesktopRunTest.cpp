@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -1049,6 +1050,72 @@ TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 	})) << "the title did not follow the wider window; log:\n" << Log();
 	EXPECT_EQ(fMain.height, 80);
 
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+}
+
+
+namespace {
+
+// The volume the probe add-on last saw, 1 until it changed.
+double
+probe_volume(const std::string& probeLog)
+{
+	double volume = 1;
+	std::istringstream lines(read_file(probeLog));
+	std::string line;
+	while (std::getline(lines, line)) {
+		if (line.rfind("volume ", 0) == 0)
+			volume = std::stod(line.substr(7));
+	}
+	return volume;
+}
+
+}	// namespace
+
+
+// Keys typed while the pointer rests, so that nothing but the keys wakes
+// the display: each round of quick presses takes effect at once, also
+// while the add-ons are slow to draw (the display holds its presents
+// meanwhile).
+TEST_F(DesktopRun, QuickKeysWithThePointerStillAreNeverLost)
+{
+	const int kRounds = 20;
+	WriteSine(fFolder + "/a.wav", 440, 0.3, 60, 22050, 2);
+	std::string probeLog = fFolder + "/probe.log";
+	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+		"--add-on", PROBE_ADD_ON, fFolder + "/a.wav"}, fScreen.Name(), fLog,
+		{"HOST_PROBE_LOG=" + probeLog, "HOST_PROBE_FILTER_PAUSE_US=8000"});
+	ASSERT_GT(fPlayer, 0);
+	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+		<< Log();
+	MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
+	ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
+		"'^Orphix$' windowfocus --sync").c_str()), 0);
+	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
+		<< Log();
+
+	// Down by three steps of 5 %, then up again, and so on.
+	int lost = 0;
+	double volume = probe_volume(probeLog);
+	for (int round = 0; round < kRounds; round++) {
+		bool down = round % 2 == 0;
+		const char* key = down ? "minus" : "plus";
+		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
+			+ key + " " + key + " " + key).c_str()), 0);
+		double wanted = std::clamp(volume + (down ? -0.15 : 0.15), 0.0, 1.0);
+		// A handled key takes some 50 ms; a lost one waits for the pointer
+		// to move, which it never does here.
+		if (!wait_for([&] {
+				return std::abs(probe_volume(probeLog) - wanted) < 0.001;
+			}, 1500)) {
+			lost++;
+			ADD_FAILURE() << "round " << round << ": volume "
+				<< probe_volume(probeLog) << ", not " << wanted;
+		}
+		volume = probe_volume(probeLog);
+	}
+	EXPECT_EQ(lost, 0) << "of " << kRounds << " rounds";
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 }
