@@ -286,6 +286,9 @@ SdlBackend::Create(int32 scale, std::string* error)
 	const char* driver = SDL_GetCurrentVideoDriver();
 	if (driver != NULL && strcmp(driver, "x11") == 0) {
 		backend->fX = XConnection::Open();
+		SdlBackend* raw = backend.get();
+		if (backend->fX)
+			XConnection::WhenServerLost([raw] { raw->_ServerLost(); });
 		if (backend->fX && pipe2(backend->fStopWatching, O_CLOEXEC) != 0)
 			backend->fStopWatching[0] = backend->fStopWatching[1] = -1;
 		if (backend->fX)
@@ -310,6 +313,8 @@ SdlBackend::Create(int32 scale, std::string* error)
 
 SdlBackend::~SdlBackend()
 {
+	if (fX)
+		XConnection::WhenServerLost(nullptr);
 	if (fWatcher.joinable()) {
 		{
 			std::lock_guard<std::mutex> held(fServedLock);
@@ -328,8 +333,12 @@ SdlBackend::~SdlBackend()
 	// Without fPresentLock: the display replaces its backend on the main
 	// thread with its own lock held, which every present from a window's
 	// thread holds too.
-	for (std::shared_ptr<Mirror>& mirror : fLive)
-		_Destroy(*mirror);
+	// A lost server's windows are left as they are: SDL would wait
+	// forever for it to unmap them.
+	if (!fLost) {
+		for (std::shared_ptr<Mirror>& mirror : fLive)
+			_Destroy(*mirror);
+	}
 	fLive.clear();
 	{
 		std::lock_guard<std::mutex> held(fLock);
@@ -337,12 +346,16 @@ SdlBackend::~SdlBackend()
 		fGone.clear();
 	}
 	fPointer.reset();
-	fX.reset();
-	SDL_QuitSubSystem(SDL_INIT_VIDEO);
-	// Nothing else of SDL in use: let it release what it holds besides
-	// (its message bus connection among them).
-	if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-		SDL_Quit();
+	if (fLost) {
+		(void)fX.release();
+	} else {
+		fX.reset();
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		// Nothing else of SDL in use: let it release what it holds besides
+		// (its message bus connection among them).
+		if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+			SDL_Quit();
+	}
 
 	const char* logPath = getenv("ORPHIX_LATENCY_LOG");
 	if (logPath != NULL && logPath[0] != '\0') {
@@ -363,6 +376,27 @@ SdlBackend::SetQuitHandler(std::function<void()> handler)
 {
 	std::lock_guard<std::mutex> held(fLock);
 	fQuitHandler = std::move(handler);
+}
+
+void
+SdlBackend::SetLostHandler(std::function<void()> handler)
+{
+	std::lock_guard<std::mutex> held(fLock);
+	fLostHandler = std::move(handler);
+}
+
+void
+SdlBackend::_ServerLost()
+{
+	// Inside Xlib, with that connection's lock held: nothing here calls X.
+	fLost = true;
+	std::function<void()> handler;
+	{
+		std::lock_guard<std::mutex> held(fLock);
+		handler = fLostHandler;
+	}
+	if (handler)
+		handler();
 }
 
 void
@@ -469,6 +503,8 @@ SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 bool
 SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 {
+	if (fLost)
+		return false;
 	if (fPointer) {
 		BPoint screen;
 		if (!fPointer->Read(&screen, buttons))
@@ -592,6 +628,9 @@ SdlBackend::_PresentHere()
 	// it serves, it takes the pixels along.
 	if (!fX)
 		return false;
+	// What the windows draw now is seen nowhere.
+	if (fLost)
+		return true;
 	std::unique_lock<std::mutex> presenting(fPresentLock, std::try_to_lock);
 	if (!presenting.owns_lock() || fRestack)
 		return false;
@@ -673,6 +712,8 @@ SdlBackend::Latency() const
 void
 SdlBackend::Serve()
 {
+	if (fLost)
+		return;
 	std::lock_guard<std::mutex> presenting(fPresentLock);
 	std::vector<std::shared_ptr<Mirror>>& gone = fServeGone;
 	std::vector<std::shared_ptr<Mirror>>& touched = fServeTouched;
@@ -812,6 +853,7 @@ SdlBackend::_Apply(Mirror& mirror)
 		if (SDL_GetWindowWMInfo(mirror.sdl, &info)
 			&& info.subsystem == SDL_SYSWM_X11) {
 			mirror.xid = (unsigned long)info.info.x11.window;
+			XConnection::SurviveLoss(info.info.x11.display);
 			_StartWatching(info.info.x11.display);
 		}
 		// Pixels go to the X server as they are; enlarged ones take SDL's way.

@@ -5,6 +5,7 @@
 #include <InterfaceDefs.h>
 #include <Messenger.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,10 @@ public:
 	// Called on the main thread when the desktop asks the program to end
 	// (a termination signal, the last window closed).
 			void			SetQuitHandler(std::function<void()> handler);
+	// Called once, on whichever thread found it, when the display server
+	// has gone away; the desktop shows nothing more from then on, and the
+	// program is to end (see XConnection::WhenServerLost).
+			void			SetLostHandler(std::function<void()> handler);
 
 	virtual	void			WindowAdded(BWindow* window);
 	virtual	void			WindowRemoved(BWindow* window);
@@ -69,6 +74,7 @@ private:
 
 							SdlBackend();
 			void			_Wake();
+			void			_ServerLost();
 	// While presents are held, what is asked waits for their release; a
 	// wake (for the main thread) is then never left to a present here.
 			bool			_KeptForReleaseLocked(bool wake);
@@ -106,6 +112,9 @@ private:
 			std::vector<std::shared_ptr<Mirror>> fGone;
 			std::function<void()> fWake;
 			std::function<void()> fQuitHandler;
+			std::function<void()> fLostHandler;
+			// Nothing more of SDL or X is called once the server is gone.
+			std::atomic<bool> fLost{false};
 			bool			fWakePending;
 			int32			fHolds;
 			bool			fWakeHeld;

@@ -5,6 +5,7 @@
 #include "Spawn.h"
 #include "PrivateBus.h"
 #include "SessionBus.h"
+#include "SoundServer.h"
 #include "XScreen.h"
 
 #include <gtest/gtest.h>
@@ -1118,4 +1119,117 @@ TEST_F(DesktopRun, QuickKeysWithThePointerStillAreNeverLost)
 	EXPECT_EQ(lost, 0) << "of " << kRounds << " rounds";
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+}
+
+
+namespace {
+
+// The lines of the log that hold text, but for the one saying the test
+// gave no session bus.
+std::vector<std::string>
+own_lines(const std::string& log)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(log);
+	std::string line;
+	while (std::getline(in, line)) {
+		if (!line.empty()
+			&& line.find("warning: no session bus") == std::string::npos)
+			lines.push_back(line);
+	}
+	return lines;
+}
+
+bool
+starts_with_bytes(const std::string& path, const std::string& magic)
+{
+	return read_file(path).compare(0, magic.size(), magic) == 0;
+}
+
+}	// namespace
+
+
+// The X server gone (crashed, or the session ended): the run ends as a
+// termination signal ends it, with what it would write, and says so once.
+TEST_F(DesktopRun, LosingTheDisplayEndsTheRunWithItsSettingsAndPictures)
+{
+	std::string screenshot = fFolder + "/end.png";
+	std::string recording = fFolder + "/run.gif";
+	StartPlayer(1, {"--screenshot", screenshot, "--record", recording});
+	MovePointer(600, 500);
+	ChoosePalette();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+	fScreen.Kill();
+	EXPECT_EQ(WaitPlayer(15000), 1) << Log();
+	std::vector<std::string> lines = own_lines(Log());
+	ASSERT_EQ(lines.size(), 1u) << Log();
+	EXPECT_NE(lines[0].find("lost the display " + fScreen.Name()),
+		std::string::npos) << lines[0];
+	EXPECT_EQ(access((fSettings + "/Flitscope.msg").c_str(), R_OK), 0);
+	std::string stored = read_file(fSettings + "/Traywave.msg");
+	EXPECT_NE(stored.find("Palette"), std::string::npos);
+	EXPECT_EQ(stored.find("Default"), std::string::npos)
+		<< "the palette chosen before the loss was not stored";
+	EXPECT_TRUE(starts_with_bytes(screenshot, "\x89PNG")) << "no screenshot";
+	EXPECT_TRUE(starts_with_bytes(recording, "GIF89a")) << "no recording";
+}
+
+
+// The session bus or the sound server gone while playing: one warning,
+// and the song plays on to a clean end.
+TEST_F(DesktopRun, ServersGoingAwayAreOneWarningAndPlayGoesOn)
+{
+	WriteSine(fFolder + "/a.wav", 440, 0.3, 30, 22050, 2);
+	struct Case {
+		const char* server;
+		const char* warning;
+	};
+	const Case cases[] = {
+		{"session bus", "orphix: warning: lost the session bus; media keys "
+			"and other programs cannot control the player"},
+		{"sound server", "orphix: warning: the sound device stopped; playing "
+			"silently"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.server);
+		unlink(fLog.c_str());
+		std::string probeLog = fFolder + "/probe-" + test.server + ".log";
+		PrivateBus bus;
+		ASSERT_TRUE(bus.IsRunning()) << "dbus-daemon did not start";
+		std::unique_ptr<SoundServer> sound;
+		std::vector<std::string> args = {ORPHIX_PROGRAM, "--settings",
+			fSettings, "--add-on", PROBE_ADD_ON, fFolder + "/a.wav"};
+		std::vector<std::string> environment = {"HOST_PROBE_LOG=" + probeLog,
+			"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()};
+		bool bySound = std::string(test.server) == "sound server";
+		if (bySound) {
+			sound.reset(new SoundServer);
+			ASSERT_TRUE(sound->IsRunning()) << "pulseaudio did not start";
+			environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+			for (const auto& entry : sound->Environment())
+				environment.push_back(entry.first + "=" + entry.second);
+		} else
+			args.insert(args.begin() + 1, "--mute");
+		fPlayer = spawn(args, fScreen.Name(), fLog, environment);
+		ASSERT_GT(fPlayer, 0);
+		ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 10; },
+			15000)) << Log();
+
+		if (bySound)
+			sound->Kill();
+		else
+			bus.Kill();
+		EXPECT_TRUE(wait_for([&] {
+			return Log().find(test.warning) != std::string::npos;
+		})) << Log();
+		int32 buffers = read_probe(probeLog).buffers;
+		EXPECT_TRUE(wait_for([&] {
+			return read_probe(probeLog).buffers > buffers + 20;
+		})) << "playing stopped with the " << test.server << "; " << Log();
+		ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+		EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+		EXPECT_EQ(own_lines(Log()), std::vector<std::string>({test.warning}));
+		EXPECT_TRUE(read_probe(probeLog).destroyed);
+	}
 }
