@@ -1233,3 +1233,50 @@ TEST_F(DesktopRun, ServersGoingAwayAreOneWarningAndPlayGoesOn)
 		EXPECT_TRUE(read_probe(probeLog).destroyed);
 	}
 }
+
+
+// The floating box follows the pointer onto an open menu: the menu stays
+// in front of it, every pixel of the menu as it was with the box away.
+TEST_F(DesktopRun, OpenMenuStaysAboveTheFloatingBox)
+{
+	StartPlayer();
+	const int32 kPluginsX = 53;
+	Click(fMain.x + kPluginsX, fMain.y + 10);
+	Rect menu;
+	ASSERT_TRUE(wait_for([&] { return Window("Plugins", &menu); }))
+		<< "the menu did not open; log:\n" << Log();
+	auto menuPixels = [&] {
+		std::vector<uint32> pixels, area;
+		if (fScreen.Capture(&pixels)) {
+			for (int32 y = menu.y; y < menu.y + menu.height; y++) {
+				const uint32* row = &pixels[(size_t)y * fScreen.Width()];
+				area.insert(area.end(), row + menu.x, row + menu.x + menu.width);
+			}
+		}
+		return area;
+	};
+	auto boxAt = [&](int32 x, int32 y) {
+		Rect box;
+		return Window(kBoxTitle, &box) && box.x == x + kBoxOffsetX
+			&& box.y == y + kBoxOffsetY;
+	};
+
+	// Away from the menu, and back on the bar's item just above it.
+	MovePointer(900, 600);
+	ASSERT_TRUE(wait_for([&] { return boxAt(900, 600); }));
+	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	std::vector<uint32> alone = menuPixels();
+	const int32 overX = menu.x + 10;
+	const int32 overY = menu.y - 16;
+	ASSERT_GT(overY, fMain.y) << "not on the bar";
+	ASSERT_LT(overY + kBoxOffsetY + 4, menu.y + menu.height)
+		<< "the box would miss the menu";
+	MovePointer(overX, overY);
+	ASSERT_TRUE(wait_for([&] { return boxAt(overX, overY); }));
+	ASSERT_TRUE(Window("Plugins", NULL)) << "the menu closed";
+	std::vector<uint32> covered;
+	EXPECT_TRUE(wait_for([&] {
+		covered = menuPixels();
+		return covered == alone;
+	}, 2000)) << "the box shows over the menu";
+}
