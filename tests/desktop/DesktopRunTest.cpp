@@ -1280,3 +1280,45 @@ TEST_F(DesktopRun, OpenMenuStaysAboveTheFloatingBox)
 		return covered == alone;
 	}, 2000)) << "the box shows over the menu";
 }
+
+
+// Quitting after a while of play, with the settings panel open and the
+// card opened again at every song (their rates differ): the run ends at
+// once, whatever it was doing. The time is printed.
+TEST_F(DesktopRun, QuittingAfterAWhileOfPlayIsQuick)
+{
+	std::vector<std::string> args = {ORPHIX_PROGRAM, "--settings", fSettings};
+	for (int i = 0; i < 12; i++) {
+		std::string path = fFolder + "/song" + std::to_string(i) + ".wav";
+		WriteSine(path, 300 + 40 * i, 0.3, 1.5, i % 2 == 0 ? 44100 : 48000, 2);
+		args.push_back(path);
+	}
+	auto started = std::chrono::steady_clock::now();
+	fPlayer = spawn(args, fScreen.Name(), fLog, {"SDL_AUDIODRIVER=dummy"});
+	ASSERT_GT(fPlayer, 0);
+	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+		<< Log();
+	const int32 kPluginsX = 53;
+	Click(fMain.x + kPluginsX, fMain.y + 10);
+	Rect menu;
+	ASSERT_TRUE(wait_for([&] { return Window("Plugins", &menu); }))
+		<< "the menu did not open; log:\n" << Log();
+	Click(menu.x + 40, menu.y + kMenuFirstRowY);
+	ASSERT_TRUE(wait_for([&] { return Window("Flitscope Settings", NULL); }))
+		<< "no settings panel; log:\n" << Log();
+
+	// Pointer moves now and then, for the box to follow, over some songs.
+	for (int step = 0; step < 16; step++) {
+		MovePointer(400 + 20 * (step % 5), 300 + 15 * (step % 3));
+		std::this_thread::sleep_for(std::chrono::milliseconds(400));
+	}
+	auto asked = std::chrono::steady_clock::now();
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	double took = std::chrono::duration<double>(
+		std::chrono::steady_clock::now() - asked).count();
+	printf("quit after %.1f s of play: %.3f s\n",
+		std::chrono::duration<double>(asked - started).count(), took);
+	EXPECT_LT(took, 1.0) << "quitting took " << took << " s";
+	EXPECT_EQ(access((fSettings + "/Flitscope.msg").c_str(), R_OK), 0);
+}
