@@ -1,4 +1,5 @@
 #include "DesktopSession.h"
+#include "InputFile.h"
 #include "MainWindow.h"
 #include "MprisService.h"
 #include "Options.h"
@@ -150,7 +151,7 @@ Run(int argc, char** argv)
 	desktop.SetLostHandler([&displayLost, &requests] {
 		const char* name = getenv("DISPLAY");
 		fprintf(stderr, "orphix: lost the display %s; ending the run\n",
-			name != NULL ? name : "");
+			EscapedBytes(name != NULL ? name : "").c_str());
 		displayLost = true;
 		requests.RequestStop();
 	});
