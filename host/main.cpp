@@ -1,4 +1,5 @@
 #include "DesktopSession.h"
+#include "InputFile.h"
 #include "MainWindow.h"
 #include "MprisService.h"
 #include "Options.h"
@@ -14,6 +15,7 @@
 #include <Clock.h>
 #include <Display.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -136,10 +138,31 @@ Run(int argc, char** argv)
 				"programs cannot control the player\n", error.c_str());
 		}
 	}
+	// A bus that goes away later is said once; the player plays on.
+	if (bus) {
+		bool listening = options.listen;
+		bus->WhenClosed([listening] {
+			fprintf(stderr, "orphix: warning: lost the session bus; %s\n",
+				listening ? "the names of what plays are no longer known"
+					: "media keys and other programs cannot control the player");
+		});
+	}
 	if (options.listen && window->LockLooper()) {
 		window->SetPlaybackEnabled(false);
 		window->UnlockLooper();
 	}
+
+	// A display server that goes away ends the run as a termination signal
+	// does. Its windows and whatever thread met the loss are left as they
+	// are: once the run is over the process ends without them.
+	std::atomic<bool> displayLost{false};
+	desktop.SetLostHandler([&displayLost, &requests] {
+		const char* name = getenv("DISPLAY");
+		fprintf(stderr, "orphix: lost the display %s; ending the run\n",
+			EscapedBytes(name != NULL ? name : "").c_str());
+		displayLost = true;
+		requests.RequestStop();
+	});
 
 	// The player is the host thread; this one stays free for the display.
 	int status = 0;
@@ -152,6 +175,11 @@ Run(int argc, char** argv)
 			status = run.Run();
 		} catch (const std::bad_alloc&) {
 			ReportOutOfMemory();
+		}
+		if (displayLost) {
+			fflush(stdout);
+			fflush(stderr);
+			_exit(1);
 		}
 		application.Quit();
 	});

@@ -181,7 +181,7 @@ AudioOutput::_WaitBelow(bigtime_t level)
 	bigtime_t last = -1;
 	for (;;) {
 		bigtime_t queued = Queued();
-		if (queued <= level)
+		if (queued <= level || (fStopping && fStopping()))
 			return;
 		if (queued == last && waited >= kLongestWait)
 			return;

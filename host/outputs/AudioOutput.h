@@ -3,6 +3,7 @@
 
 #include <SupportDefs.h>
 
+#include <functional>
 #include <string>
 
 // The sound card, through SDL: 16-bit interleaved stereo. Play() keeps a
@@ -37,6 +38,10 @@ public:
 			int32			DeviceFrames() const { return fDeviceFrames; }
 
 			void			SetLead(bigtime_t lead) { fLead = lead; }
+	// Play and Drain stop waiting as soon as this says the run ends, so
+	// that a slow or stalled card never holds up quitting.
+			void			SetStopping(std::function<bool()> stopping)
+								{ fStopping = std::move(stopping); }
 
 private:
 			void			_WaitBelow(bigtime_t level);
@@ -46,6 +51,7 @@ private:
 			int32			fDeviceFrames;
 			bigtime_t		fLead;
 			bool			fSubsystem;
+			std::function<bool()> fStopping;
 };
 
 #endif

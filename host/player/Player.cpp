@@ -1009,14 +1009,21 @@ Player::_Hear(const int16* buffer, int32 frames, int32 rate)
 	// What is listened to is already being heard.
 	if (fOptions.headless || fOptions.mute || fAudioFailed || fOptions.listen)
 		return false;
-	if (!fAudio)
+	if (!fAudio) {
 		fAudio.reset(new AudioOutput);
+		fAudio->SetStopping([this] {
+			return fRequests->StopRequested() || fController->QuitRequested();
+		});
+	}
 	if (!fAudio->IsOpen() || fAudio->SampleRate() != rate) {
-		// The last song's end is heard before the card changes its rate.
+		// The last song's end is heard before the card changes its rate;
+		// a run that ends meanwhile opens no card again.
 		if (fAudio->IsOpen()) {
 			_DeliverHeard(true);
 			fAudio->Drain();
 		}
+		if (fRequests->StopRequested() || fController->QuitRequested())
+			return false;
 		fHeard.Reset();
 		std::string error;
 		if (!fAudio->Open(rate, &error)) {

@@ -186,29 +186,37 @@ std::unique_ptr<SessionBus>
 SessionBus::ConnectTo(const std::string& address, std::string& error)
 {
 	GError* failure = nullptr;
+	// The connection tells of its end in the context it was made in: the
+	// bus thread's.
+	GMainContext* context = g_main_context_new();
+	g_main_context_push_thread_default(context);
 	GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
 		address.c_str(),
 		GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
 			| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
 		nullptr, nullptr, &failure);
+	g_main_context_pop_thread_default(context);
 	if (connection == nullptr) {
+		g_main_context_unref(context);
 		error = "cannot reach the session bus at " + address + ": "
 			+ TakeError(failure);
 		return nullptr;
 	}
 	// A bus that goes away must not take the player with it.
 	g_dbus_connection_set_exit_on_close(connection, FALSE);
-	return std::unique_ptr<SessionBus>(new SessionBus(connection));
+	return std::unique_ptr<SessionBus>(new SessionBus(connection, context));
 }
 
 
-SessionBus::SessionBus(GDBusConnection* connection)
+SessionBus::SessionBus(GDBusConnection* connection, GMainContext* context)
 	:
 	fConnection(connection),
-	fContext(g_main_context_new()),
+	fContext(context),
 	fLoop(g_main_loop_new(fContext, FALSE)),
 	fRegistry(std::make_unique<Registry>())
 {
+	fClosedSignal = g_signal_connect(fConnection, "closed",
+		G_CALLBACK(_Closed), this);
 	fThread = std::thread([this] { _Loop(); });
 	std::unique_lock<std::mutex> lock(fLock);
 	fStarted.wait(lock, [this] { return fRunning; });
@@ -227,6 +235,7 @@ SessionBus::~SessionBus()
 		fRegistry->subscriptions.clear();
 		fRegistry->objects.clear();
 		fRegistry->names.clear();
+		g_signal_handler_disconnect(fConnection, fClosedSignal);
 	});
 	// Signals and replies already queued still reach the bus.
 	g_dbus_connection_flush_sync(fConnection, nullptr, nullptr);
@@ -257,6 +266,23 @@ SessionBus::_Loop()
 	while (g_main_context_iteration(fContext, FALSE)) {
 	}
 	g_main_context_pop_thread_default(fContext);
+}
+
+
+void
+SessionBus::WhenClosed(std::function<void()> closed)
+{
+	Run([&] { fWhenClosed = std::move(closed); });
+}
+
+
+void
+SessionBus::_Closed(GDBusConnection*, gboolean remoteVanished, GError*,
+	gpointer data)
+{
+	auto* bus = static_cast<SessionBus*>(data);
+	if (remoteVanished && bus->fWhenClosed)
+		bus->fWhenClosed();
 }
 
 

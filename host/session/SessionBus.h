@@ -61,6 +61,10 @@ public:
 	SessionBus(const SessionBus&) = delete;
 	SessionBus& operator=(const SessionBus&) = delete;
 
+	// Called once, on the bus thread, when the bus goes away (not when
+	// this closes the connection); every call fails from then on.
+	void					WhenClosed(std::function<void()> closed);
+
 	GDBusConnection*		Connection() const { return fConnection; }
 	GMainContext*			Context() const { return fContext; }
 	std::string				UniqueName() const;
@@ -118,8 +122,12 @@ public:
 								CallHandler handler);
 
 private:
-										SessionBus(GDBusConnection* connection);
+										SessionBus(GDBusConnection* connection,
+											GMainContext* context);
 			void						_Loop();
+	static	void						_Closed(GDBusConnection* connection,
+											gboolean remoteVanished,
+											GError* error, gpointer data);
 
 			GDBusConnection*			fConnection;
 			GMainContext*				fContext;
@@ -129,6 +137,8 @@ private:
 			std::mutex					fLock;
 			std::condition_variable		fStarted;
 			bool						fRunning = false;
+			std::function<void()>		fWhenClosed;
+			gulong						fClosedSignal = 0;
 			struct Registry;
 			std::unique_ptr<Registry>	fRegistry;
 };

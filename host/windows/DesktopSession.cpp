@@ -87,6 +87,14 @@ DesktopSession::SetQuitHandler(std::function<void()> handler)
 
 
 void
+DesktopSession::SetLostHandler(std::function<void()> handler)
+{
+	if (fBackend != nullptr)
+		fBackend->SetLostHandler(std::move(handler));
+}
+
+
+void
 DesktopSession::Close()
 {
 	if (fBackend == nullptr)

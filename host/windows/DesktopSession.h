@@ -28,6 +28,10 @@ public:
 								std::string* error);
 	// Called on the main thread when the desktop asks the player to end.
 			void			SetQuitHandler(std::function<void()> handler);
+	// Called once, on any thread, when the desktop's display server has
+	// gone away; the windows show nothing more, and the process is to end
+	// once the run has.
+			void			SetLostHandler(std::function<void()> handler);
 	// Back to the virtual screen; the remaining real windows close.
 			void			Close();
 			bool			IsOpen() const { return fBackend != nullptr; }

@@ -31,6 +31,7 @@ struct Display::Surface {
 	BMessenger			messenger;
 	BRect				frame;
 	window_feel			feel;
+	bool				menu = false;
 	bool				hidden;
 	bool				shown;
 	std::vector<uint32>	pixels;
@@ -158,10 +159,13 @@ struct Display::Impl {
 	}
 };
 
-// Modal windows over floating ones over normal ones.
+// Menus over modal windows over floating ones over normal ones.
 static int
-layer_of(window_feel feel)
+layer_of(window_feel feel, bool menu)
 {
+	// Open menus stand above every other window, floating ones included.
+	if (menu)
+		return 3;
 	switch (feel) {
 		case B_FLOATING_SUBSET_WINDOW_FEEL:
 		case B_FLOATING_APP_WINDOW_FEEL:
@@ -667,6 +671,7 @@ Display::_AddWindow(BWindow* window)
 	surface->messenger = messenger;
 	surface->frame = window->fFrame;
 	surface->feel = window->fFeel;
+	surface->menu = window->_IsMenuWindow();
 	surface->hidden = window->fHidden;
 	surface->shown = window->fShown;
 	surface->width = surface->height = 0;
@@ -675,7 +680,8 @@ Display::_AddWindow(BWindow* window)
 	// New windows start behind the others of their layer until shown.
 	auto position = fImpl->stack.begin();
 	while (position != fImpl->stack.end()
-		&& layer_of((*position)->feel) < layer_of(surface->feel))
+		&& layer_of((*position)->feel, (*position)->menu)
+		< layer_of(surface->feel, surface->menu))
 		++position;
 	fImpl->stack.insert(position, surface);
 	fImpl->activity++;
@@ -717,6 +723,7 @@ Display::_WindowChanged(BWindow* window)
 	BRect before = Impl::Placement(surface);
 	surface->frame = window->fFrame;
 	surface->feel = window->fFeel;
+	surface->menu = window->_IsMenuWindow();
 	surface->hidden = window->fHidden;
 	surface->shown = window->fShown;
 	bool visible = surface->shown && !surface->hidden;
@@ -732,7 +739,8 @@ Display::_WindowChanged(BWindow* window)
 		stack.erase(std::find(stack.begin(), stack.end(), surface));
 		auto position = stack.begin();
 		while (position != stack.end()
-			&& layer_of((*position)->feel) <= layer_of(surface->feel))
+			&& layer_of((*position)->feel, (*position)->menu)
+			<= layer_of(surface->feel, surface->menu))
 			++position;
 		stack.insert(position, surface);
 		fImpl->activity++;

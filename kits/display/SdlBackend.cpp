@@ -235,6 +235,7 @@ SdlBackend::SdlBackend()
 	fWakePending(false),
 	fHolds(0),
 	fWakeHeld(false),
+	fShowHeld(false),
 	fScale(1),
 	fRestack(false),
 	fLogLatency(getenv("ORPHIX_LATENCY_LOG") != NULL),
@@ -285,6 +286,9 @@ SdlBackend::Create(int32 scale, std::string* error)
 	const char* driver = SDL_GetCurrentVideoDriver();
 	if (driver != NULL && strcmp(driver, "x11") == 0) {
 		backend->fX = XConnection::Open();
+		SdlBackend* raw = backend.get();
+		if (backend->fX)
+			XConnection::WhenServerLost([raw] { raw->_ServerLost(); });
 		if (backend->fX && pipe2(backend->fStopWatching, O_CLOEXEC) != 0)
 			backend->fStopWatching[0] = backend->fStopWatching[1] = -1;
 		if (backend->fX)
@@ -309,6 +313,8 @@ SdlBackend::Create(int32 scale, std::string* error)
 
 SdlBackend::~SdlBackend()
 {
+	if (fX)
+		XConnection::WhenServerLost(nullptr);
 	if (fWatcher.joinable()) {
 		{
 			std::lock_guard<std::mutex> held(fServedLock);
@@ -327,8 +333,12 @@ SdlBackend::~SdlBackend()
 	// Without fPresentLock: the display replaces its backend on the main
 	// thread with its own lock held, which every present from a window's
 	// thread holds too.
-	for (std::shared_ptr<Mirror>& mirror : fLive)
-		_Destroy(*mirror);
+	// A lost server's windows are left as they are: SDL would wait
+	// forever for it to unmap them.
+	if (!fLost) {
+		for (std::shared_ptr<Mirror>& mirror : fLive)
+			_Destroy(*mirror);
+	}
 	fLive.clear();
 	{
 		std::lock_guard<std::mutex> held(fLock);
@@ -336,12 +346,16 @@ SdlBackend::~SdlBackend()
 		fGone.clear();
 	}
 	fPointer.reset();
-	fX.reset();
-	SDL_QuitSubSystem(SDL_INIT_VIDEO);
-	// Nothing else of SDL in use: let it release what it holds besides
-	// (its message bus connection among them).
-	if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-		SDL_Quit();
+	if (fLost) {
+		(void)fX.release();
+	} else {
+		fX.reset();
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		// Nothing else of SDL in use: let it release what it holds besides
+		// (its message bus connection among them).
+		if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+			SDL_Quit();
+	}
 
 	const char* logPath = getenv("ORPHIX_LATENCY_LOG");
 	if (logPath != NULL && logPath[0] != '\0') {
@@ -362,6 +376,27 @@ SdlBackend::SetQuitHandler(std::function<void()> handler)
 {
 	std::lock_guard<std::mutex> held(fLock);
 	fQuitHandler = std::move(handler);
+}
+
+void
+SdlBackend::SetLostHandler(std::function<void()> handler)
+{
+	std::lock_guard<std::mutex> held(fLock);
+	fLostHandler = std::move(handler);
+}
+
+void
+SdlBackend::_ServerLost()
+{
+	// Inside Xlib, with that connection's lock held: nothing here calls X.
+	fLost = true;
+	std::function<void()> handler;
+	{
+		std::lock_guard<std::mutex> held(fLock);
+		handler = fLostHandler;
+	}
+	if (handler)
+		handler();
 }
 
 void
@@ -468,6 +503,8 @@ SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 bool
 SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 {
+	if (fLost)
+		return false;
 	if (fPointer) {
 		BPoint screen;
 		if (!fPointer->Read(&screen, buttons))
@@ -510,20 +547,33 @@ SdlBackend::SetWake(std::function<void()> wake)
 }
 
 bool
-SdlBackend::_KeptForReleaseLocked()
+SdlBackend::_KeptForReleaseLocked(bool wake)
 {
-	// While presents are held, what would go now waits for their release.
 	if (fHolds == 0)
 		return false;
-	fWakeHeld = true;
+	if (wake)
+		fWakeHeld = true;
+	else
+		fShowHeld = true;
 	return true;
+}
+
+bool
+SdlBackend::_EventsLeft() const
+{
+	// The watcher sees only what is still unread on the socket: what SDL's
+	// own calls (a sync after a put, a pointer or keymap query) read into
+	// Xlib's queue after the pump is known here alone. Below the poll
+	// sentinel: the events SDL makes, not the marker of its pump.
+	return XConnection::HasQueuedEvents(fEventDisplay)
+		|| SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1);
 }
 
 void
 SdlBackend::_Wake()
 {
 	std::lock_guard<std::mutex> held(fLock);
-	if (_KeptForReleaseLocked())
+	if (_KeptForReleaseLocked(true))
 		return;
 	if (fWakePending || !fWake)
 		return;
@@ -535,6 +585,7 @@ void
 SdlBackend::HoldPresents(bool hold)
 {
 	bool wake;
+	bool show;
 	{
 		std::lock_guard<std::mutex> held(fLock);
 		if (hold) {
@@ -545,10 +596,15 @@ SdlBackend::HoldPresents(bool hold)
 			return;
 		fHolds--;
 		wake = fHolds == 0 && fWakeHeld;
-		if (wake)
-			fWakeHeld = false;
+		show = fHolds == 0 && fShowHeld;
+		if (fHolds == 0)
+			fWakeHeld = fShowHeld = false;
 	}
+	// Events and window changes need the main thread, whatever the
+	// pixels could do here.
 	if (wake)
+		_Wake();
+	else if (show)
 		_Show();
 }
 
@@ -557,7 +613,7 @@ SdlBackend::_Show()
 {
 	{
 		std::lock_guard<std::mutex> held(fLock);
-		if (_KeptForReleaseLocked())
+		if (_KeptForReleaseLocked(false))
 			return;
 	}
 	if (!_PresentHere())
@@ -572,6 +628,9 @@ SdlBackend::_PresentHere()
 	// it serves, it takes the pixels along.
 	if (!fX)
 		return false;
+	// What the windows draw now is seen nowhere.
+	if (fLost)
+		return true;
 	std::unique_lock<std::mutex> presenting(fPresentLock, std::try_to_lock);
 	if (!presenting.owns_lock() || fRestack)
 		return false;
@@ -653,6 +712,8 @@ SdlBackend::Latency() const
 void
 SdlBackend::Serve()
 {
+	if (fLost)
+		return;
 	std::lock_guard<std::mutex> presenting(fPresentLock);
 	std::vector<std::shared_ptr<Mirror>>& gone = fServeGone;
 	std::vector<std::shared_ptr<Mirror>>& touched = fServeTouched;
@@ -702,6 +763,10 @@ SdlBackend::Serve()
 		fServed++;
 	}
 	fServedChanged.notify_all();
+	// Read but not handled: served again at once, not when the socket
+	// next has something.
+	if (_EventsLeft())
+		_Wake();
 }
 
 void
@@ -712,6 +777,7 @@ SdlBackend::_StartWatching(void* xDisplay)
 	int fd = XConnection::FileDescriptorOf(xDisplay);
 	if (fd < 0)
 		return;
+	fEventDisplay = xDisplay;
 	fWatching = true;
 	fWatcher = std::thread([this, fd] { _Watch(fd); });
 }
@@ -787,6 +853,7 @@ SdlBackend::_Apply(Mirror& mirror)
 		if (SDL_GetWindowWMInfo(mirror.sdl, &info)
 			&& info.subsystem == SDL_SYSWM_X11) {
 			mirror.xid = (unsigned long)info.info.x11.window;
+			XConnection::SurviveLoss(info.info.x11.display);
 			_StartWatching(info.info.x11.display);
 		}
 		// Pixels go to the X server as they are; enlarged ones take SDL's way.

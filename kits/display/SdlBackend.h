@@ -5,6 +5,7 @@
 #include <InterfaceDefs.h>
 #include <Messenger.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,10 @@ public:
 	// Called on the main thread when the desktop asks the program to end
 	// (a termination signal, the last window closed).
 			void			SetQuitHandler(std::function<void()> handler);
+	// Called once, on whichever thread found it, when the display server
+	// has gone away; the desktop shows nothing more from then on, and the
+	// program is to end (see XConnection::WhenServerLost).
+			void			SetLostHandler(std::function<void()> handler);
 
 	virtual	void			WindowAdded(BWindow* window);
 	virtual	void			WindowRemoved(BWindow* window);
@@ -69,7 +74,12 @@ private:
 
 							SdlBackend();
 			void			_Wake();
-			bool			_KeptForReleaseLocked();
+			void			_ServerLost();
+	// While presents are held, what is asked waits for their release; a
+	// wake (for the main thread) is then never left to a present here.
+			bool			_KeptForReleaseLocked(bool wake);
+	// Events the main thread has already read but not yet handled.
+			bool			_EventsLeft() const;
 	// After pixels change: put them up here and now when only pixels
 	// changed, else wake the main thread for it.
 			void			_Show();
@@ -102,9 +112,13 @@ private:
 			std::vector<std::shared_ptr<Mirror>> fGone;
 			std::function<void()> fWake;
 			std::function<void()> fQuitHandler;
+			std::function<void()> fLostHandler;
+			// Nothing more of SDL or X is called once the server is gone.
+			std::atomic<bool> fLost{false};
 			bool			fWakePending;
 			int32			fHolds;
 			bool			fWakeHeld;
+			bool			fShowHeld;
 
 	// Fixed once created.
 			int32			fScale;
@@ -137,6 +151,7 @@ private:
 	// that it need not poll for them.
 			std::thread		fWatcher;
 			int				fStopWatching[2];
+			void*			fEventDisplay = nullptr;	// SDL's own X connection
 			std::mutex		fServedLock;
 			std::condition_variable fServedChanged;
 			uint64			fServed;

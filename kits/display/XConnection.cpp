@@ -3,6 +3,8 @@
 #include <AppDefs.h>
 
 #include <cstring>
+#include <set>
+#include <unistd.h>
 
 // Last: Xlib's macros would clash with the kits' names.
 #include <X11/Xlib.h>
@@ -10,6 +12,50 @@
 #include <X11/Xutil.h>
 
 namespace BPrivate {
+
+namespace {
+
+std::mutex sLossLock;
+std::function<void()> sLost;
+bool sLostCalled = false;
+bool sHandlerInstalled = false;
+XIOErrorHandler sXlibHandler = nullptr;
+// Connections whose calls return failures after the loss.
+std::set<::Display*> sSurviving;
+
+void
+survive_exit(::Display*, void*)
+{
+}
+
+int
+server_lost(::Display* display)
+{
+	std::function<void()> lost;
+	bool first = false;
+	bool surviving;
+	XIOErrorHandler xlib;
+	{
+		std::lock_guard<std::mutex> held(sLossLock);
+		surviving = sSurviving.count(display) > 0;
+		lost = sLost;
+		xlib = sXlibHandler;
+		if (lost) {
+			first = !sLostCalled;
+			sLostCalled = true;
+		}
+	}
+	if (!lost)
+		return xlib != nullptr ? xlib(display) : 0;
+	if (first)
+		lost();
+	// Returning would let Xlib end the process before the run could.
+	while (!surviving)
+		pause();
+	return 0;
+}
+
+}	// namespace
 
 struct XConnection::Connection {
 	::Display*	display = nullptr;
@@ -35,6 +81,10 @@ XConnection::~XConnection()
 {
 	if (fConnection->display == nullptr)
 		return;
+	{
+		std::lock_guard<std::mutex> held(sLossLock);
+		sSurviving.erase(fConnection->display);
+	}
 	for (auto& entry : fConnection->targets) {
 		if (entry.second.gc != nullptr)
 			XFreeGC(fConnection->display, entry.second.gc);
@@ -48,6 +98,7 @@ XConnection::Open()
 	::Display* display = XOpenDisplay(NULL);
 	if (display == nullptr)
 		return nullptr;
+	SurviveLoss(display);
 	std::unique_ptr<XConnection> pointer(new XConnection);
 	pointer->fConnection->display = display;
 	pointer->fConnection->root = DefaultRootWindow(display);
@@ -217,6 +268,35 @@ int
 XConnection::FileDescriptorOf(void* display)
 {
 	return display != nullptr ? ConnectionNumber((::Display*)display) : -1;
+}
+
+bool
+XConnection::HasQueuedEvents(void* display)
+{
+	return display != nullptr
+		&& XEventsQueued((::Display*)display, QueuedAlready) > 0;
+}
+
+void
+XConnection::WhenServerLost(std::function<void()> lost)
+{
+	std::lock_guard<std::mutex> held(sLossLock);
+	if (!sHandlerInstalled) {
+		sXlibHandler = XSetIOErrorHandler(server_lost);
+		sHandlerInstalled = true;
+	}
+	sLost = std::move(lost);
+	sLostCalled = false;
+}
+
+void
+XConnection::SurviveLoss(void* display)
+{
+	if (display == nullptr)
+		return;
+	XSetIOErrorExitHandler((::Display*)display, survive_exit, nullptr);
+	std::lock_guard<std::mutex> held(sLossLock);
+	sSurviving.insert((::Display*)display);
 }
 
 }	// namespace BPrivate

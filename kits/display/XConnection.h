@@ -4,6 +4,7 @@
 #include <Point.h>
 #include <SupportDefs.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,18 @@ public:
 	// The file descriptor of another connection (an Xlib Display*), to
 	// wait on for its events.
 	static	int				FileDescriptorOf(void* display);
+	// Whether that connection holds events already read from the server,
+	// which its socket no longer shows. Only on the thread that reads it.
+	static	bool			HasQueuedEvents(void* display);
+
+	// When the X server goes away, lost is called once, on the thread that
+	// found it, instead of Xlib ending the process; this program's
+	// connections then fail every call. The caller ends the process soon
+	// after: a thread that found the loss on a connection that cannot
+	// survive it waits for that. Null restores Xlib's own handling.
+	static	void			WhenServerLost(std::function<void()> lost);
+	// Another connection (an Xlib Display*) survives the loss as ours do.
+	static	void			SurviveLoss(void* display);
 
 private:
 							XConnection();

@@ -5,6 +5,7 @@
 #include "Spawn.h"
 #include "PrivateBus.h"
 #include "SessionBus.h"
+#include "SoundServer.h"
 #include "XScreen.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -1106,4 +1108,272 @@ TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+}
+
+
+namespace {
+
+// The volume the probe add-on last saw, 1 until it changed.
+double
+probe_volume(const std::string& probeLog)
+{
+	double volume = 1;
+	std::istringstream lines(read_file(probeLog));
+	std::string line;
+	while (std::getline(lines, line)) {
+		if (line.rfind("volume ", 0) == 0)
+			volume = std::stod(line.substr(7));
+	}
+	return volume;
+}
+
+}	// namespace
+
+
+// Keys typed while the pointer rests, so that nothing but the keys wakes
+// the display: each round of quick presses takes effect at once, also
+// while the add-ons are slow to draw (the display holds its presents
+// meanwhile).
+TEST_F(DesktopRun, QuickKeysWithThePointerStillAreNeverLost)
+{
+	const int kRounds = 20;
+	WriteSine(fFolder + "/a.wav", 440, 0.3, 60, 22050, 2);
+	std::string probeLog = fFolder + "/probe.log";
+	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+		"--add-on", PROBE_ADD_ON, fFolder + "/a.wav"}, fScreen.Name(), fLog,
+		{"HOST_PROBE_LOG=" + probeLog, "HOST_PROBE_FILTER_PAUSE_US=8000"});
+	ASSERT_GT(fPlayer, 0);
+	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+		<< Log();
+	MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
+	ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
+		"'^Orphix$' windowfocus --sync").c_str()), 0);
+	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
+		<< Log();
+
+	// Down by three steps of 5 %, then up again, and so on.
+	int lost = 0;
+	double volume = probe_volume(probeLog);
+	for (int round = 0; round < kRounds; round++) {
+		bool down = round % 2 == 0;
+		const char* key = down ? "minus" : "plus";
+		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
+			+ key + " " + key + " " + key).c_str()), 0);
+		double wanted = std::clamp(volume + (down ? -0.15 : 0.15), 0.0, 1.0);
+		// A handled key takes some 50 ms; a lost one waits for the pointer
+		// to move, which it never does here.
+		if (!wait_for([&] {
+				return std::abs(probe_volume(probeLog) - wanted) < 0.001;
+			}, 1500)) {
+			lost++;
+			ADD_FAILURE() << "round " << round << ": volume "
+				<< probe_volume(probeLog) << ", not " << wanted;
+		}
+		volume = probe_volume(probeLog);
+	}
+	EXPECT_EQ(lost, 0) << "of " << kRounds << " rounds";
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+}
+
+
+namespace {
+
+// The lines of the log that hold text, but for the one saying the test
+// gave no session bus.
+std::vector<std::string>
+own_lines(const std::string& log)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(log);
+	std::string line;
+	while (std::getline(in, line)) {
+		if (!line.empty()
+			&& line.find("warning: no session bus") == std::string::npos)
+			lines.push_back(line);
+	}
+	return lines;
+}
+
+bool
+starts_with_bytes(const std::string& path, const std::string& magic)
+{
+	return read_file(path).compare(0, magic.size(), magic) == 0;
+}
+
+}	// namespace
+
+
+// The X server gone (crashed, or the session ended): the run ends as a
+// termination signal ends it, with what it would write, and says so once.
+TEST_F(DesktopRun, LosingTheDisplayEndsTheRunWithItsSettingsAndPictures)
+{
+	std::string screenshot = fFolder + "/end.png";
+	std::string recording = fFolder + "/run.gif";
+	StartPlayer(1, {"--screenshot", screenshot, "--record", recording});
+	MovePointer(600, 500);
+	ChoosePalette();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+	fScreen.Kill();
+	EXPECT_EQ(WaitPlayer(15000), 1) << Log();
+	std::vector<std::string> lines = own_lines(Log());
+	ASSERT_EQ(lines.size(), 1u) << Log();
+	EXPECT_NE(lines[0].find("lost the display " + fScreen.Name()),
+		std::string::npos) << lines[0];
+	EXPECT_EQ(access((fSettings + "/Flitscope.msg").c_str(), R_OK), 0);
+	std::string stored = read_file(fSettings + "/Traywave.msg");
+	EXPECT_NE(stored.find("Palette"), std::string::npos);
+	EXPECT_EQ(stored.find("Default"), std::string::npos)
+		<< "the palette chosen before the loss was not stored";
+	EXPECT_TRUE(starts_with_bytes(screenshot, "\x89PNG")) << "no screenshot";
+	EXPECT_TRUE(starts_with_bytes(recording, "GIF89a")) << "no recording";
+}
+
+
+// The session bus or the sound server gone while playing: one warning,
+// and the song plays on to a clean end.
+TEST_F(DesktopRun, ServersGoingAwayAreOneWarningAndPlayGoesOn)
+{
+	WriteSine(fFolder + "/a.wav", 440, 0.3, 30, 22050, 2);
+	struct Case {
+		const char* server;
+		const char* warning;
+	};
+	const Case cases[] = {
+		{"session bus", "orphix: warning: lost the session bus; media keys "
+			"and other programs cannot control the player"},
+		{"sound server", "orphix: warning: the sound device stopped; playing "
+			"silently"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.server);
+		unlink(fLog.c_str());
+		std::string probeLog = fFolder + "/probe-" + test.server + ".log";
+		PrivateBus bus;
+		ASSERT_TRUE(bus.IsRunning()) << "dbus-daemon did not start";
+		std::unique_ptr<SoundServer> sound;
+		std::vector<std::string> args = {ORPHIX_PROGRAM, "--settings",
+			fSettings, "--add-on", PROBE_ADD_ON, fFolder + "/a.wav"};
+		std::vector<std::string> environment = {"HOST_PROBE_LOG=" + probeLog,
+			"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()};
+		bool bySound = std::string(test.server) == "sound server";
+		if (bySound) {
+			sound.reset(new SoundServer);
+			ASSERT_TRUE(sound->IsRunning()) << "pulseaudio did not start";
+			environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+			for (const auto& entry : sound->Environment())
+				environment.push_back(entry.first + "=" + entry.second);
+		} else
+			args.insert(args.begin() + 1, "--mute");
+		fPlayer = spawn(args, fScreen.Name(), fLog, environment);
+		ASSERT_GT(fPlayer, 0);
+		ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 10; },
+			15000)) << Log();
+
+		if (bySound)
+			sound->Kill();
+		else
+			bus.Kill();
+		EXPECT_TRUE(wait_for([&] {
+			return Log().find(test.warning) != std::string::npos;
+		})) << Log();
+		int32 buffers = read_probe(probeLog).buffers;
+		EXPECT_TRUE(wait_for([&] {
+			return read_probe(probeLog).buffers > buffers + 20;
+		})) << "playing stopped with the " << test.server << "; " << Log();
+		ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+		EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+		EXPECT_EQ(own_lines(Log()), std::vector<std::string>({test.warning}));
+		EXPECT_TRUE(read_probe(probeLog).destroyed);
+	}
+}
+
+
+// The floating box follows the pointer onto an open menu: the menu stays
+// in front of it, every pixel of the menu as it was with the box away.
+TEST_F(DesktopRun, OpenMenuStaysAboveTheFloatingBox)
+{
+	StartPlayer();
+	const int32 kPluginsX = 53;
+	Click(fMain.x + kPluginsX, fMain.y + 10);
+	Rect menu;
+	ASSERT_TRUE(wait_for([&] { return Window("Plugins", &menu); }))
+		<< "the menu did not open; log:\n" << Log();
+	auto menuPixels = [&] {
+		std::vector<uint32> pixels, area;
+		if (fScreen.Capture(&pixels)) {
+			for (int32 y = menu.y; y < menu.y + menu.height; y++) {
+				const uint32* row = &pixels[(size_t)y * fScreen.Width()];
+				area.insert(area.end(), row + menu.x, row + menu.x + menu.width);
+			}
+		}
+		return area;
+	};
+	auto boxAt = [&](int32 x, int32 y) {
+		Rect box;
+		return Window(kBoxTitle, &box) && box.x == x + kBoxOffsetX
+			&& box.y == y + kBoxOffsetY;
+	};
+
+	// Away from the menu, and back on the bar's item just above it.
+	MovePointer(900, 600);
+	ASSERT_TRUE(wait_for([&] { return boxAt(900, 600); }));
+	std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	std::vector<uint32> alone = menuPixels();
+	const int32 overX = menu.x + 10;
+	const int32 overY = menu.y - 16;
+	ASSERT_GT(overY, fMain.y) << "not on the bar";
+	ASSERT_LT(overY + kBoxOffsetY + 4, menu.y + menu.height)
+		<< "the box would miss the menu";
+	MovePointer(overX, overY);
+	ASSERT_TRUE(wait_for([&] { return boxAt(overX, overY); }));
+	ASSERT_TRUE(Window("Plugins", NULL)) << "the menu closed";
+	std::vector<uint32> covered;
+	EXPECT_TRUE(wait_for([&] {
+		covered = menuPixels();
+		return covered == alone;
+	}, 2000)) << "the box shows over the menu";
+}
+
+
+// Quitting after a while of play, with the settings panel open and the
+// card opened again at every song (their rates differ): the run ends at
+// once, whatever it was doing. The time is printed.
+TEST_F(DesktopRun, QuittingAfterAWhileOfPlayIsQuick)
+{
+	std::vector<std::string> args = {ORPHIX_PROGRAM, "--settings", fSettings};
+	for (int i = 0; i < 12; i++) {
+		std::string path = fFolder + "/song" + std::to_string(i) + ".wav";
+		WriteSine(path, 300 + 40 * i, 0.3, 1.5, i % 2 == 0 ? 44100 : 48000, 2);
+		args.push_back(path);
+	}
+	auto started = std::chrono::steady_clock::now();
+	fPlayer = spawn(args, fScreen.Name(), fLog, {"SDL_AUDIODRIVER=dummy"});
+	ASSERT_GT(fPlayer, 0);
+	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+		<< Log();
+	const int32 kPluginsX = 53;
+	Click(fMain.x + kPluginsX, fMain.y + 10);
+	Rect menu;
+	ASSERT_TRUE(wait_for([&] { return Window("Plugins", &menu); }))
+		<< "the menu did not open; log:\n" << Log();
+	Click(menu.x + 40, menu.y + kMenuFirstRowY);
+	ASSERT_TRUE(wait_for([&] { return Window("Flitscope Settings", NULL); }))
+		<< "no settings panel; log:\n" << Log();
+
+	// Pointer moves now and then, for the box to follow, over some songs.
+	for (int step = 0; step < 16; step++) {
+		MovePointer(400 + 20 * (step % 5), 300 + 15 * (step % 3));
+		std::this_thread::sleep_for(std::chrono::milliseconds(400));
+	}
+	auto asked = std::chrono::steady_clock::now();
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	double took = std::chrono::duration<double>(
+		std::chrono::steady_clock::now() - asked).count();
+	printf("quit after %.1f s of play: %.3f s\n",
+		std::chrono::duration<double>(asked - started).count(), took);
+	EXPECT_LT(took, 1.0) << "quitting took " << took << " s";
+	EXPECT_EQ(access((fSettings + "/Flitscope.msg").c_str(), R_OK), 0);
 }

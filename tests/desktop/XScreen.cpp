@@ -121,6 +121,23 @@ XScreen::Stop()
 }
 
 
+void
+XScreen::Kill()
+{
+	// The test's own connection goes first: Xlib would end the test on
+	// finding the server gone.
+	if (fDisplay != NULL) {
+		XCloseDisplay(as_x(fDisplay));
+		fDisplay = NULL;
+	}
+	if (fServer > 0) {
+		kill(fServer, SIGKILL);
+		waitpid(fServer, NULL, 0);
+		fServer = -1;
+	}
+}
+
+
 bool
 XScreen::Capture(std::vector<uint32>* pixels)
 {

@@ -15,6 +15,8 @@ public:
 	// Starts Xvfb on a free display number. False with the reason.
 			bool			Start(int32 width, int32 height, std::string* error);
 			void			Stop();
+	// Gone at once, as a crashed server is.
+			void			Kill();
 			const std::string& Name() const { return fName; }
 
 	// The root window, 0xAARRGGBB, row by row.

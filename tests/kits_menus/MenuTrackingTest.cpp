@@ -5,6 +5,7 @@
 #include <MenuItem.h>
 #include <Message.h>
 #include <SeparatorItem.h>
+#include <View.h>
 #include <Window.h>
 
 #include <Clock.h>
@@ -156,6 +157,44 @@ protected:
 };
 
 }	// namespace
+
+
+// A floating window that shows up while a menu is open, over it: the
+// menu stays in front, on the screen as in the stacking.
+TEST_F(MenuTrackingTest, OpenMenuStaysAboveFloatingWindowsShownAfterIt)
+{
+	Open();
+	ASSERT_TRUE(fMenu->LockLooper());
+	BWindow* menuWindow = fMenu->Window();
+	BRect menuFrame = menuWindow->Frame();
+	fMenu->UnlockLooper();
+
+	BWindow* floating = new BWindow(menuFrame, "floating",
+		B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, B_AVOID_FOCUS);
+	BView* red = new BView(floating->Bounds(), "red", B_FOLLOW_ALL,
+		B_WILL_DRAW);
+	red->SetViewColor(255, 0, 0);
+	floating->AddChild(red);
+	floating->Show();
+	Display::Default().WaitIdle();
+
+	std::vector<BWindow*> stack = Display::Default().WindowsBackToFront();
+	EXPECT_EQ(stack.back(), menuWindow);
+	std::vector<uint32> pixels;
+	int32 width = 0;
+	int32 height = 0;
+	Display::Default().Compose(pixels, &width, &height);
+	int32 redShown = 0;
+	for (int32 y = (int32)menuFrame.top; y <= (int32)menuFrame.bottom; y++) {
+		for (int32 x = (int32)menuFrame.left; x <= (int32)menuFrame.right; x++)
+			redShown += pixels[(size_t)y * width + x] == 0xffff0000u;
+	}
+	EXPECT_EQ(redShown, 0) << "the floating window covers the open menu";
+
+	ASSERT_TRUE(floating->Lock());
+	floating->Quit();
+	Display::Default().WaitIdle();
+}
 
 
 TEST_F(MenuTrackingTest, ClickOpensBelowTheItemAndChoosingClosesEverything)

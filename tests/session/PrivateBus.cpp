@@ -54,3 +54,15 @@ PrivateBus::~PrivateBus()
 	int status;
 	waitpid(fDaemon, &status, 0);
 }
+
+
+void
+PrivateBus::Kill()
+{
+	if (fDaemon <= 0)
+		return;
+	kill(fDaemon, SIGKILL);
+	int status;
+	waitpid(fDaemon, &status, 0);
+	fDaemon = -1;
+}

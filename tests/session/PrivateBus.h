@@ -13,6 +13,8 @@ public:
 
 			bool			IsRunning() const { return !fAddress.empty(); }
 	const	std::string&	Address() const { return fAddress; }
+	// Gone at once, as a crashed daemon is.
+			void			Kill();
 
 private:
 			pid_t			fDaemon = -1;
