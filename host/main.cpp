@@ -4,6 +4,7 @@
 #include "Options.h"
 #include "OutOfMemoryExit.h"
 #include "PlaybackObservers.h"
+#include "PreferenceStore.h"
 #include "Player.h"
 #include "PlayerRequests.h"
 #include "PulseCapture.h"
@@ -12,6 +13,7 @@
 #include "StatusNotifierItem.h"
 #include "TerminationSignals.h"
 #include "Tray.h"
+#include "TraySetting.h"
 
 #include <Application.h>
 #include <Clock.h>
@@ -116,6 +118,7 @@ Run(int argc, char** argv)
 	// all works the same, but for those.
 	std::unique_ptr<SessionBus> bus;
 	std::unique_ptr<MprisService> mpris;
+	std::unique_ptr<TraySetting> traySetting;
 	std::unique_ptr<Tray> tray;
 	bool offered = !options.headless && !options.listen;
 	if (offered || options.listen)
@@ -123,10 +126,12 @@ Run(int argc, char** argv)
 	// The panel's tray shows the menu bar's box while there is a desktop.
 	bool hidden = false;
 	if (bus && !options.headless) {
+		traySetting.reset(new TraySetting(options.settings.empty()
+			? PreferenceStore::DefaultFolder() : options.settings));
 		Tray::Commands commands;
 		commands.player = {kMsgPlayPause, kMsgNext, kMsgPrevious};
 		commands.last = {kMsgQuitPlayer};
-		tray.reset(new Tray(*bus, window, commands));
+		tray.reset(new Tray(*bus, window, commands, traySetting.get()));
 		std::string trayError;
 		if (!tray->Start(&trayError)) {
 			fprintf(stderr, "orphix: warning: %s; no tray icon\n",
@@ -134,7 +139,7 @@ Run(int argc, char** argv)
 			tray.reset();
 		}
 	}
-	if (options.tray) {
+	if (options.tray || (tray && traySetting->StartInTray())) {
 		if (options.headless)
 			fprintf(stderr, "orphix: warning: no desktop for a tray icon\n");
 		else if (!tray)

@@ -4,16 +4,19 @@
 #include "SessionBus.h"
 #include "StatusNotifierItem.h"
 #include "TrayMenu.h"
+#include "TraySetting.h"
 
 #include <Window.h>
 
 #include <cstdio>
 
 
-Tray::Tray(SessionBus& bus, BWindow* window, Commands commands)
+Tray::Tray(SessionBus& bus, BWindow* window, Commands commands,
+	TraySetting* setting)
 	:
 	fBus(bus),
 	fWindow(window),
+	fSetting(setting),
 	fBox(new BarBoxWatcher(window)),
 	fItem(new StatusNotifierItem(bus)),
 	fLookedForBox(false),
@@ -24,7 +27,18 @@ Tray::Tray(SessionBus& bus, BWindow* window, Commands commands)
 	TrayMenu::OwnItem toggle;
 	toggle.label = [this] { return _ToggleLabel(); };
 	toggle.chosen = [this] { _ToggleWindow(); };
-	fMenu.reset(new TrayMenu(bus, *fBox, commands.player, toggle,
+	std::vector<TrayMenu::OwnItem> own = {toggle};
+	if (fSetting != NULL) {
+		TrayMenu::OwnItem start;
+		start.label = [] { return std::string("Start in the Tray"); };
+		start.checked = [this] { return fSetting->StartInTray(); };
+		start.chosen = [this] {
+			fSetting->SetStartInTray(!fSetting->StartInTray());
+			fMenu->Refresh();
+		};
+		own.push_back(start);
+	}
+	fMenu.reset(new TrayMenu(bus, *fBox, commands.player, own,
 		commands.last));
 	fItem->SetActivateHandler([this] { _ToggleWindow(); });
 }

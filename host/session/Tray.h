@@ -16,6 +16,7 @@ class BWindow;
 class SessionBus;
 class StatusNotifierItem;
 class TrayMenu;
+class TraySetting;
 
 // The player in the desktop panel's tray: the box an add-on shows in the
 // window's menu bar, pixel for pixel, as the icon, the song as its title,
@@ -32,9 +33,9 @@ public:
 	};
 
 	// Create before the add-ons are loaded: the bar's items then are the
-	// player's own.
+	// player's own. setting, when given, is offered in the menu.
 							Tray(SessionBus& bus, BWindow* window,
-								Commands commands);
+								Commands commands, TraySetting* setting);
 	virtual					~Tray();
 
 	// Exports the menu. False with one line.
@@ -56,6 +57,7 @@ private:
 
 			SessionBus&		fBus;
 			BWindow*		fWindow;
+			TraySetting*	fSetting;
 			std::unique_ptr<BarBoxWatcher> fBox;
 			std::unique_ptr<StatusNotifierItem> fItem;
 			std::unique_ptr<TrayMenu> fMenu;

@@ -66,10 +66,10 @@ const char* const kIntrospection =
 	"</interface>"
 	"</node>";
 
-// The separators and the tray's own item need ids that stay.
+// The separators and the tray's own items need ids that stay.
 const char kFirstSeparator = 0;
 const char kSecondSeparator = 0;
-const char kOwnItem = 0;
+const char kOwnItems[8] = {};
 
 // dbusmenu takes an underscore for the mnemonic that follows.
 std::string
@@ -97,7 +97,7 @@ struct TrayMenu::Node {
 	std::vector<std::unique_ptr<Node>> children;
 	// What choosing it does: a menu item of the bar's, or the own item.
 	BMenuItem*			item = NULL;
-	bool				own = false;
+	int32				own = -1;
 
 	const Node*			Find(int32 wanted) const
 						{
@@ -170,7 +170,8 @@ struct TrayMenu::Node {
 
 
 TrayMenu::TrayMenu(SessionBus& bus, BarBoxWatcher& box,
-	std::vector<uint32> before, OwnItem own, std::vector<uint32> after)
+	std::vector<uint32> before, std::vector<OwnItem> own,
+	std::vector<uint32> after)
 	:
 	fBus(bus),
 	fBox(box),
@@ -310,11 +311,18 @@ TrayMenu::_Build()
 		window->Unlock();
 	}
 	_AddSeparator(*root, _IdFor(&kSecondSeparator));
-	std::unique_ptr<Node> own(new Node);
-	own->id = _IdFor(&kOwnItem);
-	own->label = escaped_label(fOwn.label ? fOwn.label().c_str() : "");
-	own->own = true;
-	root->children.push_back(std::move(own));
+	for (size_t i = 0; i < fOwn.size() && i < sizeof(kOwnItems); i++) {
+		std::unique_ptr<Node> own(new Node);
+		own->id = _IdFor(&kOwnItems[i]);
+		own->label = escaped_label(fOwn[i].label
+			? fOwn[i].label().c_str() : "");
+		if (fOwn[i].checked) {
+			own->toggleType = "checkmark";
+			own->toggleState = fOwn[i].checked() ? 1 : 0;
+		}
+		own->own = (int32)i;
+		root->children.push_back(std::move(own));
+	}
 	if (window->Lock()) {
 		BMenuBar* keyBar = window->KeyMenuBar();
 		for (uint32 command : fAfter) {
@@ -374,9 +382,9 @@ TrayMenu::_Choose(int32 id)
 	const Node* node = fLayout ? fLayout->Find(id) : NULL;
 	if (node == NULL || node->separator || !node->enabled)
 		return;
-	if (node->own) {
-		if (fOwn.chosen)
-			fOwn.chosen();
+	if (node->own >= 0) {
+		if (fOwn[node->own].chosen)
+			fOwn[node->own].chosen();
 	} else if (node->item != NULL) {
 		// The bar follows the pointer only once it has found it among its
 		// own items, so one gone meanwhile is refused there.

@@ -29,12 +29,15 @@ public:
 	struct OwnItem {
 		std::function<std::string()> label;
 		std::function<void()>	chosen;
+		// Shown with a check mark that says whether it is on, when given.
+		std::function<bool()>	checked;
 	};
 
 	// before: commands of the bar's items after the box's menu; after:
 	// those after own.
 							TrayMenu(SessionBus& bus, BarBoxWatcher& box,
-								std::vector<uint32> before, OwnItem own,
+								std::vector<uint32> before,
+								std::vector<OwnItem> own,
 								std::vector<uint32> after);
 							~TrayMenu();
 
@@ -63,7 +66,7 @@ private:
 			SessionBus&		fBus;
 			BarBoxWatcher&	fBox;
 			std::vector<uint32> fBefore;
-			OwnItem			fOwn;
+			std::vector<OwnItem> fOwn;
 			std::vector<uint32> fAfter;
 			SessionBus::Id	fObjectId;
 

@@ -60,16 +60,21 @@ StandInPanel::StandInPanel(const std::string& address, bool watcher)
 	};
 	fBus->Export("/StatusNotifierWatcher", kWatcherXml,
 		"org.kde.StatusNotifierWatcher", handlers, error);
-	std::mutex lock;
-	std::condition_variable owned;
-	bool done = false;
-	fBus->OwnName("org.kde.StatusNotifierWatcher", [&](bool) {
-		std::lock_guard<std::mutex> guard(lock);
-		done = true;
-		owned.notify_all();
+	// The handler may hear of the name again after this has returned.
+	struct Owned {
+		std::mutex lock;
+		std::condition_variable changed;
+		bool done = false;
+	};
+	auto owned = std::make_shared<Owned>();
+	fBus->OwnName("org.kde.StatusNotifierWatcher", [owned](bool) {
+		std::lock_guard<std::mutex> guard(owned->lock);
+		owned->done = true;
+		owned->changed.notify_all();
 	});
-	std::unique_lock<std::mutex> guard(lock);
-	owned.wait_for(guard, std::chrono::seconds(5), [&] { return done; });
+	std::unique_lock<std::mutex> guard(owned->lock);
+	owned->changed.wait_for(guard, std::chrono::seconds(5),
+		[&] { return owned->done; });
 }
 
 

@@ -36,6 +36,8 @@ public:
 	// Without a watcher the bus has none: only the host's side then.
 	explicit				StandInPanel(const std::string& address,
 								bool watcher = true);
+	// The bus goes first: its thread runs the handlers that use the rest.
+							~StandInPanel() { fBus.reset(); }
 
 			bool			IsConnected() const { return fBus != nullptr; }
 			SessionBus&		Bus() { return *fBus; }

@@ -286,9 +286,9 @@ TEST_F(TrayRun, MenuIsTheBoxMenuAndThePlayersAndAPaletteChosenThereSticks)
 	ASSERT_GE(labels.size(), 12u) << testing::PrintToString(labels);
 	EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 4),
 		std::vector<std::string>({"Quit Plugin", "-", "Palette:", "Default"}));
-	EXPECT_EQ(std::vector<std::string>(labels.end() - 7, labels.end()),
+	EXPECT_EQ(std::vector<std::string>(labels.end() - 8, labels.end()),
 		std::vector<std::string>({"-", "Play/Pause", "Next", "Previous", "-",
-			"Hide Orphix", "Quit"}));
+			"Hide Orphix", "Start in the Tray", "Quit"}));
 	EXPECT_FALSE(menu[2].enabled);
 	EXPECT_EQ(menu[3].toggleType, "radio");
 	EXPECT_EQ(menu[3].toggleState, 1) << "Default is not marked";
@@ -378,4 +378,37 @@ TEST_F(TrayRun, TrayWithoutAPanelIsOneLineAndTheWindowShows)
 	EXPECT_EQ(count_of(log, "orphix: warning:"), 1) << log;
 	EXPECT_NE(log.find("org.kde.StatusNotifierWatcher"), std::string::npos)
 		<< log;
+}
+
+
+TEST_F(TrayRun, StartInTheTrayIsASettingChosenInTheMenu)
+{
+	fPanel.reset(new StandInPanel(fBus.Address()));
+	StartPlayer({fSongPath});
+	ASSERT_TRUE(fPanel->WaitForItem(15000)) << Log();
+	ASSERT_TRUE(wait_for([&] { return MainShown(); }, 15000)) << Log();
+	const StandInPanel::MenuItem* start = Find(fPanel->Menu(),
+		"Start in the Tray");
+	ASSERT_NE(start, nullptr);
+	EXPECT_EQ(start->toggleType, "checkmark");
+	EXPECT_EQ(start->toggleState, 0);
+	ASSERT_TRUE(fPanel->Click(start->id));
+	EXPECT_TRUE(wait_for([&] {
+		const StandInPanel::MenuItem* now = Find(fPanel->Menu(),
+			"Start in the Tray");
+		return now != NULL && now->toggleState == 1;
+	}));
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+
+	// The next start, without --tray, is the icon alone.
+	fPanel.reset(new StandInPanel(fBus.Address()));
+	StartPlayer({fSongPath});
+	ASSERT_TRUE(fPanel->WaitForItem(15000)) << Log();
+	ASSERT_TRUE(wait_for([&] { return fPanel->NewIcons().size() > 2; }, 15000))
+		<< Log();
+	EXPECT_FALSE(MainShown()) << "the window shows though the setting is on";
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	EXPECT_EQ(Log().find("warning"), std::string::npos) << Log();
 }
