@@ -4,6 +4,7 @@
 
 #include "HostRun.h"
 #include "PrivateBus.h"
+#include "SoundServer.h"
 #include "Spawn.h"
 #include "StandInPanel.h"
 #include "XScreen.h"
@@ -125,7 +126,8 @@ protected:
 		fScreen.Stop();
 	}
 
-	void StartPlayer(const std::vector<std::string>& options)
+	void StartPlayer(const std::vector<std::string>& options,
+		const std::map<std::string, std::string>& environment = {})
 	{
 		std::vector<std::string> args = {ORPHIX_PROGRAM, "--mute", "--settings",
 			fSettings, "--add-on", TRAYWAVE_ADD_ON};
@@ -139,6 +141,8 @@ protected:
 		if (const char* given = getenv("LSAN_OPTIONS"))
 			leaks += std::string(":") + given;
 		changes["LSAN_OPTIONS"] = leaks;
+		for (const auto& entry : environment)
+			changes[entry.first] = entry.second;
 		fPlayer = Spawn(args, changes, fLog, fLog);
 		ASSERT_GT(fPlayer, 0);
 	}
@@ -410,5 +414,42 @@ TEST_F(TrayRun, StartInTheTrayIsASettingChosenInTheMenu)
 	EXPECT_FALSE(MainShown()) << "the window shows though the setting is on";
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	EXPECT_EQ(Log().find("warning"), std::string::npos) << Log();
+}
+
+
+// Listening, with --tray: the desktop's sound in the panel and at the
+// pointer, and no window at all.
+TEST_F(TrayRun, ListeningInTheTrayIsADesktopIndicator)
+{
+	SoundServer server;
+	ASSERT_TRUE(server.IsRunning()) << "pulseaudio did not start";
+	fPanel.reset(new StandInPanel(fBus.Address()));
+	StartPlayer({"--listen", "--tray", "--add-on", FLITSCOPE_ADD_ON},
+		server.Environment());
+	ASSERT_TRUE(fPanel->WaitForItem(15000)) << Log();
+	pid_t sound = server.Play(fSongPath);
+	ASSERT_GT(sound, 0);
+	EXPECT_TRUE(wait_for([&] { return fPanel->NewIcons().size() > 5; }, 15000))
+		<< "the icon does not follow the desktop's sound; log:\n" << Log();
+	int32 x, y, width, height;
+	EXPECT_TRUE(fScreen.FindWindow("Flitscope :-)", &x, &y, &width, &height))
+		<< "no box at the pointer";
+	EXPECT_FALSE(MainShown());
+
+	// What the desktop plays is not the player's to pause or skip.
+	std::vector<StandInPanel::MenuItem> menu = fPanel->Menu();
+	for (const char* label : {"Play/Pause", "Next", "Previous"}) {
+		const StandInPanel::MenuItem* item = Find(menu, label);
+		ASSERT_NE(item, nullptr) << label;
+		EXPECT_FALSE(item->enabled) << label;
+	}
+	const StandInPanel::MenuItem* quit = Find(menu, "Quit");
+	ASSERT_NE(quit, nullptr);
+	EXPECT_TRUE(quit->enabled);
+	ASSERT_TRUE(fPanel->Click(quit->id));
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	kill(sound, SIGTERM);
+	waitpid(sound, NULL, 0);
 	EXPECT_EQ(Log().find("warning"), std::string::npos) << Log();
 }
