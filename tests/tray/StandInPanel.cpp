@@ -124,10 +124,12 @@ StandInPanel::NewIcons()
 
 
 GVariant*
-StandInPanel::_ItemProperty(const std::string& name)
+StandInPanel::_ItemProperty(const std::string& name, std::string item)
 {
 	std::string error;
-	GVariant* reply = fBus->Call(Item(), kItemPath,
+	if (item.empty())
+		item = Item();
+	GVariant* reply = fBus->Call(item, kItemPath,
 		"org.freedesktop.DBus.Properties", "Get",
 		g_variant_new("(ss)", kItemInterface, name.c_str()), 5000, error);
 	if (reply == NULL)
@@ -140,10 +142,10 @@ StandInPanel::_ItemProperty(const std::string& name)
 
 
 std::vector<StandInPanel::Pixmap>
-StandInPanel::IconPixmaps()
+StandInPanel::IconPixmapsOf(const std::string& item)
 {
 	std::vector<Pixmap> pixmaps;
-	GVariant* value = _ItemProperty("IconPixmap");
+	GVariant* value = _ItemProperty("IconPixmap", item);
 	if (value == NULL)
 		return pixmaps;
 	GVariantIter iter;

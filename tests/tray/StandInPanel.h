@@ -49,7 +49,9 @@ public:
 	// When each NewIcon came.
 			std::vector<Clock::time_point> NewIcons();
 
-			std::vector<Pixmap> IconPixmaps();
+			std::vector<Pixmap> IconPixmaps() { return IconPixmapsOf(Item()); }
+	// Of an item registered elsewhere.
+			std::vector<Pixmap> IconPixmapsOf(const std::string& item);
 			std::string		StringProperty(const std::string& name);
 			std::string		MenuPath();
 
@@ -60,7 +62,8 @@ public:
 			bool			Activate();
 
 private:
-			GVariant*		_ItemProperty(const std::string& name);
+			GVariant*		_ItemProperty(const std::string& name,
+								std::string item = "");
 
 			std::unique_ptr<SessionBus> fBus;
 			std::mutex		fLock;

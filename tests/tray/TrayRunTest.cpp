@@ -219,6 +219,60 @@ protected:
 	pid_t fPlayer = -1;
 };
 
+const char* const kPanelConfig =
+	"<?xml version='1.0' encoding='UTF-8'?>\n"
+	"<channel name='xfce4-panel' version='1.0'>\n"
+	" <property name='configver' type='int' value='2'/>\n"
+	" <property name='panels' type='array'>\n"
+	"  <value type='int' value='1'/>\n"
+	"  <property name='panel-1' type='empty'>\n"
+	"   <property name='position' type='string' value='p=8;x=0;y=0'/>\n"
+	"   <property name='length' type='uint' value='100'/>\n"
+	"   <property name='position-locked' type='bool' value='true'/>\n"
+	"   <property name='size' type='uint' value='30'/>\n"
+	"   <property name='plugin-ids' type='array'>\n"
+	"    <value type='int' value='1'/>\n"
+	"   </property>\n"
+	"  </property>\n"
+	" </property>\n"
+	" <property name='plugins' type='empty'>\n"
+	"  <property name='plugin-1' type='string' value='systray'/>\n"
+	" </property>\n"
+	"</channel>\n";
+
+const char* const kPanelProgram = "/usr/bin/xfce4-panel";
+const char* const kXfconfDaemon = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
+
+// Where the screen's rows [top, bottom) show the box's own colours (from
+// its picture shown pixel for pixel): how many pixels, and the rectangle
+// around them. A panel scales icons its own way, so the shape is what
+// tells that it is the box.
+struct Seen {
+	int32 pixels = 0;
+	int32 left = 0, top = 0, right = -1, bottom = -1;
+};
+
+Seen
+box_colours_on_screen(const std::vector<uint32>& screen, int32 screenWidth,
+	int32 top, int32 bottom, const std::set<uint32>& colours)
+{
+	Seen seen;
+	seen.left = screenWidth;
+	seen.top = bottom;
+	for (int32 y = top; y < bottom; y++) {
+		for (int32 x = 0; x < screenWidth; x++) {
+			if (colours.count(screen[(size_t)y * screenWidth + x] & 0xffffff) == 0)
+				continue;
+			seen.pixels++;
+			seen.left = std::min(seen.left, x);
+			seen.top = std::min(seen.top, y);
+			seen.right = std::max(seen.right, x);
+			seen.bottom = std::max(seen.bottom, y);
+		}
+	}
+	return seen;
+}
+
 }	// namespace
 
 
@@ -452,4 +506,82 @@ TEST_F(TrayRun, ListeningInTheTrayIsADesktopIndicator)
 	kill(sound, SIGTERM);
 	waitpid(sound, NULL, 0);
 	EXPECT_EQ(Log().find("warning"), std::string::npos) << Log();
+}
+
+
+// A real panel on the test's X server and bus: the box shows in its tray.
+TEST_F(TrayRun, RealPanelShowsTheBox)
+{
+	if (access(kPanelProgram, X_OK) != 0 || access(kXfconfDaemon, X_OK) != 0)
+		GTEST_SKIP() << "xfce4-panel is not installed (Debian package xfce4-panel)";
+	std::string config = fFolder.File("config");
+	ASSERT_EQ(system(("mkdir -p '" + config
+		+ "/xfce4/xfconf/xfce-perchannel-xml'").c_str()), 0);
+	WriteFile(config + "/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml",
+		kPanelConfig);
+	std::map<std::string, std::string> desktop = {{"DISPLAY", fScreen.Name()},
+		{"WAYLAND_DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", fBus.Address()},
+		{"XDG_CONFIG_HOME", config}, {"XDG_CACHE_HOME", fFolder.File("cache")},
+		{"XDG_DATA_HOME", fFolder.File("data")}, {"NO_AT_BRIDGE", "1"},
+		{"SESSION_MANAGER", ""}};
+	std::string panelLog = fFolder.File("panel.log");
+	pid_t settings = Spawn({kXfconfDaemon}, desktop, panelLog, panelLog);
+	ASSERT_GT(settings, 0);
+	fPanel.reset(new StandInPanel(fBus.Address(), false));
+	ASSERT_TRUE(wait_for([&] { return fPanel->NameHasOwner("org.xfce.Xfconf"); }))
+		<< ReadFile(panelLog);
+	pid_t panel = Spawn({kPanelProgram, "--disable-wm-check"}, desktop,
+		panelLog, panelLog);
+	ASSERT_GT(panel, 0);
+	ASSERT_TRUE(wait_for([&] {
+		return fPanel->NameHasOwner("org.kde.StatusNotifierWatcher");
+	}, 15000)) << "the panel has no tray; its log:\n" << ReadFile(panelLog);
+
+	// The panel's own strip along the bottom of the screen.
+	const int32 stripTop = fScreen.Height() - 28;
+	std::vector<uint32> before;
+	ASSERT_TRUE(fScreen.Capture(&before));
+
+	StartPlayer({"--tray", fSongPath});
+	std::string item = "org.kde.StatusNotifierItem-" + std::to_string(fPlayer)
+		+ "-1";
+	ASSERT_TRUE(wait_for([&] { return fPanel->NameHasOwner(item); }, 15000))
+		<< Log();
+	ASSERT_TRUE(wait_for([&] { return fPanel->NewIcons().size() > 5; }, 15000))
+		<< Log();
+	// Held still, so that the screen and the icon show the same buffer.
+	ASSERT_TRUE(CallPlayer("Pause"));
+	std::this_thread::sleep_for(std::chrono::milliseconds(800));
+	std::vector<uint32> box = icon_box(fPanel->IconPixmapsOf(item));
+	ASSERT_FALSE(box.empty());
+	std::set<uint32> colours = Colours(box);
+	// The box's own colours, not the panel's before the player came.
+	Seen already = box_colours_on_screen(before, fScreen.Width(), stripTop,
+		fScreen.Height(), colours);
+	EXPECT_EQ(already.pixels, 0) << "the panel shows the box's colours alone";
+	Seen seen;
+	bool shown = wait_for([&] {
+		std::vector<uint32> screen;
+		if (!fScreen.Capture(&screen))
+			return false;
+		seen = box_colours_on_screen(screen, fScreen.Width(), stripTop,
+			fScreen.Height(), colours);
+		int32 width = seen.right - seen.left + 1;
+		int32 height = seen.bottom - seen.top + 1;
+		return seen.pixels >= 20 && width >= 10 && width <= 48
+			&& width * 10 >= height * 16 && width * 10 <= height * 26;
+	});
+	EXPECT_TRUE(shown) << "the panel does not show the box: " << seen.pixels
+		<< " of its pixels in " << seen.left << "," << seen.top << " to "
+		<< seen.right << "," << seen.bottom << "; its log:\n"
+		<< ReadFile(panelLog);
+	EXPECT_FALSE(MainShown());
+
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	EXPECT_EQ(Log().find("warning"), std::string::npos) << Log();
+	kill(panel, SIGTERM);
+	reap(panel, 5000);
+	kill(settings, SIGTERM);
+	reap(settings, 5000);
 }
