@@ -7,9 +7,9 @@
 const std::vector<int32>&
 BoxPixmaps::Sizes()
 {
-	// 16, 22 and 32 are what panels draw; 48 shows the box as it is, and
-	// 96 doubles it for dense screens.
-	static const std::vector<int32> kSizes = {16, 22, 32, 48, 96};
+	// 16, 22 and 32 are what panels draw; 48 shows the box as it is. The
+	// panel fetches all of them at every change, so no more.
+	static const std::vector<int32> kSizes = {16, 22, 32, 48};
 	return kSizes;
 }
 

@@ -59,9 +59,10 @@ empty_pixmaps()
 }	// namespace
 
 
-StatusNotifierItem::StatusNotifierItem(SessionBus& bus)
+StatusNotifierItem::StatusNotifierItem(SessionBus& bus, bigtime_t minInterval)
 	:
 	fBus(bus),
+	fMinInterval(minInterval),
 	fObjectId(0),
 	fNameId(0),
 	fWatchId(0),
@@ -207,7 +208,7 @@ StatusNotifierItem::SetPicture(const std::vector<uint32>& pixels,
 		if (fSendPending)
 			return;
 		fSendPending = true;
-		gint64 wait = fLastSent + kMinInterval - g_get_monotonic_time();
+		gint64 wait = fLastSent + fMinInterval - g_get_monotonic_time();
 		if (wait <= 0) {
 			_SendPicture();
 			return;

@@ -19,7 +19,9 @@ public:
 	static	const char* const kWatcherName;
 	static	const bigtime_t kMinInterval = 100000;
 
-							StatusNotifierItem(SessionBus& bus);
+	// minInterval: between changes of the picture (a benchmark varies it).
+							StatusNotifierItem(SessionBus& bus,
+								bigtime_t minInterval = kMinInterval);
 							~StatusNotifierItem();
 
 	// Whether a panel's watcher is on the bus now (asked of the bus).
@@ -54,6 +56,7 @@ private:
 								gpointer data);
 
 			SessionBus&		fBus;
+			const bigtime_t	fMinInterval;
 			std::string		fName;
 			std::string		fMenuPath;
 			SessionBus::Id	fObjectId;

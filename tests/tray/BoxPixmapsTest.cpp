@@ -53,7 +53,7 @@ TEST(BoxPixmaps, EverySizeIsSquareWithTheBoxCentredAndWhole)
 	struct Case { int32 size, width, height; };
 	// Shrunk to the square's width, or a whole multiple of the box.
 	const Case cases[] = {{16, 16, 8}, {22, 22, 10}, {32, 32, 15},
-		{48, 34, 16}, {96, 68, 32}};
+		{48, 34, 16}, {72, 68, 32}};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.size);
 		std::vector<uint32> square = BoxPixmaps::Square(box, kWidth, kHeight,
