@@ -540,7 +540,17 @@ TEST_F(TrayRun, RealPanelShowsTheBox)
 	// The panel's own strip along the bottom of the screen.
 	const int32 stripTop = fScreen.Height() - 28;
 	std::vector<uint32> before;
-	ASSERT_TRUE(fScreen.Capture(&before));
+	ASSERT_TRUE(wait_for([&] {
+		// Drawn over the black screen all along its bottom row.
+		if (!fScreen.Capture(&before))
+			return false;
+		for (int32 x = 0; x < fScreen.Width(); x++) {
+			if ((before[(size_t)(fScreen.Height() - 1) * fScreen.Width() + x]
+					& 0xffffff) == 0)
+				return false;
+		}
+		return true;
+	}, 15000)) << "the panel did not show; its log:\n" << ReadFile(panelLog);
 
 	StartPlayer({"--tray", fSongPath});
 	std::string item = "org.kde.StatusNotifierItem-" + std::to_string(fPlayer)
@@ -554,11 +564,15 @@ TEST_F(TrayRun, RealPanelShowsTheBox)
 	std::this_thread::sleep_for(std::chrono::milliseconds(800));
 	std::vector<uint32> box = icon_box(fPanel->IconPixmapsOf(item));
 	ASSERT_FALSE(box.empty());
-	std::set<uint32> colours = Colours(box);
-	// The box's own colours, not the panel's before the player came.
-	Seen already = box_colours_on_screen(before, fScreen.Width(), stripTop,
-		fScreen.Height(), colours);
-	EXPECT_EQ(already.pixels, 0) << "the panel shows the box's colours alone";
+	// The box's own colours, not those of the panel before the player came.
+	std::set<uint32> colours;
+	std::set<uint32> panelColours = Colours(std::vector<uint32>(
+		before.begin() + (size_t)stripTop * fScreen.Width(), before.end()));
+	for (uint32 colour : Colours(box)) {
+		if (panelColours.count(colour) == 0)
+			colours.insert(colour);
+	}
+	ASSERT_GE(colours.size(), 3u) << "the panel looks like the box";
 	Seen seen;
 	bool shown = wait_for([&] {
 		std::vector<uint32> screen;
