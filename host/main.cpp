@@ -152,8 +152,6 @@ Run(int argc, char** argv)
 		else
 			hidden = true;
 	}
-	if (tray)
-		tray->SetWindowHiddenForTray(hidden);
 	// Hidden before its first Show, the window runs without appearing.
 	if (hidden)
 		window->Hide();

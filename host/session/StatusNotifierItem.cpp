@@ -178,7 +178,12 @@ void
 StatusNotifierItem::_WatcherVanished(GDBusConnection*, const gchar*,
 	gpointer data)
 {
-	static_cast<StatusNotifierItem*>(data)->fWatcherUp = false;
+	StatusNotifierItem* item = static_cast<StatusNotifierItem*>(data);
+	// Told once the watcher was there: not when there never was one.
+	bool wasUp = item->fWatcherUp;
+	item->fWatcherUp = false;
+	if (wasUp && item->fVanished)
+		item->fVanished();
 }
 
 

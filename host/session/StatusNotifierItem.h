@@ -44,6 +44,10 @@ public:
 	// A click on the icon; runs on the bus thread.
 			void			SetActivateHandler(std::function<void()> handler)
 								{ fActivate = std::move(handler); }
+	// The panel's watcher left the bus, and the icon with it; runs on the
+	// bus thread. Set before Start.
+			void			SetVanishedHandler(std::function<void()> handler)
+								{ fVanished = std::move(handler); }
 
 private:
 			SessionBus::Reply _Method(const std::string& method);
@@ -63,6 +67,7 @@ private:
 			SessionBus::Id	fNameId;
 			guint			fWatchId;
 			std::function<void()> fActivate;
+			std::function<void()> fVanished;
 
 	// Bus thread only.
 			bool			fWatcherUp;

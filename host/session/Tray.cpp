@@ -21,7 +21,6 @@ Tray::Tray(SessionBus& bus, BWindow* window, Commands commands,
 	fItem(new StatusNotifierItem(bus)),
 	fLookedForBox(false),
 	fItemStarted(false),
-	fHiddenForTray(false),
 	fTitle("Orphix")
 {
 	TrayMenu::OwnItem toggle;
@@ -41,6 +40,9 @@ Tray::Tray(SessionBus& bus, BWindow* window, Commands commands,
 	fMenu.reset(new TrayMenu(bus, *fBox, commands.player, own,
 		commands.last));
 	fItem->SetActivateHandler([this] { _ToggleWindow(); });
+	fItem->SetVanishedHandler([this] {
+		_ShowWindowForLostIcon("the desktop's tray went away");
+	});
 }
 
 
@@ -60,12 +62,6 @@ Tray::Start(std::string* error)
 	return fMenu->Start(error);
 }
 
-
-void
-Tray::SetWindowHiddenForTray(bool hidden)
-{
-	fBus.Run([&] { fHiddenForTray = hidden; });
-}
 
 
 void
@@ -127,7 +123,6 @@ Tray::_BoxGone()
 			fWindow->Show();
 		fWindow->Unlock();
 	}
-	fHiddenForTray = false;
 	fMenu->Refresh();
 }
 
@@ -135,16 +130,14 @@ Tray::_BoxGone()
 void
 Tray::_ShowWindowForLostIcon(const char* why)
 {
-	if (fHiddenForTray) {
+	if (!fWindow->Lock())
+		return;
+	if (fWindow->IsHidden()) {
 		fprintf(stderr, "orphix: warning: %s; showing the window instead of "
 			"the tray icon\n", why);
+		fWindow->Show();
 	}
-	fHiddenForTray = false;
-	if (fWindow->Lock()) {
-		if (fWindow->IsHidden())
-			fWindow->Show();
-		fWindow->Unlock();
-	}
+	fWindow->Unlock();
 }
 
 
@@ -158,7 +151,6 @@ Tray::_ToggleWindow()
 			fWindow->Hide();
 		fWindow->Unlock();
 	}
-	fHiddenForTray = false;
 	fMenu->Refresh();
 }
 

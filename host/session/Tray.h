@@ -40,9 +40,6 @@ public:
 
 	// Exports the menu. False with one line.
 			bool			Start(std::string* error);
-	// Whether the window is to show itself when the icon cannot: set when
-	// the player hid it for the tray.
-			void			SetWindowHiddenForTray(bool hidden);
 
 	virtual	void			StateChanged(const PlaybackState& state);
 	virtual	void			Seeked(bigtime_t position) {}
@@ -65,7 +62,6 @@ private:
 			std::atomic<bool> fLookedForBox;
 	// Bus thread only.
 			bool			fItemStarted;
-			bool			fHiddenForTray;
 
 			std::mutex		fLock;
 			std::string		fTitle;

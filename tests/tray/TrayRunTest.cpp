@@ -466,9 +466,18 @@ TEST_F(TrayRun, StartInTheTrayIsASettingChosenInTheMenu)
 	ASSERT_TRUE(wait_for([&] { return fPanel->NewIcons().size() > 2; }, 15000))
 		<< Log();
 	EXPECT_FALSE(MainShown()) << "the window shows though the setting is on";
+
+	// The panel goes: the window is the way to the player again. A panel
+	// that comes back gets the icon.
+	fPanel.reset();
+	EXPECT_TRUE(wait_for([&] { return MainShown(); })) << Log();
+	fPanel.reset(new StandInPanel(fBus.Address()));
+	EXPECT_TRUE(fPanel->WaitForItem(15000)) << "not registered again";
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
-	EXPECT_EQ(Log().find("warning"), std::string::npos) << Log();
+	std::string log = Log();
+	EXPECT_EQ(count_of(log, "warning"), 1) << log;
+	EXPECT_NE(log.find("tray went away"), std::string::npos) << log;
 }
 
 
