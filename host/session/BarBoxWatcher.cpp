@@ -13,6 +13,7 @@
 BarBoxWatcher::BarBoxWatcher(BWindow* window)
 	:
 	fWindow(window),
+	fWindowMessenger(window),
 	fBar(NULL),
 	fItem(NULL),
 	fWidth(0),
@@ -42,7 +43,7 @@ BarBoxWatcher::Find(Handler changed, Handler gone)
 {
 	if (fItem != NULL)
 		return true;
-	if (!fWindow->Lock())
+	if (!LockWindow())
 		return false;
 	BMenuBar* bar = fWindow->KeyMenuBar();
 	BMenuItem* found = NULL;

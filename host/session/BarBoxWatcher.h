@@ -4,6 +4,8 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
+#include <Messenger.h>
+
 #include <functional>
 #include <mutex>
 #include <set>
@@ -35,6 +37,10 @@ public:
 			void			Stop();
 
 			BWindow*		Window() const { return fWindow; }
+	// Locks the window unless it is gone: the player closes it at the end
+	// while the bus may still ask.
+			bool			LockWindow() const
+								{ return fWindowMessenger.LockTarget(); }
 	// Valid under the window's lock while the item is in its bar.
 			BMenuBar*		Bar() const { return fBar; }
 			BMenuItem*		Item() const { return fItem; }
@@ -49,6 +55,7 @@ private:
 								int32 height, BRect damage);
 
 			BWindow*		fWindow;
+			BMessenger		fWindowMessenger;
 			std::set<BMenuItem*> fOwnItems;
 			BMenuBar*		fBar;
 			BMenuItem*		fItem;

@@ -209,10 +209,9 @@ StatusNotifierItem::SetPicture(const std::vector<uint32>& pixels,
 		fWidth = width;
 		fHeight = height;
 	}
+	if (fSendPending.exchange(true))
+		return;
 	fBus.Post([this] {
-		if (fSendPending)
-			return;
-		fSendPending = true;
 		gint64 wait = fLastSent + fMinInterval - g_get_monotonic_time();
 		if (wait <= 0) {
 			_SendPicture();

@@ -5,6 +5,7 @@
 
 #include <SupportDefs.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -72,7 +73,8 @@ private:
 	// Bus thread only.
 			bool			fWatcherUp;
 			bool			fNameOwned;
-			bool			fSendPending;
+	// A change waits to be sent: later ones need not wake the bus.
+			std::atomic<bool> fSendPending;
 			gint64			fLastSent;
 			GSource*		fTimer;
 

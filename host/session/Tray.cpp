@@ -118,7 +118,7 @@ Tray::_BoxGone()
 		fItem->Withdraw();
 	}
 	// The icon was the way back to a hidden window.
-	if (fWindow->Lock()) {
+	if (fBox->LockWindow()) {
 		if (fWindow->IsHidden())
 			fWindow->Show();
 		fWindow->Unlock();
@@ -130,7 +130,7 @@ Tray::_BoxGone()
 void
 Tray::_ShowWindowForLostIcon(const char* why)
 {
-	if (!fWindow->Lock())
+	if (!fBox->LockWindow())
 		return;
 	if (fWindow->IsHidden()) {
 		fprintf(stderr, "orphix: warning: %s; showing the window instead of "
@@ -144,7 +144,7 @@ Tray::_ShowWindowForLostIcon(const char* why)
 void
 Tray::_ToggleWindow()
 {
-	if (fWindow->Lock()) {
+	if (fBox->LockWindow()) {
 		if (fWindow->IsHidden())
 			fWindow->Show();
 		else
@@ -159,7 +159,7 @@ std::string
 Tray::_ToggleLabel() const
 {
 	bool hidden = true;
-	if (fWindow->Lock()) {
+	if (fBox->LockWindow()) {
 		hidden = fWindow->IsHidden();
 		fWindow->Unlock();
 	}

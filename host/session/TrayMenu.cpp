@@ -297,7 +297,7 @@ TrayMenu::_Build()
 	std::unique_ptr<Node> root(new Node);
 	root->id = 0;
 	BWindow* window = fBox.Window();
-	if (window->Lock()) {
+	if (fBox.LockWindow()) {
 		BMenuBar* bar = fBox.Bar();
 		if (bar != NULL && !fBox.IsGone() && window->KeyMenuBar() == bar
 			&& bar->IndexOf(fBox.Item()) >= 0 && fBox.Item()->Submenu() != NULL)
@@ -323,7 +323,7 @@ TrayMenu::_Build()
 		own->own = (int32)i;
 		root->children.push_back(std::move(own));
 	}
-	if (window->Lock()) {
+	if (fBox.LockWindow()) {
 		BMenuBar* keyBar = window->KeyMenuBar();
 		for (uint32 command : fAfter) {
 			if (BMenuItem* item = keyBar != NULL ? keyBar->FindItem(command) : NULL)
@@ -391,13 +391,13 @@ TrayMenu::_Choose(int32 id)
 		BMessage choose(BPrivate::kMsgChooseItem);
 		choose.AddPointer("item", node->item);
 		BWindow* window = fBox.Window();
-		BMenuBar* bar = NULL;
-		if (window->Lock()) {
-			bar = window->KeyMenuBar();
+		BMessenger bar;
+		if (fBox.LockWindow()) {
+			if (window->KeyMenuBar() != NULL)
+				bar = BMessenger(window->KeyMenuBar(), window);
 			window->Unlock();
 		}
-		if (bar != NULL)
-			BMessenger(bar, window).SendMessage(&choose);
+		bar.SendMessage(&choose);
 	}
 	_RefreshSoon();
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -198,15 +199,16 @@ protected:
 		return true;
 	}
 
-	const StandInPanel::MenuItem* Find(
+	// A copy: the menu asked for is often a temporary.
+	std::optional<StandInPanel::MenuItem> Find(
 		const std::vector<StandInPanel::MenuItem>& menu,
 		const std::string& label)
 	{
 		for (const StandInPanel::MenuItem& item : menu) {
 			if (item.label == label)
-				return &item;
+				return item;
 		}
-		return NULL;
+		return std::nullopt;
 	}
 
 	XScreen fScreen;
@@ -373,15 +375,15 @@ TEST_F(TrayRun, MenuIsTheBoxMenuAndThePlayersAndAPaletteChosenThereSticks)
 	})) << "the icon kept its colours";
 	EXPECT_TRUE(wait_for([&] {
 		std::vector<StandInPanel::MenuItem> now = fPanel->Menu();
-		const StandInPanel::MenuItem* was = Find(now, "Default");
-		const StandInPanel::MenuItem* is = Find(now, chosen);
-		return was != NULL && is != NULL && was->toggleState == 0
+		std::optional<StandInPanel::MenuItem> was = Find(now, "Default");
+		std::optional<StandInPanel::MenuItem> is = Find(now, chosen);
+		return was && is && was->toggleState == 0
 			&& is->toggleState == 1;
 	})) << "the mark did not move to " << chosen;
 
 	// Quit from the panel's menu ends the player with the choice stored.
-	const StandInPanel::MenuItem* quit = Find(fPanel->Menu(), "Quit");
-	ASSERT_NE(quit, nullptr);
+	std::optional<StandInPanel::MenuItem> quit = Find(fPanel->Menu(), "Quit");
+	ASSERT_TRUE(quit);
 	ASSERT_TRUE(fPanel->Click(quit->id));
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 	EXPECT_NE(ReadFile(fSettings + "/Traywave.msg").find(chosen),
@@ -398,19 +400,19 @@ TEST_F(TrayRun, TrayStartsHiddenTheIconTogglesTheWindowAndQuitPluginTakesIt)
 	ASSERT_TRUE(wait_for([&] { return fPanel->NewIcons().size() > 2; }, 15000))
 		<< "the icon does not change; log:\n" << Log();
 	EXPECT_FALSE(MainShown()) << "the window shows with --tray";
-	EXPECT_NE(Find(fPanel->Menu(), "Show Orphix"), nullptr);
+	EXPECT_TRUE(Find(fPanel->Menu(), "Show Orphix"));
 
 	ASSERT_TRUE(fPanel->Activate());
 	EXPECT_TRUE(wait_for([&] { return MainShown(); })) << Log();
-	EXPECT_NE(Find(fPanel->Menu(), "Hide Orphix"), nullptr);
+	EXPECT_TRUE(Find(fPanel->Menu(), "Hide Orphix"));
 	ASSERT_TRUE(fPanel->Activate());
 	EXPECT_TRUE(wait_for([&] { return !MainShown(); }));
 
 	// Quit Plugin: the box leaves the bar and the icon the panel, and the
 	// window, hidden, comes back as the way to the player.
-	const StandInPanel::MenuItem* quitPlugin = Find(fPanel->Menu(),
+	std::optional<StandInPanel::MenuItem> quitPlugin = Find(fPanel->Menu(),
 		"Quit Plugin");
-	ASSERT_NE(quitPlugin, nullptr);
+	ASSERT_TRUE(quitPlugin);
 	ASSERT_TRUE(fPanel->Click(quitPlugin->id));
 	EXPECT_TRUE(wait_for([&] { return !fPanel->NameHasOwner(item); }))
 		<< "the icon stayed; log:\n" << Log();
@@ -445,16 +447,16 @@ TEST_F(TrayRun, StartInTheTrayIsASettingChosenInTheMenu)
 	StartPlayer({fSongPath});
 	ASSERT_TRUE(fPanel->WaitForItem(15000)) << Log();
 	ASSERT_TRUE(wait_for([&] { return MainShown(); }, 15000)) << Log();
-	const StandInPanel::MenuItem* start = Find(fPanel->Menu(),
+	std::optional<StandInPanel::MenuItem> start = Find(fPanel->Menu(),
 		"Start in the Tray");
-	ASSERT_NE(start, nullptr);
+	ASSERT_TRUE(start);
 	EXPECT_EQ(start->toggleType, "checkmark");
 	EXPECT_EQ(start->toggleState, 0);
 	ASSERT_TRUE(fPanel->Click(start->id));
 	EXPECT_TRUE(wait_for([&] {
-		const StandInPanel::MenuItem* now = Find(fPanel->Menu(),
+		std::optional<StandInPanel::MenuItem> now = Find(fPanel->Menu(),
 			"Start in the Tray");
-		return now != NULL && now->toggleState == 1;
+		return now && now->toggleState == 1;
 	}));
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
@@ -503,12 +505,12 @@ TEST_F(TrayRun, ListeningInTheTrayIsADesktopIndicator)
 	// What the desktop plays is not the player's to pause or skip.
 	std::vector<StandInPanel::MenuItem> menu = fPanel->Menu();
 	for (const char* label : {"Play/Pause", "Next", "Previous"}) {
-		const StandInPanel::MenuItem* item = Find(menu, label);
-		ASSERT_NE(item, nullptr) << label;
+		std::optional<StandInPanel::MenuItem> item = Find(menu, label);
+		ASSERT_TRUE(item) << label;
 		EXPECT_FALSE(item->enabled) << label;
 	}
-	const StandInPanel::MenuItem* quit = Find(menu, "Quit");
-	ASSERT_NE(quit, nullptr);
+	std::optional<StandInPanel::MenuItem> quit = Find(menu, "Quit");
+	ASSERT_TRUE(quit);
 	EXPECT_TRUE(quit->enabled);
 	ASSERT_TRUE(fPanel->Click(quit->id));
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
