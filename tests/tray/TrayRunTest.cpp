@@ -343,7 +343,8 @@ TEST_F(TrayRun, MenuIsTheBoxMenuAndThePlayersAndAPaletteChosenThereSticks)
 	std::vector<std::string> labels;
 	for (const StandInPanel::MenuItem& item : menu)
 		labels.push_back(item.type == "separator" ? "-" : item.label);
-	ASSERT_GE(labels.size(), 12u) << testing::PrintToString(labels);
+	ASSERT_GE(labels.size(), 12u) << testing::PrintToString(labels) << "\n"
+		<< Log();
 	EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 4),
 		std::vector<std::string>({"Quit Plugin", "-", "Palette:", "Default"}));
 	EXPECT_EQ(std::vector<std::string>(labels.end() - 8, labels.end()),
