@@ -208,7 +208,8 @@ void
 BMenuBar::_ChooseFromOutside(BMenuItem* item)
 {
 	BMenu* menu = holding_menu(this, item);
-	if (menu == NULL || menu == this || item->Submenu() != NULL)
+	if (menu == NULL || menu == this || item->Submenu() != NULL
+		|| !menu->_IsSelectable(item))
 		return;
 	BMenuItem* top = menu->Superitem();
 	while (top != NULL && top->Menu() != this)
