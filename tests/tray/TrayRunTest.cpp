@@ -128,10 +128,11 @@ protected:
 	}
 
 	void StartPlayer(const std::vector<std::string>& options,
-		const std::map<std::string, std::string>& environment = {})
+		const std::map<std::string, std::string>& environment = {},
+		const char* addOn = TRAYWAVE_ADD_ON)
 	{
 		std::vector<std::string> args = {ORPHIX_PROGRAM, "--mute", "--settings",
-			fSettings, "--add-on", TRAYWAVE_ADD_ON};
+			fSettings, "--add-on", addOn};
 		args.insert(args.end(), options.begin(), options.end());
 		std::map<std::string, std::string> changes = {
 			{"DISPLAY", fScreen.Name()}, {"WAYLAND_DISPLAY", ""},
@@ -429,16 +430,29 @@ TEST_F(TrayRun, TrayStartsHiddenTheIconTogglesTheWindowAndQuitPluginTakesIt)
 }
 
 
-TEST_F(TrayRun, TrayWithoutAPanelIsOneLineAndTheWindowShows)
+TEST_F(TrayRun, TrayWithoutAPanelOrABoxIsOneLineAndTheWindowShows)
 {
-	fPanel.reset(new StandInPanel(fBus.Address(), false));
-	StartPlayer({"--tray", "--seconds", "3", fSongPath});
-	EXPECT_TRUE(wait_for([&] { return MainShown(); }, 15000)) << Log();
-	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
-	std::string log = Log();
-	EXPECT_EQ(count_of(log, "orphix: warning:"), 1) << log;
-	EXPECT_NE(log.find("org.kde.StatusNotifierWatcher"), std::string::npos)
-		<< log;
+	struct Case {
+		bool watcher;
+		const char* addOn;
+		const char* said;
+	};
+	const Case cases[] = {
+		{false, TRAYWAVE_ADD_ON, "org.kde.StatusNotifierWatcher"},
+		{true, FLITSCOPE_ADD_ON, "no add-on shows a box in the menu bar"}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.said);
+		fPanel.reset(new StandInPanel(fBus.Address(), c.watcher));
+		StartPlayer({"--tray", "--seconds", "3", fSongPath}, {}, c.addOn);
+		EXPECT_TRUE(wait_for([&] { return MainShown(); }, 15000)) << Log();
+		EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+		std::string log = Log();
+		EXPECT_EQ(count_of(log, "orphix: warning:"), 1) << log;
+		EXPECT_NE(log.find(c.said), std::string::npos) << log;
+		EXPECT_TRUE(fPanel->Item().empty());
+		fPanel.reset();
+		unlink(fLog.c_str());
+	}
 }
 
 
