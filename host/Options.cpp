@@ -88,6 +88,8 @@ Options::Usage()
 		"  --listen           show what the desktop plays instead of files\n"
 		"  --source NAME      listen to this sound source (see --sources)\n"
 		"  --sources          list the sound sources and exit\n"
+		"  --tray             start with the window hidden, as the panel's\n"
+		"                     tray icon (with --listen: no window at all)\n"
 		"  --help             this text\n"
 		"\n"
 		"Exit status: 0 done, 1 run-time failure, 2 bad usage.\n";
@@ -160,6 +162,11 @@ Options::Parse(int argc, char** argv, std::string* error)
 		}
 		if (name == "--listen") {
 			if (!flag(&listen))
+				return false;
+			continue;
+		}
+		if (name == "--tray") {
+			if (!flag(&tray))
 				return false;
 			continue;
 		}

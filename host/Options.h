@@ -32,6 +32,7 @@ struct Options {
 	bool			listen = false;		// the desktop's sound, not files
 	std::string		source;				// empty: the default output's monitor
 	bool			sources = false;		// list the sound sources and exit
+	bool			tray = false;		// start as an icon in the panel's tray
 	bool			help = false;
 	bool			version = false;
 	bool			diagnose = false;		// tell what the session gives, exit

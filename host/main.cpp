@@ -4,12 +4,17 @@
 #include "MprisService.h"
 #include "Options.h"
 #include "OutOfMemoryExit.h"
+#include "PlaybackObservers.h"
+#include "PreferenceStore.h"
 #include "Player.h"
 #include "PlayerRequests.h"
 #include "PulseCapture.h"
 #include "Script.h"
 #include "SessionBus.h"
+#include "StatusNotifierItem.h"
 #include "TerminationSignals.h"
+#include "Tray.h"
+#include "TraySetting.h"
 
 #include <Application.h>
 #include <Clock.h>
@@ -113,7 +118,6 @@ Run(int argc, char** argv)
 		}
 	} stopRequests(&requests);
 	MainWindow* window = new MainWindow(BRect(20, 20, 379, 99), &requests);
-	window->Show();
 
 	// One connection to the session bus: media keys and other programs
 	// reach a player on the desktop through it, and listening learns from
@@ -122,9 +126,44 @@ Run(int argc, char** argv)
 	// all works the same, but for those.
 	std::unique_ptr<SessionBus> bus;
 	std::unique_ptr<MprisService> mpris;
+	std::unique_ptr<TraySetting> traySetting;
+	std::unique_ptr<Tray> tray;
 	bool offered = !options.headless && !options.listen;
 	if (offered || options.listen)
 		bus = SessionBus::Connect(error);
+	// The panel's tray shows the menu bar's box while there is a desktop.
+	bool hidden = false;
+	if (bus && !options.headless) {
+		traySetting.reset(new TraySetting(options.settings.empty()
+			? PreferenceStore::DefaultFolder() : options.settings));
+		Tray::Commands commands;
+		commands.player = {kMsgPlayPause, kMsgNext, kMsgPrevious};
+		commands.last = {kMsgQuitPlayer};
+		tray.reset(new Tray(*bus, window, commands, traySetting.get()));
+		std::string trayError;
+		if (!tray->Start(&trayError)) {
+			fprintf(stderr, "orphix: warning: %s; no tray icon\n",
+				trayError.c_str());
+			tray.reset();
+		}
+	}
+	if (options.tray || (tray && traySetting->StartInTray())) {
+		if (options.headless)
+			fprintf(stderr, "orphix: warning: no desktop for a tray icon\n");
+		else if (!tray)
+			fprintf(stderr, "orphix: warning: no session bus for a tray icon; "
+				"showing the window\n");
+		else if (!StatusNotifierItem::WatcherPresent(*bus))
+			fprintf(stderr, "orphix: warning: the desktop has no tray for "
+				"icons (no %s on the session bus); showing the window\n",
+				StatusNotifierItem::kWatcherName);
+		else
+			hidden = true;
+	}
+	// Hidden before its first Show, the window runs without appearing.
+	if (hidden)
+		window->Hide();
+	window->Show();
 	if (offered) {
 		if (bus) {
 			mpris.reset(new MprisService(*bus, requests));
@@ -169,8 +208,11 @@ Run(int argc, char** argv)
 	std::thread player([&]() {
 		try {
 			// Unwinding destroys the add-ons, which store their settings.
+			PlaybackObservers observers;
+			observers.Add(mpris.get());
+			observers.Add(tray.get());
 			Player run(options, script, window, &requests);
-			run.SetObserver(mpris.get());
+			run.SetObserver(observers.IsEmpty() ? NULL : &observers);
 			run.SetSessionBus(bus.get());
 			status = run.Run();
 		} catch (const std::bad_alloc&) {
@@ -194,6 +236,7 @@ Run(int argc, char** argv)
 		fflush(stdout);
 		_exit(1);
 	}
+	tray.reset();
 	mpris.reset();
 	bus.reset();
 	desktop.Close();

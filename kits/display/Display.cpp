@@ -54,6 +54,7 @@ struct Display::Impl {
 	std::condition_variable	changed;
 	std::mutex				idleLock;
 	std::unique_ptr<DisplayBackend> backend;
+	Display::FlushWatcher	flushWatcher;
 	int32					screenWidth = 1024;
 	int32					screenHeight = 768;
 	int32					pictureScale = 1;
@@ -765,11 +766,17 @@ Display::_WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 		surface->height = height;
 		fImpl->DamageSurface(surface);
 		fImpl->backend->WindowFlushed(window, bits, width, height);
+		if (fImpl->flushWatcher) {
+			fImpl->flushWatcher(window, bits, width, height,
+				BRect(0, 0, width - 1, height - 1));
+		}
 		return;
 	}
 	damage = damage & BRect(0, 0, width - 1, height - 1);
 	if (!damage.IsValid())
 		return;
+	if (fImpl->flushWatcher)
+		fImpl->flushWatcher(window, bits, width, height, damage);
 	const int32 left = (int32)damage.left;
 	const int32 right = (int32)damage.right;
 	for (int32 y = (int32)damage.top; y <= (int32)damage.bottom; y++) {
@@ -783,6 +790,14 @@ Display::_WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 	}
 	fImpl->backend->WindowDamaged(window, bits, width, height, damage);
 }
+
+void
+Display::SetFlushWatcher(FlushWatcher watcher)
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	fImpl->flushWatcher = std::move(watcher);
+}
+
 
 bool
 Display::_MessageHandled(BWindow* window, const BMessage* message)

@@ -86,6 +86,14 @@ public:
 			int32			PictureScale() const;
 			status_t		WriteScreenshot(const char* path) const;
 
+	// Hears every flush on the flushing thread, which holds the window's
+	// lock, with the display's lock held: it copies what it needs and
+	// never calls the display back. damage as for _WindowFlushed, the
+	// whole window when its size changed. An empty one stops it.
+	using FlushWatcher = std::function<void(BWindow* window,
+		const uint32* bits, int32 width, int32 height, BRect damage)>;
+			void			SetFlushWatcher(FlushWatcher watcher);
+
 	// Called by the windows.
 			void			_AddWindow(BWindow* window);
 			void			_RemoveWindow(BWindow* window);

@@ -87,6 +87,12 @@ BMenuBar::MessageReceived(BMessage* message)
 		_CloseMenus();
 		return;
 	}
+	if (message->what == BPrivate::kMsgChooseItem) {
+		void* item = NULL;
+		if (message->FindPointer("item", &item) == B_OK)
+			_ChooseFromOutside(static_cast<BMenuItem*>(item));
+		return;
+	}
 	if (message->what != BPrivate::kMsgCloseMenus) {
 		BMenu::MessageReceived(message);
 		return;
@@ -177,6 +183,45 @@ BMenuBar::_CloseMenus()
 	_CloseSubmenu();
 	fPressedItem = NULL;
 	_Select(NULL);
+}
+
+
+// The item the pointer names may have gone since it was sent: it is only
+// followed once found among the bar's own.
+static BMenu*
+holding_menu(BMenu* menu, const void* item)
+{
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		BMenuItem* candidate = menu->ItemAt(i);
+		if (candidate == item)
+			return menu;
+		if (candidate->Submenu() != NULL) {
+			if (BMenu* found = holding_menu(candidate->Submenu(), item))
+				return found;
+		}
+	}
+	return NULL;
+}
+
+
+void
+BMenuBar::_ChooseFromOutside(BMenuItem* item)
+{
+	BMenu* menu = holding_menu(this, item);
+	if (menu == NULL || menu == this || item->Submenu() != NULL
+		|| !menu->_IsSelectable(item))
+		return;
+	BMenuItem* top = menu->Superitem();
+	while (top != NULL && top->Menu() != this)
+		top = top->Menu()->Superitem();
+	if (top == NULL || !_IsSelectable(top) || !menu->IsEnabled())
+		return;
+	// What a click does: the bar's item highlighted, the choice invoked
+	// from its closed menu, and the menus closed, which un-highlights it.
+	_CloseMenus();
+	_Select(top);
+	menu->_Invoke(item);
+	_CloseMenus();
 }
 
 

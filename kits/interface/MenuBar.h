@@ -31,6 +31,7 @@ private:
 	friend class BMenuField;
 
 			BMenuItem*		_HitItem(BPoint where) const;
+			void			_ChooseFromOutside(BMenuItem* item);
 			void			_SwitchTo(BMenuItem* item);
 
 			BMenuItem*		fPressedItem;

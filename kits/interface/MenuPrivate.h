@@ -16,7 +16,10 @@ enum {
 	kMsgTrackMove = '_MTM',
 	// To a bar with an open menu: a button was pressed somewhere
 	// ("screen_where", "window").
-	kMsgPressNotice = '_MPN'
+	kMsgPressNotice = '_MPN',
+	// To a bar, from outside its menus (a desktop panel showing them): choose
+	// "item" (pointer) of one of its menus as a click in the bar would.
+	kMsgChooseItem = '_MCH'
 };
 
 // Space around an item's content, by the layout of its menu.

@@ -10,6 +10,8 @@
 
 #include <Clock.h>
 #include <Display.h>
+#include <MenuPrivate.h>
+#include <Messenger.h>
 
 #include <gtest/gtest.h>
 
@@ -458,4 +460,36 @@ TEST_F(MenuTrackingTest, ClosingTheWindowWithAnOpenMenuClosesIt)
 	// window too.
 	EXPECT_EQ(Display::Default().CountWindows(), windowsBefore - 1);
 	fWindow = NULL;
+}
+
+
+// A panel outside the menus asks the bar to choose: the same as a click,
+// and only for an item of the bar's own menus that can be chosen.
+TEST_F(MenuTrackingTest, ChoiceFromOutsideIsCarriedOutAsAClick)
+{
+	auto choose = [&](const void* item) {
+		BMessage message(BPrivate::kMsgChooseItem);
+		message.AddPointer("item", item);
+		ASSERT_EQ(BMessenger(fBar, fWindow).SendMessage(&message), B_OK);
+		Display::Default().WaitIdle();
+	};
+	choose(fBlue);
+	EXPECT_TRUE(fBlue->IsMarked());
+	EXPECT_FALSE(fRed->IsMarked());
+	EXPECT_FALSE(IsOpen(fMenu));
+	EXPECT_EQ(fItem->Calls(), std::vector<bool>({true, false}));
+	std::vector<BMessage> messages = fWindowLog.Messages();
+	ASSERT_EQ(messages.size(), 1u);
+	EXPECT_EQ(messages[0].what, (uint32)'tblu');
+
+	// A disabled item, the bar's own item, and one that is no item of its
+	// menus (gone, say) change nothing.
+	BMenuItem stranger("Stranger", new BMessage('tstr'));
+	for (const void* item : {(const void*)fOff, (const void*)fItem,
+			(const void*)&stranger, (const void*)&messages}) {
+		choose(item);
+	}
+	EXPECT_TRUE(fBlue->IsMarked());
+	EXPECT_EQ(fWindowLog.Messages().size(), 1u);
+	EXPECT_EQ(fItem->Calls(), std::vector<bool>({true, false}));
 }

@@ -1,0 +1,351 @@
+// What the tray icon's picture costs a real panel: xfce4-panel on a
+// private X server and session bus, an icon of ours changing its picture
+// at one rate after another, and the panel's CPU time per second at each;
+// then the player itself, with --tray, playing a file: the panel's CPU
+// time and the player's per second, and the player's without a panel.
+//
+// bench_tray [SECONDS]   (per measurement, default 20)
+
+#include "PrivateBus.h"
+#include "SessionBus.h"
+#include "Spawn.h"
+#include "StatusNotifierItem.h"
+#include "XScreen.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const kPanelProgram = "/usr/bin/xfce4-panel";
+const char* const kXfconfDaemon = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
+
+const char* const kPanelConfig =
+	"<?xml version='1.0' encoding='UTF-8'?>\n"
+	"<channel name='xfce4-panel' version='1.0'>\n"
+	" <property name='configver' type='int' value='2'/>\n"
+	" <property name='panels' type='array'>\n"
+	"  <value type='int' value='1'/>\n"
+	"  <property name='panel-1' type='empty'>\n"
+	"   <property name='position' type='string' value='p=8;x=0;y=0'/>\n"
+	"   <property name='length' type='uint' value='100'/>\n"
+	"   <property name='position-locked' type='bool' value='true'/>\n"
+	"   <property name='size' type='uint' value='30'/>\n"
+	"   <property name='plugin-ids' type='array'>\n"
+	"    <value type='int' value='1'/>\n"
+	"   </property>\n"
+	"  </property>\n"
+	" </property>\n"
+	" <property name='plugins' type='empty'>\n"
+	"  <property name='plugin-1' type='string' value='systray'/>\n"
+	" </property>\n"
+	"</channel>\n";
+
+// utime + stime of a process, in seconds.
+double
+ProcessCpu(pid_t pid)
+{
+	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+	std::string text((std::istreambuf_iterator<char>(in)),
+		std::istreambuf_iterator<char>());
+	size_t close = text.rfind(')');
+	if (close == std::string::npos)
+		return -1;
+	std::istringstream fields(text.substr(close + 2));
+	std::string field;
+	double ticks = 0;
+	for (int index = 3; index <= 15 && fields >> field; index++) {
+		if (index >= 14)
+			ticks += atof(field.c_str());
+	}
+	return ticks / sysconf(_SC_CLK_TCK);
+}
+
+// A process's parent and name, from /proc.
+bool
+ParentAndName(pid_t pid, pid_t* parent, std::string* name)
+{
+	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+	std::string text((std::istreambuf_iterator<char>(in)),
+		std::istreambuf_iterator<char>());
+	size_t open = text.find('(');
+	size_t close = text.rfind(')');
+	if (open == std::string::npos || close == std::string::npos)
+		return false;
+	*name = text.substr(open + 1, close - open - 1);
+	std::istringstream fields(text.substr(close + 2));
+	std::string state;
+	fields >> state >> *parent;
+	return true;
+}
+
+// The process and all it started (a panel runs its plug-ins apart).
+std::vector<pid_t>
+Family(pid_t root)
+{
+	std::vector<pid_t> family = {root};
+	std::map<pid_t, pid_t> parents;
+	if (DIR* proc = opendir("/proc")) {
+		while (dirent* entry = readdir(proc)) {
+			pid_t pid = atoi(entry->d_name);
+			pid_t parent;
+			std::string name;
+			if (pid > 0 && ParentAndName(pid, &parent, &name))
+				parents[pid] = parent;
+		}
+		closedir(proc);
+	}
+	for (size_t i = 0; i < family.size(); i++) {
+		for (const auto& entry : parents) {
+			if (entry.second == family[i])
+				family.push_back(entry.first);
+		}
+	}
+	return family;
+}
+
+// Our child of that name (the X server the screen started).
+pid_t
+ChildNamed(const char* wanted)
+{
+	for (pid_t pid : Family(getpid())) {
+		pid_t parent;
+		std::string name;
+		if (ParentAndName(pid, &parent, &name) && parent == getpid()
+			&& name == wanted)
+			return pid;
+	}
+	return -1;
+}
+
+double
+GroupCpu(const std::vector<pid_t>& group)
+{
+	double total = 0;
+	for (pid_t pid : group)
+		total += std::max(0.0, ProcessCpu(pid));
+	return total;
+}
+
+// CPU milliseconds per second of each group over the next seconds.
+std::vector<double>
+CpuPerSecond(const std::vector<std::vector<pid_t>>& groups, double seconds)
+{
+	std::vector<double> before;
+	for (const std::vector<pid_t>& group : groups)
+		before.push_back(GroupCpu(group));
+	auto start = std::chrono::steady_clock::now();
+	std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+	double elapsed = std::chrono::duration<double>(
+		std::chrono::steady_clock::now() - start).count();
+	std::vector<double> result;
+	for (size_t i = 0; i < groups.size(); i++)
+		result.push_back((GroupCpu(groups[i]) - before[i]) * 1000 / elapsed);
+	return result;
+}
+
+bool
+WaitFor(const std::function<bool()>& condition, int milliseconds)
+{
+	auto deadline = std::chrono::steady_clock::now()
+		+ std::chrono::milliseconds(milliseconds);
+	while (std::chrono::steady_clock::now() < deadline) {
+		if (condition())
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	return condition();
+}
+
+void
+Stop(pid_t pid)
+{
+	if (pid <= 0)
+		return;
+	kill(pid, SIGTERM);
+	waitpid(pid, NULL, 0);
+}
+
+// A box with random bars, as a new buffer's picture would be.
+std::vector<uint32>
+RandomBox(std::mt19937& random)
+{
+	std::vector<uint32> pixels(34 * 16, 0xff202020u);
+	for (int32 bar = 0; bar < 32; bar++) {
+		int32 height = random() % 15;
+		for (int32 y = 15 - height; y < 15; y++)
+			pixels[(size_t)y * 34 + 1 + bar] = 0xff00c000u | (y * 16) << 16;
+	}
+	return pixels;
+}
+
+}	// namespace
+
+
+int
+main(int argc, char** argv)
+{
+	const double seconds = argc > 1 ? atof(argv[1]) : 20;
+	if (access(kPanelProgram, X_OK) != 0 || access(kXfconfDaemon, X_OK) != 0) {
+		fprintf(stderr, "bench_tray: xfce4-panel is not installed\n");
+		return 1;
+	}
+	char pattern[] = "/tmp/orphix-tray-bench-XXXXXX";
+	if (mkdtemp(pattern) == NULL) {
+		perror("bench_tray: mkdtemp");
+		return 1;
+	}
+	const std::string folder = pattern;
+	const std::string log = folder + "/log";
+	const std::string song = folder + "/noise.ogg";
+	std::string command = "ffmpeg -loglevel error -y -f lavfi -i "
+		"anoisesrc=color=pink:amplitude=0.3:duration="
+		+ std::to_string((int)(seconds * 2 + 20)) + " -c:a libvorbis '" + song
+		+ "'";
+	if (system(command.c_str()) != 0) {
+		fprintf(stderr, "bench_tray: cannot make %s with ffmpeg\n", song.c_str());
+		return 1;
+	}
+
+	XScreen screen;
+	std::string error;
+	if (!screen.Start(1024, 768, &error)) {
+		fprintf(stderr, "bench_tray: %s\n", error.c_str());
+		return 1;
+	}
+	PrivateBus bus;
+	if (!bus.IsRunning()) {
+		fprintf(stderr, "bench_tray: dbus-daemon did not start\n");
+		return 1;
+	}
+	std::string config = folder + "/config/xfce4/xfconf/xfce-perchannel-xml";
+	system(("mkdir -p '" + config + "'").c_str());
+	std::ofstream(config + "/xfce4-panel.xml") << kPanelConfig;
+	std::map<std::string, std::string> desktop = {{"DISPLAY", screen.Name()},
+		{"WAYLAND_DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
+		{"XDG_CONFIG_HOME", folder + "/config"},
+		{"XDG_CACHE_HOME", folder + "/cache"},
+		{"XDG_DATA_HOME", folder + "/data"}, {"NO_AT_BRIDGE", "1"},
+		{"SESSION_MANAGER", ""}, {"SDL_AUDIODRIVER", ""}};
+	pid_t settings = Spawn({kXfconfDaemon}, desktop, log, log);
+	std::unique_ptr<SessionBus> connection = SessionBus::ConnectTo(
+		bus.Address(), error);
+	if (!connection) {
+		fprintf(stderr, "bench_tray: %s\n", error.c_str());
+		return 1;
+	}
+	pid_t panel = Spawn({kPanelProgram, "--disable-wm-check"}, desktop, log,
+		log);
+	if (!WaitFor([&] { return StatusNotifierItem::WatcherPresent(*connection); },
+			15000)) {
+		fprintf(stderr, "bench_tray: the panel has no tray; see %s\n",
+			log.c_str());
+		return 1;
+	}
+	std::this_thread::sleep_for(std::chrono::seconds(2));
+	std::vector<pid_t> server = {ChildNamed("Xvfb")};
+	std::vector<pid_t> daemon = {ChildNamed("dbus-daemon")};
+
+	std::atomic<int> newIcons{0};
+	connection->Subscribe("", "org.kde.StatusNotifierItem", "NewIcon", "",
+		[&](const std::string&, const std::string&, const std::string&,
+			const std::string&, GVariant*) { newIcons++; });
+
+	printf("xfce4-panel, CPU per second (ms), %.0f s each\n", seconds);
+	printf("%-34s %10s %12s %8s %8s\n", "icon", "changes/s", "panel ms/s",
+		"X ms/s", "bus ms/s");
+	std::vector<double> idle = CpuPerSecond({Family(panel), server, daemon},
+		seconds);
+	printf("%-34s %10s %12.2f %8.2f %8.2f\n", "none", "-", idle[0], idle[1],
+		idle[2]);
+
+	// One picture per buffer of 1024 frames at 44.1 kHz, as the player
+	// has them; the item passes on as many as its interval lets through.
+	const double kRates[] = {0, 5, 10, 20, 43};
+	for (double rate : kRates) {
+		bigtime_t interval = rate > 0 ? (bigtime_t)(1000000 / rate) : 1000000;
+		std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(
+			*connection, interval));
+		if (!item->Start("/MenuBar", &error)) {
+			fprintf(stderr, "bench_tray: %s\n", error.c_str());
+			return 1;
+		}
+		std::atomic<bool> feeding{true};
+		std::thread feeder([&] {
+			std::mt19937 random(1);
+			std::vector<uint32> still = RandomBox(random);
+			while (feeding) {
+				item->SetPicture(rate > 0 ? RandomBox(random) : still, 34, 16);
+				std::this_thread::sleep_for(std::chrono::microseconds(23220));
+			}
+		});
+		std::this_thread::sleep_for(std::chrono::seconds(2));
+		int first = newIcons;
+		std::vector<double> cost = CpuPerSecond({Family(panel), server, daemon},
+			seconds);
+		double changes = (newIcons - first) / seconds;
+		feeding = false;
+		feeder.join();
+		item->Withdraw();
+		item.reset();
+		char label[64];
+		snprintf(label, sizeof(label), rate > 0 ? "changing, at most %.0f/s"
+			: "still picture", rate);
+		printf("%-34s %10.1f %12.2f %8.2f %8.2f\n", label, changes, cost[0],
+			cost[1], cost[2]);
+		std::this_thread::sleep_for(std::chrono::seconds(1));
+	}
+
+	// The player itself: its box in the panel, its window hidden.
+	auto play = [&](bool withTray) {
+		std::vector<std::string> args = {ORPHIX_PROGRAM, "--mute", "--settings",
+			folder + "/settings", "--add-on", TRAYWAVE_ADD_ON, song};
+		if (withTray)
+			args.insert(args.begin() + 1, "--tray");
+		pid_t player = Spawn(args, desktop, log, log);
+		std::this_thread::sleep_for(std::chrono::seconds(4));
+		int first = newIcons;
+		std::vector<double> cost = CpuPerSecond({Family(panel), {player}, server,
+			daemon}, seconds);
+		double changes = (newIcons - first) / seconds;
+		Stop(player);
+		std::this_thread::sleep_for(std::chrono::seconds(1));
+		return std::make_pair(changes, cost);
+	};
+	auto tray = play(true);
+	printf("\norphix --mute --tray playing pink noise, CPU per second (ms)\n");
+	printf("%-34s %10s %12s %8s %8s %12s\n", "", "changes/s", "panel ms/s",
+		"X ms/s", "bus ms/s", "orphix ms/s");
+	printf("%-34s %10.1f %12.2f %8.2f %8.2f %12.2f\n", "with the panel",
+		tray.first, tray.second[0], tray.second[2], tray.second[3],
+		tray.second[1]);
+	// Without a panel's tray: the panel and its watcher gone.
+	Stop(panel);
+	panel = -1;
+	WaitFor([&] { return !StatusNotifierItem::WatcherPresent(*connection); },
+		5000);
+	auto alone = play(false);
+	printf("%-34s %10.1f %12s %8.2f %8.2f %12.2f\n", "no panel (window shown)",
+		alone.first, "-", alone.second[2], alone.second[3], alone.second[1]);
+
+	connection.reset();
+	Stop(settings);
+	screen.Stop();
+	if (getenv("BENCH_TRAY_KEEP") == NULL)
+		system(("rm -rf '" + folder + "'").c_str());
+	return 0;
+}
