@@ -2,7 +2,7 @@
 // read as a WAV file, an Ogg file or an MPEG audio packet, give an answer
 // without reading past what is there.
 
-#include <EarlyEnd.h>
+#include <sources/EarlyEnd.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The command line: the input is the arguments, each ended by a NUL.
 // They parse, or give one error line with no control byte in it.
 
-#include <Options.h>
+#include <commandline/Options.h>
 
 #include <cstdint>
 #include <cstdlib>

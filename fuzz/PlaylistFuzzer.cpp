@@ -11,7 +11,7 @@
 // namespaces are refused, inputs that could leave the folder are set
 // aside instead and the target says so once.
 
-#include <Playlist.h>
+#include <player/Playlist.h>
 
 #include <sanitizer/common_interface_defs.h>
 

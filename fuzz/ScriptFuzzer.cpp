@@ -1,7 +1,7 @@
 // Scripts: any text is a script or one error line that names the script
 // and a line, with no control byte in it.
 
-#include <Script.h>
+#include <script/Script.h>
 
 #include <cstdint>
 #include <cstdlib>

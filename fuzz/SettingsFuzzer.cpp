@@ -1,7 +1,7 @@
 // Settings files as the player reads them back: whatever lies in the
 // folder under a setting's name gives that message or an empty one.
 
-#include <PreferenceStore.h>
+#include <delivery/PreferenceStore.h>
 
 #include <Message.h>
 

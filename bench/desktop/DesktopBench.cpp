@@ -12,7 +12,7 @@
 
 #include "PausedCost.h"
 
-#include <DemoTune.h>
+#include <sources/DemoTune.h>
 
 #include <SupportDefs.h>
 

@@ -6,15 +6,15 @@
 // like with like; the table gives the median pair and the spread. Run it on
 // a quiet machine; the table comes last.
 
-#include <DemoTune.h>
-#include <LevelShaper.h>
-#include <MainWindow.h>
-#include <Options.h>
-#include <Player.h>
-#include <PlayerRequests.h>
-#include <Script.h>
-#include <SoundFile.h>
-#include <SpectrumAnalyzer.h>
+#include <sources/DemoTune.h>
+#include <delivery/LevelShaper.h>
+#include <windows/MainWindow.h>
+#include <commandline/Options.h>
+#include <player/Player.h>
+#include <shared/PlayerRequests.h>
+#include <script/Script.h>
+#include <sources/SoundFile.h>
+#include <delivery/SpectrumAnalyzer.h>
 
 #include <Application.h>
 #include <Clock.h>

@@ -2,13 +2,13 @@
 // both add-ons drawing every buffer on the virtual screen; and decoding
 // alone, the demo as WAV and in the formats ffmpeg makes of it.
 
-#include <DemoTune.h>
-#include <MainWindow.h>
-#include <Options.h>
-#include <Player.h>
-#include <PlayerRequests.h>
-#include <Script.h>
-#include <SoundFile.h>
+#include <sources/DemoTune.h>
+#include <windows/MainWindow.h>
+#include <commandline/Options.h>
+#include <player/Player.h>
+#include <shared/PlayerRequests.h>
+#include <script/Script.h>
+#include <sources/SoundFile.h>
 #include <WavWriter.h>
 
 #include <Application.h>

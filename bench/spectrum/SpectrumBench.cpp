@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <DemoTune.h>
-#include <HostController.h>
-#include <LevelShaper.h>
-#include <SpectrumAnalyzer.h>
+#include <sources/DemoTune.h>
+#include <delivery/HostController.h>
+#include <delivery/LevelShaper.h>
+#include <delivery/SpectrumAnalyzer.h>
 
 #include <vector>
 

@@ -7,9 +7,9 @@
 // bench_tray [SECONDS]   (per measurement, default 20)
 
 #include "PrivateBus.h"
-#include "SessionBus.h"
+#include "session/SessionBus.h"
 #include "Spawn.h"
-#include "StatusNotifierItem.h"
+#include "session/StatusNotifierItem.h"
 #include "XScreen.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "Options.h"
+#include "commandline/Options.h"
 
-#include "InputFile.h"
+#include "shared/InputFile.h"
 
 #include <PointerChoice.h>
 

@@ -1,7 +1,7 @@
-#include "AddOn.h"
+#include "delivery/AddOn.h"
 
-#include "InputFile.h"
-#include "OutOfMemoryExit.h"
+#include "shared/InputFile.h"
+#include "process/OutOfMemoryExit.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "AddOnFolders.h"
+#include "delivery/AddOnFolders.h"
 
-#include "AddOn.h"
+#include "delivery/AddOn.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "HostController.h"
+#include "delivery/HostController.h"
 
 #include <Message.h>
 

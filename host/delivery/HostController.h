@@ -1,9 +1,9 @@
 #ifndef HOST_CONTROLLER_H
 #define HOST_CONTROLLER_H
 
-#include "LevelShaper.h"
-#include "PreferenceStore.h"
-#include "SpectrumAnalyzer.h"
+#include "delivery/LevelShaper.h"
+#include "delivery/PreferenceStore.h"
+#include "delivery/SpectrumAnalyzer.h"
 
 #include <pluginproto.h>
 

@@ -1,4 +1,4 @@
-#include "LevelShaper.h"
+#include "delivery/LevelShaper.h"
 
 #include <algorithm>
 #include <bit>

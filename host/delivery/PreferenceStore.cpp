@@ -1,7 +1,7 @@
-#include "PreferenceStore.h"
+#include "delivery/PreferenceStore.h"
 
-#include "InputFile.h"
-#include "OutOfMemoryExit.h"
+#include "shared/InputFile.h"
+#include "process/OutOfMemoryExit.h"
 
 #include <DataIO.h>
 #include <Message.h>

@@ -1,4 +1,4 @@
-#include "AudioOutput.h"
+#include "outputs/AudioOutput.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
-#include "GifRecorder.h"
+#include "outputs/GifRecorder.h"
 
-#include "InputFile.h"
+#include "shared/InputFile.h"
 
 #include <PixelScaler.h>
 

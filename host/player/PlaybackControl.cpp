@@ -1,4 +1,4 @@
-#include "PlaybackControl.h"
+#include "player/PlaybackControl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #ifndef PLAYBACK_CONTROL_H
 #define PLAYBACK_CONTROL_H
 
-#include "PlaybackCommand.h"
-#include "PlaybackState.h"
+#include "shared/PlaybackCommand.h"
+#include "shared/PlaybackState.h"
 
 // The rules of the controls: playing, paused or stopped, how loud, and
 // where a command moves in the songs. It moves nothing itself; the player

@@ -1,16 +1,16 @@
 #ifndef PLAYER_H
 #define PLAYER_H
 
-#include "AddOn.h"
-#include "HeardQueue.h"
-#include "HostController.h"
-#include "Options.h"
-#include "PlaybackControl.h"
-#include "PlaybackState.h"
-#include "PlayerRequests.h"
-#include "PlayerSettings.h"
-#include "Playlist.h"
-#include "Script.h"
+#include "delivery/AddOn.h"
+#include "outputs/HeardQueue.h"
+#include "delivery/HostController.h"
+#include "commandline/Options.h"
+#include "player/PlaybackControl.h"
+#include "shared/PlaybackState.h"
+#include "shared/PlayerRequests.h"
+#include "player/PlayerSettings.h"
+#include "player/Playlist.h"
+#include "script/Script.h"
 
 #include <Messenger.h>
 

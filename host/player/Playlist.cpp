@@ -1,6 +1,6 @@
-#include "Playlist.h"
+#include "player/Playlist.h"
 
-#include "InputFile.h"
+#include "shared/InputFile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "OutOfMemoryExit.h"
+#include "process/OutOfMemoryExit.h"
 
-#include "PlayerRequests.h"
+#include "shared/PlayerRequests.h"
 
 #include <OutOfMemory.h>
 

@@ -1,6 +1,6 @@
-#include "TerminationSignals.h"
+#include "process/TerminationSignals.h"
 
-#include "PlayerRequests.h"
+#include "shared/PlayerRequests.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "Script.h"
+#include "script/Script.h"
 
-#include "InputFile.h"
+#include "shared/InputFile.h"
 #include <KeyStroke.h>
 
 #include <algorithm>

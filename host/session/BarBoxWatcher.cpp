@@ -1,4 +1,4 @@
-#include "BarBoxWatcher.h"
+#include "session/BarBoxWatcher.h"
 
 #include <Display.h>
 #include <MenuBar.h>

@@ -1,4 +1,4 @@
-#include "BoxPixmaps.h"
+#include "session/BoxPixmaps.h"
 
 #include <algorithm>
 #include <cmath>

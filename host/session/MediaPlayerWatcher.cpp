@@ -1,7 +1,7 @@
-#include "MediaPlayerWatcher.h"
+#include "session/MediaPlayerWatcher.h"
 
-#include "MprisNames.h"
-#include "SoundFile.h"
+#include "session/MprisNames.h"
+#include "shared/SongName.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -69,7 +69,7 @@ SongOf(GVariant* metadata)
 	// Without a title there is nothing to name; the file rule needs none.
 	if (title.empty())
 		return "";
-	return SoundFile::NameFor("", title.c_str(), artist.c_str());
+	return SongName("", title.c_str(), artist.c_str());
 }
 
 }	// namespace

@@ -1,7 +1,7 @@
 #ifndef MEDIA_PLAYER_WATCHER_H
 #define MEDIA_PLAYER_WATCHER_H
 
-#include "SessionBus.h"
+#include "session/SessionBus.h"
 
 #include <SupportDefs.h>
 

@@ -1,8 +1,8 @@
-#include "MprisService.h"
+#include "session/MprisService.h"
 
-#include "MprisNames.h"
-#include "PlaybackCommand.h"
-#include "PlayerRequests.h"
+#include "session/MprisNames.h"
+#include "shared/PlaybackCommand.h"
+#include "shared/PlayerRequests.h"
 
 #include <OS.h>
 

@@ -1,4 +1,4 @@
-#include "SessionBus.h"
+#include "session/SessionBus.h"
 
 #include <cstdlib>
 #include <set>

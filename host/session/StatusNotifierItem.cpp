@@ -1,6 +1,6 @@
-#include "StatusNotifierItem.h"
+#include "session/StatusNotifierItem.h"
 
-#include "BoxPixmaps.h"
+#include "session/BoxPixmaps.h"
 
 #include <unistd.h>
 

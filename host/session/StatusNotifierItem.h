@@ -1,7 +1,7 @@
 #ifndef STATUS_NOTIFIER_ITEM_H
 #define STATUS_NOTIFIER_ITEM_H
 
-#include "SessionBus.h"
+#include "session/SessionBus.h"
 
 #include <SupportDefs.h>
 

@@ -1,10 +1,10 @@
-#include "Tray.h"
+#include "session/Tray.h"
 
-#include "BarBoxWatcher.h"
-#include "SessionBus.h"
-#include "StatusNotifierItem.h"
-#include "TrayMenu.h"
-#include "TraySetting.h"
+#include "session/BarBoxWatcher.h"
+#include "session/SessionBus.h"
+#include "session/StatusNotifierItem.h"
+#include "session/TrayMenu.h"
+#include "session/TraySetting.h"
 
 #include <Window.h>
 

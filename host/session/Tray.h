@@ -1,7 +1,7 @@
 #ifndef TRAY_H
 #define TRAY_H
 
-#include "PlaybackObserver.h"
+#include "shared/PlaybackObserver.h"
 
 #include <SupportDefs.h>
 

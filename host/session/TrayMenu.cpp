@@ -1,6 +1,6 @@
-#include "TrayMenu.h"
+#include "session/TrayMenu.h"
 
-#include "BarBoxWatcher.h"
+#include "session/BarBoxWatcher.h"
 
 #include <Menu.h>
 #include <MenuBar.h>

@@ -1,7 +1,7 @@
 #ifndef TRAY_MENU_H
 #define TRAY_MENU_H
 
-#include "SessionBus.h"
+#include "session/SessionBus.h"
 
 #include <SupportDefs.h>
 

@@ -1,6 +1,6 @@
-#include "TraySetting.h"
+#include "session/TraySetting.h"
 
-#include "PreferenceStore.h"
+#include "delivery/PreferenceStore.h"
 
 #include <Message.h>
 

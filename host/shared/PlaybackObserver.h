@@ -1,7 +1,7 @@
 #ifndef PLAYBACK_OBSERVER_H
 #define PLAYBACK_OBSERVER_H
 
-#include "PlaybackState.h"
+#include "shared/PlaybackState.h"
 
 // Hears from the player thread what it does; must not block it.
 class PlaybackObserver {

@@ -1,7 +1,7 @@
 #ifndef PLAYBACK_OBSERVERS_H
 #define PLAYBACK_OBSERVERS_H
 
-#include "PlaybackObserver.h"
+#include "shared/PlaybackObserver.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #ifndef PLAYER_REQUESTS_H
 #define PLAYER_REQUESTS_H
 
-#include "PlaybackCommand.h"
+#include "shared/PlaybackCommand.h"
 
 #include <SupportDefs.h>
 

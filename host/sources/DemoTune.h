@@ -1,7 +1,7 @@
 #ifndef DEMO_TUNE_H
 #define DEMO_TUNE_H
 
-#include "AudioSource.h"
+#include "sources/AudioSource.h"
 
 #include <vector>
 

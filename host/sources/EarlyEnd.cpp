@@ -1,4 +1,4 @@
-#include "EarlyEnd.h"
+#include "sources/EarlyEnd.h"
 
 extern "C" {
 #include <libavutil/bswap.h>

@@ -1,4 +1,4 @@
-#include "FileStream.h"
+#include "sources/FileStream.h"
 
 extern "C" {
 #include <libavformat/avio.h>

@@ -1,6 +1,6 @@
-#include "ListenSource.h"
+#include "sources/ListenSource.h"
 
-#include "PulseCapture.h"
+#include "sources/PulseCapture.h"
 
 
 ListenSource::ListenSource(PulseCapture& capture, PlayingTest playing)

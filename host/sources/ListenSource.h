@@ -1,7 +1,7 @@
 #ifndef LISTEN_SOURCE_H
 #define LISTEN_SOURCE_H
 
-#include "AudioSource.h"
+#include "sources/AudioSource.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "PulseCapture.h"
+#include "sources/PulseCapture.h"
 
-#include "InputFile.h"
+#include "shared/InputFile.h"
 
 #include <pulse/pulseaudio.h>
 

@@ -1,7 +1,7 @@
 #ifndef PULSE_CAPTURE_H
 #define PULSE_CAPTURE_H
 
-#include "AudioSource.h"
+#include "sources/AudioSource.h"
 
 #include <condition_variable>
 #include <functional>

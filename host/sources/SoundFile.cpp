@@ -1,8 +1,9 @@
-#include "SoundFile.h"
+#include "sources/SoundFile.h"
 
-#include "EarlyEnd.h"
-#include "FileStream.h"
-#include "InputFile.h"
+#include "sources/EarlyEnd.h"
+#include "sources/FileStream.h"
+#include "shared/InputFile.h"
+#include "shared/SongName.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -109,39 +110,6 @@ SoundFile::_Close()
 	fDurationKnown = false;
 	fLastPacketSize = 0;
 	fProblem.clear();
-}
-
-
-static bool
-HasText(const char* text)
-{
-	if (text == NULL)
-		return false;
-	for (; *text != '\0'; text++) {
-		if (!isspace((unsigned char)*text))
-			return true;
-	}
-	return false;
-}
-
-
-std::string
-SoundFile::NameFor(const char* path, const char* title, const char* artist)
-{
-	if (HasText(title)) {
-		if (HasText(artist))
-			return std::string(artist) + " - " + title;
-		return title;
-	}
-	std::string leaf = path != NULL ? path : "";
-	size_t slash = leaf.find_last_of('/');
-	if (slash != std::string::npos)
-		leaf.erase(0, slash + 1);
-	size_t dot = leaf.find_last_of('.');
-	// A leading dot is part of the name, not an extension.
-	if (dot != std::string::npos && dot > 0)
-		leaf.erase(dot);
-	return leaf;
 }
 
 
@@ -270,7 +238,7 @@ SoundFile::Open(const char* path, std::string* error)
 	if (!HasText(artist))
 		artist = Tag(fFormat, stream, "author");
 	const char* title = Tag(fFormat, stream, "title");
-	fName = NameFor(path, title, artist);
+	fName = SongName(path, title, artist);
 	fTitle = HasText(title) ? title : "";
 	fArtist = HasText(artist) ? artist : "";
 

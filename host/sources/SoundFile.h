@@ -1,7 +1,7 @@
 #ifndef SOUND_FILE_H
 #define SOUND_FILE_H
 
-#include "AudioSource.h"
+#include "sources/AudioSource.h"
 
 #include <memory>
 #include <vector>
@@ -37,9 +37,6 @@ public:
 	virtual	bool			Seek(int64 frame);
 	virtual	std::string		TakeProblem();
 
-	// "artist - title", or the title, or the file name without extension.
-	static	std::string		NameFor(const char* path, const char* title,
-								const char* artist);
 	// "1:23", or "1:02:03" past the hour.
 	static	std::string		TimeText(double seconds);
 

@@ -1,4 +1,4 @@
-#include "DesktopSession.h"
+#include "windows/DesktopSession.h"
 
 #include <Clock.h>
 #include <DesktopPointer.h>

@@ -1,7 +1,7 @@
-#include "MainWindow.h"
+#include "windows/MainWindow.h"
 
-#include "PlayerRequests.h"
-#include "SongView.h"
+#include "shared/PlayerRequests.h"
+#include "windows/SongView.h"
 
 #include <AppDefs.h>
 #include <Entry.h>

@@ -1,6 +1,6 @@
-#include "SongView.h"
+#include "windows/SongView.h"
 
-#include "MainWindow.h"
+#include "windows/MainWindow.h"
 
 #include <InterfaceDefs.h>
 #include <Message.h>

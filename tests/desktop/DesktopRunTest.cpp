@@ -4,7 +4,7 @@
 #include "HostRun.h"
 #include "Spawn.h"
 #include "PrivateBus.h"
-#include "SessionBus.h"
+#include "session/SessionBus.h"
 #include "SoundServer.h"
 #include "XScreen.h"
 

@@ -1,7 +1,7 @@
 #include "BarLevels.h"
 
-#include <DemoTune.h>
-#include <HostController.h>
+#include <sources/DemoTune.h>
+#include <delivery/HostController.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "BarLevels.h"
 
-#include <HostController.h>
+#include <delivery/HostController.h>
 
 #include <fftw3.h>
 

@@ -1,4 +1,4 @@
-#include <DemoTune.h>
+#include <sources/DemoTune.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "HostRun.h"
 
-#include <GifRecorder.h>
+#include <outputs/GifRecorder.h>
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "HeardQueue.h"
+#include "outputs/HeardQueue.h"
 
 #include <gtest/gtest.h>
 

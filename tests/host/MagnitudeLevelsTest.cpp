@@ -1,6 +1,6 @@
 #include "BarLevels.h"
 
-#include <DemoTune.h>
+#include <sources/DemoTune.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <Options.h>
+#include <commandline/Options.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "HostRun.h"
 
-#include <GifRecorder.h>
+#include <outputs/GifRecorder.h>
 #include <PngWriter.h>
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "HostRun.h"
-#include "Playlist.h"
+#include "player/Playlist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "HostRun.h"
 
-#include <PreferenceStore.h>
+#include <delivery/PreferenceStore.h>
 
 #include <Message.h>
 

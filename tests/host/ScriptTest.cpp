@@ -1,6 +1,6 @@
 #include "HostRun.h"
 
-#include <Script.h>
+#include <script/Script.h>
 
 #include <gtest/gtest.h>
 

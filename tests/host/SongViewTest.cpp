@@ -1,6 +1,6 @@
-#include "MainWindow.h"
-#include "PlayerRequests.h"
-#include "SongView.h"
+#include "windows/MainWindow.h"
+#include "shared/PlayerRequests.h"
+#include "windows/SongView.h"
 
 #include <Font.h>
 #include <InterfaceDefs.h>

@@ -1,7 +1,8 @@
 #include "BarLevels.h"
 #include "HostRun.h"
 
-#include <SoundFile.h>
+#include <shared/SongName.h>
+#include <sources/SoundFile.h>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST(SoundFile, SongNames)
 		{"noext", NULL, NULL, "noext"},
 	};
 	for (const Case& c : cases) {
-		EXPECT_EQ(SoundFile::NameFor(c.path, c.title, c.artist), c.name)
+		EXPECT_EQ(SongName(c.path, c.title, c.artist), c.name)
 			<< c.path;
 	}
 	EXPECT_EQ(SoundFile::TimeText(83.9), "1:23");

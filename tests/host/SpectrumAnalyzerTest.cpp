@@ -1,4 +1,4 @@
-#include <SpectrumAnalyzer.h>
+#include <delivery/SpectrumAnalyzer.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "HostRun.h"
 
-#include <PreferenceStore.h>
+#include <delivery/PreferenceStore.h>
 
 #include <Message.h>
 

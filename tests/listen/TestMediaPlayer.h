@@ -1,7 +1,7 @@
 #ifndef TEST_MEDIA_PLAYER_H
 #define TEST_MEDIA_PLAYER_H
 
-#include <SessionBus.h>
+#include <session/SessionBus.h>
 
 #include <memory>
 #include <mutex>

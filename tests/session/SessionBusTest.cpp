@@ -1,5 +1,5 @@
 #include "PrivateBus.h"
-#include "SessionBus.h"
+#include "session/SessionBus.h"
 
 #include <gtest/gtest.h>
 

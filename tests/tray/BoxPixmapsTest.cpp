@@ -1,7 +1,7 @@
 // The box as square icons: exact where it fits, shrunk by area where not,
 // always centred on a transparent ground.
 
-#include "BoxPixmaps.h"
+#include "session/BoxPixmaps.h"
 
 #include <gtest/gtest.h>
 

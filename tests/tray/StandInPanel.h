@@ -1,7 +1,7 @@
 #ifndef STAND_IN_PANEL_H
 #define STAND_IN_PANEL_H
 
-#include "SessionBus.h"
+#include "session/SessionBus.h"
 
 #include <SupportDefs.h>
 
