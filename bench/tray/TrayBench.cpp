@@ -8,8 +8,8 @@
 
 #include "PrivateBus.h"
 #include "session/SessionBus.h"
-#include "Spawn.h"
 #include "session/StatusNotifierItem.h"
+#include "Spawn.h"
 #include "XScreen.h"
 
 #include <atomic>

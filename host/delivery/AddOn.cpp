@@ -1,7 +1,7 @@
 #include "delivery/AddOn.h"
 
-#include "shared/InputFile.h"
 #include "process/OutOfMemoryExit.h"
+#include "shared/InputFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "delivery/PreferenceStore.h"
 
-#include "shared/InputFile.h"
 #include "process/OutOfMemoryExit.h"
+#include "shared/InputFile.h"
 
 #include <DataIO.h>
 #include <Message.h>

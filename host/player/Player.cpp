@@ -2,17 +2,17 @@
 
 #include "delivery/AddOnFolders.h"
 #include "outputs/AudioOutput.h"
-#include "sources/DemoTune.h"
 #include "outputs/GifRecorder.h"
-#include "shared/InputFile.h"
-#include "sources/ListenSource.h"
-#include "windows/MainWindow.h"
 #include "session/MediaPlayerWatcher.h"
-#include "shared/PlaybackObserver.h"
-#include "sources/PulseCapture.h"
 #include "session/SessionBus.h"
-#include "windows/SongView.h"
+#include "shared/InputFile.h"
+#include "shared/PlaybackObserver.h"
+#include "sources/DemoTune.h"
+#include "sources/ListenSource.h"
+#include "sources/PulseCapture.h"
 #include "sources/SoundFile.h"
+#include "windows/MainWindow.h"
+#include "windows/SongView.h"
 
 #include <AppDefs.h>
 #include <Clock.h>

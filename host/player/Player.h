@@ -1,16 +1,16 @@
 #ifndef PLAYER_H
 #define PLAYER_H
 
-#include "delivery/AddOn.h"
-#include "outputs/HeardQueue.h"
-#include "delivery/HostController.h"
 #include "commandline/Options.h"
+#include "delivery/AddOn.h"
+#include "delivery/HostController.h"
+#include "outputs/HeardQueue.h"
 #include "player/PlaybackControl.h"
-#include "shared/PlaybackState.h"
-#include "shared/PlayerRequests.h"
 #include "player/PlayerSettings.h"
 #include "player/Playlist.h"
 #include "script/Script.h"
+#include "shared/PlaybackState.h"
+#include "shared/PlayerRequests.h"
 
 #include <Messenger.h>
 

@@ -1,9 +1,9 @@
 #ifndef MPRIS_SERVICE_H
 #define MPRIS_SERVICE_H
 
+#include "session/SessionBus.h"
 #include "shared/PlaybackObserver.h"
 #include "shared/PlaybackState.h"
-#include "session/SessionBus.h"
 
 #include <mutex>
 #include <string>

@@ -1,9 +1,9 @@
 #include "sources/SoundFile.h"
 
-#include "sources/EarlyEnd.h"
-#include "sources/FileStream.h"
 #include "shared/InputFile.h"
 #include "shared/SongName.h"
+#include "sources/EarlyEnd.h"
+#include "sources/FileStream.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

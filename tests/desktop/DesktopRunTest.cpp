@@ -2,10 +2,10 @@
 // moved with xdotool, and pictures read back from the server.
 
 #include "HostRun.h"
-#include "Spawn.h"
 #include "PrivateBus.h"
 #include "session/SessionBus.h"
 #include "SoundServer.h"
+#include "Spawn.h"
 #include "XScreen.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "windows/MainWindow.h"
 #include "shared/PlayerRequests.h"
+#include "windows/MainWindow.h"
 #include "windows/SongView.h"
 
 #include <Font.h>

@@ -2,11 +2,11 @@
 // any program on the session bus may call it; what it asks of the player
 // is carried out by the playback rules the player uses.
 
-#include "session/MprisService.h"
 #include "player/PlaybackControl.h"
-#include "shared/PlayerRequests.h"
 #include "PrivateBus.h"
+#include "session/MprisService.h"
 #include "session/SessionBus.h"
+#include "shared/PlayerRequests.h"
 
 #include <gtest/gtest.h>
 
