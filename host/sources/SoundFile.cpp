@@ -3,6 +3,7 @@
 #include "EarlyEnd.h"
 #include "FileStream.h"
 #include "InputFile.h"
+#include "TimeText.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -142,20 +143,6 @@ SoundFile::NameFor(const char* path, const char* title, const char* artist)
 	if (dot != std::string::npos && dot > 0)
 		leaf.erase(dot);
 	return leaf;
-}
-
-
-std::string
-SoundFile::TimeText(double seconds)
-{
-	int64 whole = seconds > 0 ? (int64)seconds : 0;
-	char text[32];
-	if (whole >= 3600) {
-		snprintf(text, sizeof(text), "%lld:%02d:%02d", (long long)(whole / 3600),
-			(int)(whole / 60 % 60), (int)(whole % 60));
-	} else
-		snprintf(text, sizeof(text), "%d:%02d", (int)(whole / 60), (int)(whole % 60));
-	return text;
 }
 
 

@@ -40,8 +40,6 @@ public:
 	// "artist - title", or the title, or the file name without extension.
 	static	std::string		NameFor(const char* path, const char* title,
 								const char* artist);
-	// "1:23", or "1:02:03" past the hour.
-	static	std::string		TimeText(double seconds);
 
 private:
 							SoundFile(const SoundFile&) = delete;

@@ -2,6 +2,7 @@
 #include "HostRun.h"
 
 #include <SoundFile.h>
+#include <TimeText.h>
 
 #include <gtest/gtest.h>
 
@@ -121,8 +122,6 @@ TEST(SoundFile, SongNames)
 		EXPECT_EQ(SoundFile::NameFor(c.path, c.title, c.artist), c.name)
 			<< c.path;
 	}
-	EXPECT_EQ(SoundFile::TimeText(83.9), "1:23");
-	EXPECT_EQ(SoundFile::TimeText(3723), "1:02:03");
 }
 
 
@@ -390,7 +389,7 @@ TEST_F(SoundFileTest, ACutFileIsNamedAndPlaysToTheCut)
 		std::string problem = sound.TakeProblem();
 		if (strcmp(c.problem, "cut short at") == 0) {
 			EXPECT_EQ(problem, path + ": cut short at "
-				+ SoundFile::TimeText((double)played / kRate));
+				+ TimeText((double)played / kRate));
 		} else
 			EXPECT_EQ(problem.rfind(path + ": " + c.problem + " 0:0", 0), 0u)
 				<< problem;
