@@ -23,7 +23,7 @@ BinsForBar(int32 bar)
 
 
 // A bar's bin sum divided by this is its level, before the top is cut.
-constexpr uint32
+constexpr int32
 LevelDivisor(int32 bar)
 {
 	return 4 * (2048 - 50 * bar);
@@ -33,7 +33,7 @@ LevelDivisor(int32 bar)
 constexpr int32
 LevelOf(int32 bar, uint32 sum)
 {
-	uint32 level = sum / LevelDivisor(bar);
+	uint32 level = sum / (uint32)LevelDivisor(bar);
 	return level > (uint32)kTopLevel ? kTopLevel : (int32)level;
 }
 

@@ -9,6 +9,7 @@
 using BarLayout::BinsForBar;
 using BarLayout::LevelDivisor;
 
+
 // Levels are kDecibelsPerLevel dB apart, level 0 where a bar's shaped dB
 // plus the gain is 0. The gain puts the loudness it follows, the loudest bar
 // smoothed over a few seconds, at kTargetLevel; peaks above it reach the top
@@ -195,7 +196,7 @@ LevelShaper::_Write(const float* power, uint16* magnitudes) const
 	float factor = 0;
 	for (int32 bar = 0; bar < kBars; bar++) {
 		int32 count = BinsForBar(bar);
-		int32 total = (int32)(fShown[bar] * (int32)LevelDivisor(bar));
+		int32 total = (int32)(fShown[bar] * LevelDivisor(bar));
 		float sum = fBarPower[bar];
 		int32 given = 0;
 		if (sum > kSilentPower) {
