@@ -3,19 +3,12 @@
 #include <Rect.h>
 #include <View.h>
 
+#include "BarLayout.h"
 
-static const int32 kBarCount = 32;
-static const int32 kMaxBins = 256;
-static const uint32 kLevelScale = 4;
-static const uint32 kMaxLevel = 14;
+using namespace BarLayout;
+
+
 static const rgb_color kNoBackground = {158, 158, 158, 255};
-
-
-static inline int32
-BinsForBar(int32 bar)
-{
-	return bar < 5 ? 2 : bar / 3;
-}
 
 
 void
@@ -45,9 +38,7 @@ DrawSpectrumBox(BView* view, BPoint origin, const uint16* magnitudes,
 		for (int32 bin = BinsForBar(bar); bin > 0 && cursor < end; bin--)
 			sum += *cursor++;
 
-		uint32 level = sum / (uint32)(2048 - 50 * bar) / kLevelScale;
-		if (level > kMaxLevel)
-			level = kMaxLevel;
+		uint32 level = (uint32)LevelOf(bar, sum);
 
 		view->BeginLineArray(level + 1);
 		float x = box.left + bar;

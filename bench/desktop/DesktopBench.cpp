@@ -8,7 +8,7 @@
 //
 // Last, what it costs paused next to playing, muted and with sound.
 //
-// bench_desktop [PROGRAM]   (default: the orphix built beside it)
+// bench_desktop [PROGRAM]   (default: the orphix built beside it; no options)
 
 #include "PausedCost.h"
 
@@ -212,7 +212,27 @@ Measure(pid_t program, pid_t server)
 int
 main(int argc, char** argv)
 {
+	// There are no options: a flag is a mistake, not a program to time.
+	const char* usage = "usage: bench_desktop [PROGRAM]\n";
+	if (argc > 1 && (strcmp(argv[1], "-h") == 0
+			|| strcmp(argv[1], "--help") == 0)) {
+		fputs(usage, stdout);
+		return 0;
+	}
+	if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+		if (argc > 2)
+			fprintf(stderr, "bench_desktop: one program at most\n");
+		else
+			fprintf(stderr, "bench_desktop: unknown option %s\n", argv[1]);
+		fputs(usage, stderr);
+		return 2;
+	}
 	const std::string program = argc > 1 ? argv[1] : ORPHIX_PROGRAM;
+	if (access(program.c_str(), X_OK) != 0) {
+		fprintf(stderr, "bench_desktop: %s: %s\n", program.c_str(),
+			strerror(errno));
+		return 1;
+	}
 	char pattern[] = "/tmp/orphix-desktop-bench-XXXXXX";
 	if (mkdtemp(pattern) == NULL) {
 		perror("bench_desktop: mkdtemp");

@@ -4,6 +4,11 @@
 #include <bit>
 #include <cmath>
 
+#include <BarLayout.h>
+
+using BarLayout::BinsForBar;
+using BarLayout::LevelDivisor;
+
 
 // Levels are kDecibelsPerLevel dB apart, level 0 where a bar's shaped dB
 // plus the gain is 0. The gain puts the loudness it follows, the loudest bar
@@ -39,20 +44,6 @@ static const float kGravity = 230.0f;
 // A bin quieter than this counts as silent; the analyzer's floor is far below.
 static const float kSilentPower = 1e-15f;
 static const float kNoSound = -1000.0f;
-
-
-static int32
-BarBins(int32 bar)
-{
-	return bar < 5 ? 2 : bar / 3;
-}
-
-
-static int32
-BarScale(int32 bar)
-{
-	return 4 * (2048 - 50 * bar);
-}
 
 
 // 2 to the x for x from -126 up: the exponent's bits and a polynomial for
@@ -91,7 +82,7 @@ LevelShaper::Reset(int32 sampleRate)
 	// the bars are lifted by kTiltPerOctave more.
 	int32 bin = 0;
 	for (int32 bar = 0; bar < kBars; bar++) {
-		int32 count = BarBins(bar);
+		int32 count = BinsForBar(bar);
 		double pink = 0;
 		for (int32 i = 0; i < count; i++)
 			pink += 1.0 / std::max<int32>(bin + i, 1);
@@ -130,7 +121,7 @@ LevelShaper::Shape(const float decibels[kBins], int32 frames,
 	int32 bin = 0;
 	for (int32 bar = 0; bar < kBars; bar++) {
 		float sum = 0;
-		for (int32 i = 0, count = BarBins(bar); i < count; i++)
+		for (int32 i = 0, count = BinsForBar(bar); i < count; i++)
 			sum += power[bin++];
 		fBarPower[bar] = sum;
 		level[bar] = sum > kSilentPower
@@ -204,8 +195,8 @@ LevelShaper::_Write(const float* power, uint16* magnitudes) const
 	int32 bin = 0;
 	float factor = 0;
 	for (int32 bar = 0; bar < kBars; bar++) {
-		int32 count = BarBins(bar);
-		int32 total = (int32)(fShown[bar] * BarScale(bar));
+		int32 count = BinsForBar(bar);
+		int32 total = (int32)(fShown[bar] * LevelDivisor(bar));
 		float sum = fBarPower[bar];
 		int32 given = 0;
 		if (sum > kSilentPower) {

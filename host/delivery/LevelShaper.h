@@ -3,6 +3,8 @@
 
 #include <SupportDefs.h>
 
+#include <BarLayout.h>
+
 // Turns a stream's spectra into magnitudes that keep the add-ons' 32 bars
 // lively whatever the recording: a gain that follows the music's loudness,
 // a slow balance across the width, and bars that fall under gravity. Its
@@ -11,8 +13,8 @@
 class LevelShaper {
 public:
 	static	constexpr int32	kBins = 256;
-	static	constexpr int32	kBars = 32;
-	static	constexpr int32	kTopLevel = 14;
+	static	constexpr int32	kBars = BarLayout::kBarCount;
+	static	constexpr int32	kTopLevel = BarLayout::kTopLevel;
 
 							LevelShaper();
 
@@ -27,8 +29,6 @@ public:
 
 	// The bars' levels as drawn after the last Shape.
 			const float*	Levels() const { return fShown; }
-	// The gain in dB that the last Shape applied.
-			float			Gain() const { return fGain; }
 
 private:
 			void			_Write(const float* power, uint16* magnitudes) const;

@@ -6,13 +6,18 @@
 #include <mutex>
 #include <new>
 
+#include <BarLayout.h>
+
+using BarLayout::BinsForBar;
+using BarLayout::kBarCount;
+using BarLayout::LevelDivisor;
 
 // The mapping. The add-ons sum the bins of each of their 32 bars and divide
-// by (2048 - 50 * bar) * 4, bars 0-4 taking 2 bins and bar b >= 5 taking
-// b / 3, so the same value means a very different bar height in different
-// bars. Each bin is therefore scaled by the bar's divisor over its bin
-// count, so that a value of "bar level" units reads back as that level:
-//   value = units * 4 * (2048 - 50 * bar) / bins(bar)
+// by the bar's LevelDivisor, the bars taking different numbers of bins, so
+// the same value means a very different bar height in different bars. Each
+// bin is therefore scaled by the bar's divisor over its bin count, so that
+// a value of "bar level" units reads back as that level:
+//   value = units * LevelDivisor(bar) / BinsForBar(bar)
 // and units come from the level in dB: tilted up by 3 dB per octave (10
 // log10 of the bin number) to undo the 1/f slope of music and pink noise,
 // then kDecibelsPerLevel dB per level above kFloorDecibels. Pink noise at
@@ -20,17 +25,9 @@
 // Bins past the 163 the bars read use the last bar's scale.
 static const float kFloorDecibels = -51.0f;
 static const float kDecibelsPerLevel = 3.0f;
-static const int32 kBarCount = 32;
 
 // fftw's planner is not thread-safe.
 static std::mutex sPlannerLock;
-
-
-static int32
-BarBins(int32 bar)
-{
-	return bar < 5 ? 2 : bar / 3;
-}
 
 
 // Per bin, the mapping folded into one line: value = (dB + offset) * gain,
@@ -45,8 +42,8 @@ struct BinMapping {
 		int32 bin = 0;
 		float last = 1;
 		for (int32 bar = 0; bar < kBarCount; bar++) {
-			int32 count = BarBins(bar);
-			last = 4.0f * (2048 - 50 * bar) / count;
+			int32 count = BinsForBar(bar);
+			last = (float)LevelDivisor(bar) / count;
 			for (int32 i = 0; i < count && bin < SpectrumAnalyzer::kBins; i++)
 				Set(bin++, last);
 		}

@@ -2,6 +2,7 @@
 
 #include "shared/InputFile.h"
 #include "shared/SongName.h"
+#include "shared/TimeText.h"
 #include "sources/EarlyEnd.h"
 #include "sources/FileStream.h"
 
@@ -110,20 +111,6 @@ SoundFile::_Close()
 	fDurationKnown = false;
 	fLastPacketSize = 0;
 	fProblem.clear();
-}
-
-
-std::string
-SoundFile::TimeText(double seconds)
-{
-	int64 whole = seconds > 0 ? (int64)seconds : 0;
-	char text[32];
-	if (whole >= 3600) {
-		snprintf(text, sizeof(text), "%lld:%02d:%02d", (long long)(whole / 3600),
-			(int)(whole / 60 % 60), (int)(whole % 60));
-	} else
-		snprintf(text, sizeof(text), "%d:%02d", (int)(whole / 60), (int)(whole % 60));
-	return text;
 }
 
 

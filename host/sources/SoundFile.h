@@ -37,8 +37,6 @@ public:
 	virtual	bool			Seek(int64 frame);
 	virtual	std::string		TakeProblem();
 
-	// "1:23", or "1:02:03" past the hour.
-	static	std::string		TimeText(double seconds);
 
 private:
 							SoundFile(const SoundFile&) = delete;

@@ -1,5 +1,6 @@
 #include "windows/SongView.h"
 
+#include "shared/TimeText.h"
 #include "windows/MainWindow.h"
 
 #include <InterfaceDefs.h>
@@ -28,14 +29,10 @@ SongView::SongView(BRect frame)
 }
 
 
-BString
-SongView::FormatTime(bigtime_t time)
+static BString
+FormatTime(bigtime_t time)
 {
-	int64 seconds = time < 0 ? 0 : time / 1000000;
-	char text[32];
-	snprintf(text, sizeof(text), "%lld:%02lld", (long long)(seconds / 60),
-		(long long)(seconds % 60));
-	return BString(text);
+	return BString(TimeText(time < 0 ? 0 : (double)(time / 1000000)).c_str());
 }
 
 

@@ -14,8 +14,6 @@ public:
 	virtual	void			MessageReceived(BMessage* message);
 	virtual	void			KeyDown(const char* bytes, int32 numBytes);
 
-	static	BString			FormatTime(bigtime_t time);
-
 private:
 			BString			fName;
 			BString			fStatus;

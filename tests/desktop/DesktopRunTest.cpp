@@ -3,6 +3,7 @@
 
 #include "HostRun.h"
 #include "PrivateBus.h"
+#include "ReadFile.h"
 #include "session/SessionBus.h"
 #include "SoundServer.h"
 #include "Spawn.h"
@@ -104,14 +105,6 @@ reap(pid_t pid, int milliseconds)
 	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string
-read_file(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in),
-		std::istreambuf_iterator<char>());
-}
-
 std::set<uint32>
 minus(const std::set<uint32>& a, const std::set<uint32>& b)
 {
@@ -205,7 +198,7 @@ protected:
 		}
 	}
 
-	std::string Log() const { return read_file(fLog); }
+	std::string Log() const { return ReadFile(fLog); }
 
 	bool Window(const char* title, Rect* frame)
 	{
@@ -401,7 +394,7 @@ TEST_F(DesktopRun, PaletteChosenInTheBarChangesColoursAndFileQuitKeepsIt)
 	Click(file.x + 20, file.y + kMenuFirstRowY);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 
-	std::string stored = read_file(fSettings + "/Traywave.msg");
+	std::string stored = ReadFile(fSettings + "/Traywave.msg");
 	std::string chosen;
 	for (const std::string& name : shipped_palettes()) {
 		if (stored.find(name) != std::string::npos)
@@ -429,7 +422,7 @@ TEST_F(DesktopRun, TerminationSignalStoresTheSettings)
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 	EXPECT_EQ(access((fSettings + "/Flitscope.msg").c_str(), R_OK), 0);
-	std::string stored = read_file(fSettings + "/Traywave.msg");
+	std::string stored = ReadFile(fSettings + "/Traywave.msg");
 	EXPECT_EQ(stored.find("Default"), std::string::npos)
 		<< "the choice made before the signal was lost";
 	EXPECT_NE(stored.find("Palette"), std::string::npos);
@@ -503,7 +496,7 @@ TEST_F(DesktopRun, FileChangeComesWithTheFirstHeardBufferOfItsSong)
 	auto readLog = [&] {
 		changes.clear();
 		frames = 0;
-		std::istringstream lines(read_file(probeLog));
+		std::istringstream lines(ReadFile(probeLog));
 		std::string line;
 		while (std::getline(lines, line)) {
 			if (line.rfind("filechange ", 0) == 0)
@@ -522,7 +515,7 @@ TEST_F(DesktopRun, FileChangeComesWithTheFirstHeardBufferOfItsSong)
 	readLog();
 	std::vector<std::pair<std::string, int64>> expected = {{"one", 0},
 		{"empty", kSong}, {"two", kSong}};
-	EXPECT_EQ(changes, expected) << read_file(probeLog).substr(0, 2000);
+	EXPECT_EQ(changes, expected) << ReadFile(probeLog).substr(0, 2000);
 	EXPECT_EQ(frames, 2 * kSong);
 }
 
@@ -672,7 +665,7 @@ ProbeSeen
 read_probe(const std::string& path)
 {
 	ProbeSeen seen;
-	std::istringstream lines(read_file(path));
+	std::istringstream lines(ReadFile(path));
 	std::string line;
 	while (std::getline(lines, line)) {
 		if (line.rfind("filechange ", 0) == 0)
@@ -818,13 +811,13 @@ TEST_F(DesktopRun, PauseWithACardLosesAndRepeatsNothing)
 	key("space");
 	// The end: the bars fall in silence, and it is stopped.
 	EXPECT_TRUE(wait_for([&] {
-		return read_file(probeLog).find(" silent :") != std::string::npos;
+		return ReadFile(probeLog).find(" silent :") != std::string::npos;
 	}, 15000)) << "the song did not end";
 	kill(fPlayer, SIGTERM);
 	ASSERT_EQ(WaitPlayer(10000), 0) << Log();
 
 	std::vector<int32> firsts;
-	std::istringstream lines(read_file(probeLog));
+	std::istringstream lines(ReadFile(probeLog));
 	std::string line;
 	while (std::getline(lines, line)) {
 		if (line.rfind("filter ", 0) != 0
@@ -998,7 +991,7 @@ TEST_F(DesktopRun, QuitPluginTakesTheBoxOutOfTheBar)
 	EXPECT_TRUE(wait_for([&] {
 		return access((fSettings + "/Traywave.msg").c_str(), R_OK) == 0;
 	})) << "its settings were not stored when it went";
-	EXPECT_NE(read_file(fSettings + "/Traywave.msg").find("Default"),
+	EXPECT_NE(ReadFile(fSettings + "/Traywave.msg").find("Default"),
 		std::string::npos);
 
 	// The song goes on for the add-ons that are left.
@@ -1118,7 +1111,7 @@ double
 probe_volume(const std::string& probeLog)
 {
 	double volume = 1;
-	std::istringstream lines(read_file(probeLog));
+	std::istringstream lines(ReadFile(probeLog));
 	std::string line;
 	while (std::getline(lines, line)) {
 		if (line.rfind("volume ", 0) == 0)
@@ -1198,7 +1191,7 @@ own_lines(const std::string& log)
 bool
 starts_with_bytes(const std::string& path, const std::string& magic)
 {
-	return read_file(path).compare(0, magic.size(), magic) == 0;
+	return ReadFile(path).compare(0, magic.size(), magic) == 0;
 }
 
 }	// namespace
@@ -1222,7 +1215,7 @@ TEST_F(DesktopRun, LosingTheDisplayEndsTheRunWithItsSettingsAndPictures)
 	EXPECT_NE(lines[0].find("lost the display " + fScreen.Name()),
 		std::string::npos) << lines[0];
 	EXPECT_EQ(access((fSettings + "/Flitscope.msg").c_str(), R_OK), 0);
-	std::string stored = read_file(fSettings + "/Traywave.msg");
+	std::string stored = ReadFile(fSettings + "/Traywave.msg");
 	EXPECT_NE(stored.find("Palette"), std::string::npos);
 	EXPECT_EQ(stored.find("Default"), std::string::npos)
 		<< "the palette chosen before the loss was not stored";

@@ -1,5 +1,6 @@
 #include "BarLevels.h"
 
+#include <BarLayout.h>
 #include <delivery/HostController.h>
 
 #include <fftw3.h>
@@ -17,11 +18,10 @@ BarLevels(const uint16* magnitudes)
 	Bars levels;
 	int32 bin = 0;
 	for (int32 bar = 0; bar < 32; bar++) {
-		int32 count = bar < 5 ? 2 : bar / 3;
 		uint32 sum = 0;
-		for (int32 i = 0; i < count; i++)
+		for (int32 i = 0; i < BarLayout::BinsForBar(bar); i++)
 			sum += magnitudes[bin++];
-		levels[bar] = std::min<int32>(14, sum / (2048 - 50 * bar) / 4);
+		levels[bar] = BarLayout::LevelOf(bar, sum);
 	}
 	return levels;
 }

@@ -9,8 +9,8 @@
 
 typedef std::array<int32, 32> Bars;
 
-// The add-ons' bar rule, written out again from its definition so that the
-// host's magnitudes are measured the way they are drawn.
+// The bars as the add-ons draw them, so that the host's magnitudes are
+// measured the way they are seen.
 Bars BarLevels(const uint16* magnitudes);
 
 // Every buffer's bars as the add-ons draw them, the stereo 16-bit audio cut

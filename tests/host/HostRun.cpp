@@ -106,16 +106,6 @@ CountLines(const std::string& text)
 }
 
 
-std::string
-ReadFile(const std::string& path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::stringstream contents;
-	contents << file.rdbuf();
-	return contents.str();
-}
-
-
 void
 WriteFile(const std::string& path, const std::string& contents)
 {

@@ -1,6 +1,7 @@
 #ifndef HOST_RUN_H
 #define HOST_RUN_H
 
+#include <ReadFile.h>
 #include <SupportDefs.h>
 
 #include <map>
@@ -45,7 +46,6 @@ private:
 // The player's own lines; the platform layer may print more in debug builds.
 int32 CountLines(const std::string& text);
 
-std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 
 // A sine of the given frequency and amplitude (0-1) as a WAV file.

@@ -1,5 +1,7 @@
 #include "HostRun.h"
 
+#include <BarLayout.h>
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -279,7 +281,7 @@ TEST(PlayerRun, LevelsStartAfreshWithEachSongOrStayFixed)
 	auto fixed = play({"--levels", "fixed", loud, quiet});
 	ASSERT_EQ(fixed.size(), 2u);
 	ASSERT_GT(fixed[1].size(), 5u);
-	EXPECT_NEAR(fixed[1][5][40], 9.0 * 4 * (2048 - 50 * 15) / 5, 100);
+	EXPECT_NEAR(fixed[1][5][40], 9.0 * BarLayout::LevelDivisor(15) / 5, 100);
 	EXPECT_NE(fixed[1], alone[0]);
 }
 

@@ -2,6 +2,7 @@
 #include "HostRun.h"
 
 #include <shared/SongName.h>
+#include <shared/TimeText.h>
 #include <sources/SoundFile.h>
 
 #include <gtest/gtest.h>
@@ -122,8 +123,6 @@ TEST(SoundFile, SongNames)
 		EXPECT_EQ(SongName(c.path, c.title, c.artist), c.name)
 			<< c.path;
 	}
-	EXPECT_EQ(SoundFile::TimeText(83.9), "1:23");
-	EXPECT_EQ(SoundFile::TimeText(3723), "1:02:03");
 }
 
 
@@ -391,7 +390,7 @@ TEST_F(SoundFileTest, ACutFileIsNamedAndPlaysToTheCut)
 		std::string problem = sound.TakeProblem();
 		if (strcmp(c.problem, "cut short at") == 0) {
 			EXPECT_EQ(problem, path + ": cut short at "
-				+ SoundFile::TimeText((double)played / kRate));
+				+ TimeText((double)played / kRate));
 		} else
 			EXPECT_EQ(problem.rfind(path + ": " + c.problem + " 0:0", 0), 0u)
 				<< problem;

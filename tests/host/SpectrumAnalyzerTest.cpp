@@ -1,3 +1,4 @@
+#include <BarLayout.h>
 #include <delivery/SpectrumAnalyzer.h>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(SpectrumAnalyzer, MappingReadsBackAsBarLevels)
 		int32 bins;
 	} cases[] = {{1, 0, 2}, {10, 5, 1}, {40, 15, 5}, {162, 31, 10}};
 	for (const Case& c : cases) {
-		double scale = 4.0 * (2048 - 50 * c.bar) / c.bins;
+		double scale = (double)BarLayout::LevelDivisor(c.bar) / c.bins;
 		double tilt = 10 * std::log10((double)c.bin);
 		for (double level : {1.0, 4.0, 7.5}) {
 			float db = (float)(-51 + 3 * level - tilt);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "BarLayout.h"
 #include "Canvas.h"
 #include "DefaultPalette.h"
 #include "SpectrumBox.h"
@@ -100,7 +101,8 @@ TEST_F(SpectrumBoxTest, EachEntryFeedsTheBarOfTheBinTable)
 		std::vector<int32> expected(kBars, 0);
 		if (entry < 163) {
 			int32 bar = barOf[entry];
-			expected[bar] = std::min<int32>(14, 65535 / (2048 - 50 * bar) / 4);
+			expected[bar] = std::min<int32>(14,
+				65535 / BarLayout::LevelDivisor(bar));
 		}
 		ASSERT_EQ(expected, Levels(kThree[1]));
 	}

@@ -1,6 +1,7 @@
 #include "HeadlessGnome.h"
 
 #include "PlayerOnDesktop.h"
+#include "ReadFile.h"
 #include "Spawn.h"
 
 #include <gio/gio.h>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,14 +28,6 @@ static const char kSystemBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC
   </policy>
 </busconfig>
 )";
-
-static std::string
-read_text(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in),
-		std::istreambuf_iterator<char>());
-}
 
 static void
 stop(pid_t pid)
@@ -151,7 +143,7 @@ HeadlessGnome::Start(int width, int height, const std::string& busAddress,
 		fDisplay.clear();
 		fAuthority.clear();
 		for (int number = 0; number < 200 && fDisplay.empty(); number++) {
-			std::string lock = read_text("/tmp/.X" + std::to_string(number)
+			std::string lock = ReadFile("/tmp/.X" + std::to_string(number)
 				+ "-lock");
 			size_t start = lock.find_first_not_of(' ');
 			if (start != std::string::npos
@@ -171,7 +163,7 @@ HeadlessGnome::Start(int width, int height, const std::string& busAddress,
 			&& ExtensionState("") != -2;
 	}, 30000);
 	if (!up) {
-		*error = "GNOME Shell did not start; its log:\n" + read_text(log);
+		*error = "GNOME Shell did not start; its log:\n" + ReadFile(log);
 		return false;
 	}
 	return true;

@@ -1,25 +1,16 @@
 #include "HeadlessKWin.h"
 
 #include "PlayerOnDesktop.h"
+#include "ReadFile.h"
 #include "Spawn.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-static std::string
-read_text(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in),
-		std::istreambuf_iterator<char>());
-}
-
 
 HeadlessKWin::HeadlessKWin()
 	:
@@ -91,13 +82,13 @@ HeadlessKWin::Start(int width, int height, const std::string& busAddress,
 	}
 	fWayland = runtime + "/" + socket;
 	bool up = wait_for([&] {
-		fDisplay = read_text(out);
+		fDisplay = ReadFile(out);
 		if (!fDisplay.empty() && fDisplay.back() == '\n')
 			fDisplay.pop_back();
 		return !fDisplay.empty();
 	}, 20000);
 	if (!up) {
-		*error = "KWin did not start; its log:\n" + read_text(log);
+		*error = "KWin did not start; its log:\n" + ReadFile(log);
 		return false;
 	}
 	return true;

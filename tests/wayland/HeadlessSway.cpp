@@ -1,13 +1,13 @@
 #include "HeadlessSway.h"
 
 #include "PlayerOnDesktop.h"
+#include "ReadFile.h"
 #include "Spawn.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,15 +15,6 @@
 
 // Who sway runs as when the tests run as root.
 static const uid_t kNobody = 65534;
-
-static std::string
-read_text(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in),
-		std::istreambuf_iterator<char>());
-}
-
 
 HeadlessSway::HeadlessSway()
 	:
@@ -109,7 +100,7 @@ HeadlessSway::Start(int width, int height, std::string* error)
 		return false;
 	}
 	bool up = wait_for([&] {
-		fDisplay = read_text(out + "/display");
+		fDisplay = ReadFile(out + "/display");
 		if (!fDisplay.empty() && fDisplay.back() == '\n')
 			fDisplay.pop_back();
 		fWayland.clear();
@@ -128,7 +119,7 @@ HeadlessSway::Start(int width, int height, std::string* error)
 		return !fDisplay.empty() && !fWayland.empty() && !fSocket.empty();
 	}, 15000);
 	if (!up) {
-		*error = "sway did not start; its log:\n" + read_text(log);
+		*error = "sway did not start; its log:\n" + ReadFile(log);
 		return false;
 	}
 	return true;
@@ -148,7 +139,7 @@ HeadlessSway::_Command(const std::string& command)
 {
 	std::string out = fFolder + "/swaymsg.out";
 	int status = WaitFor(Spawn({"swaymsg", "-s", fSocket, command}, {}, out));
-	return status == 0 && read_text(out).find("\"success\": true")
+	return status == 0 && ReadFile(out).find("\"success\": true")
 		!= std::string::npos;
 }
 

@@ -1,4 +1,5 @@
 #include "PlayerOnDesktop.h"
+#include "ReadFile.h"
 
 #include "Spawn.h"
 
@@ -6,7 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -108,9 +108,7 @@ PlayerOnDesktop::Stop()
 std::string
 PlayerOnDesktop::Log() const
 {
-	std::ifstream in(fFolder + "/orphix.log", std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in),
-		std::istreambuf_iterator<char>());
+	return ReadFile(fFolder + "/orphix.log");
 }
 
 
