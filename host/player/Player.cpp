@@ -1,8 +1,6 @@
 #include "player/Player.h"
 
-#include "delivery/AddOnFolders.h"
 #include "outputs/AudioOutput.h"
-#include "outputs/GifRecorder.h"
 #include "session/MediaPlayerWatcher.h"
 #include "session/SessionBus.h"
 #include "shared/InputFile.h"
@@ -19,12 +17,9 @@
 #include <Display.h>
 #include <KeyStroke.h>
 #include <Message.h>
-#include <ReplacingFile.h>
-#include <View.h>
 #include <Window.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -37,9 +32,6 @@
 using BPrivate::Clock;
 using BPrivate::Display;
 
-// 25 frames per second of audio.
-static const bigtime_t kFrameInterval = 40000;
-static const BPoint kSettingsWindowOrigin(120, 150);
 // A card whose queue stops moving for this long is given up on.
 static const bigtime_t kLongestHeardWait = 2000000;
 // A paused or stopped player on the desktop is woken by every request; it
@@ -68,12 +60,13 @@ Player::Player(const Options& options, const Script& script,
 	fWindow(window),
 	fWindowMessenger(window),
 	fRequests(requests),
-	fLatencyLog(getenv("ORPHIX_LATENCY_LOG") != NULL
-		? getenv("ORPHIX_LATENCY_LOG") : ""),
+	fController(new HostController(options.settings.empty()
+		? PreferenceStore::DefaultFolder() : options.settings)),
+	fAddOns(fController.get(), window,
+		[this](const std::string& message) { _Fail(message); }),
+	fRecorder(options.seconds),
 	fAudioFailed(false),
 	fPausedRate(0),
-	fRecording(false),
-	fNextFrame(kFrameInterval),
 	fNextTimeUpdate(0),
 	fDemo(false),
 	fIndex(0),
@@ -89,18 +82,14 @@ Player::Player(const Options& options, const Script& script,
 	fTimeline(0),
 	fReadTime(0),
 	fClockTime(0),
-	fTotalTime(-1),
 	fWallStart(0),
 	fLimit(options.seconds),
 	fStop(false),
 	fRepace(false),
-	fStatus(0),
-	fLastProgress(-1)
+	fStatus(0)
 {
 	if (window != NULL)
 		fSongMessenger = BMessenger(window->Song());
-	fController.reset(new HostController(options.settings.empty()
-		? PreferenceStore::DefaultFolder() : options.settings));
 	fController->SetAdaptiveLevels(options.adaptiveLevels);
 	fController->SetQuitHandler([requests] { requests->Wake(); });
 }
@@ -108,7 +97,6 @@ Player::Player(const Options& options, const Script& script,
 
 Player::~Player()
 {
-	_UnloadAddOns();
 }
 
 
@@ -117,122 +105,6 @@ Player::_Fail(const std::string& message)
 {
 	fprintf(stderr, "orphix: %s\n", message.c_str());
 	fStatus = 1;
-}
-
-
-std::vector<std::string>
-Player::AddOnFiles(const Options& options, std::string* error)
-{
-	if (!options.addOns.empty())
-		return options.addOns;
-	return AddOnFolders::Files(error);
-}
-
-
-int
-Player::List(const Options& options)
-{
-	int status = 0;
-	std::string error;
-	std::vector<std::string> files = AddOnFiles(options, &error);
-	if (!error.empty()) {
-		fprintf(stderr, "orphix: %s\n", error.c_str());
-		status = 1;
-	}
-	for (const std::string& file : files) {
-		AddOn addOn(file);
-		if (!addOn.Open(&error)) {
-			fprintf(stderr, "orphix: %s\n", error.c_str());
-			status = 1;
-			continue;
-		}
-		for (plugin_descriptor* descriptor : addOn.Descriptors()) {
-			printf("%s\tversion %u\tflags 0x%08x\t%s\n",
-				descriptor->id != NULL ? descriptor->id : descriptor->name,
-				descriptor->version, descriptor->flags,
-				EscapedBytes(file).c_str());
-		}
-	}
-	return status;
-}
-
-
-void
-Player::_LoadAddOns()
-{
-	std::string error;
-	std::vector<std::string> files = AddOnFiles(fOptions, &error);
-	if (!error.empty())
-		_Fail(error);
-
-	for (const std::string& file : files) {
-		std::unique_ptr<AddOn> addOn(new AddOn(file));
-		if (!addOn->Open(&error)) {
-			_Fail(error);
-			continue;
-		}
-		std::vector<std::string> errors;
-		addOn->Instantiate(fController.get(), &errors);
-		for (const std::string& problem : errors)
-			_Fail(problem);
-		fAddOns.push_back(std::move(addOn));
-	}
-	for (std::unique_ptr<AddOn>& addOn : fAddOns) {
-		for (AddOn::Instance& instance : addOn->Instances()) {
-			fInstances.push_back(&instance);
-			fInstanceAddOns.push_back(addOn.get());
-		}
-	}
-
-	if (fWindow != NULL && fWindowMessenger.LockTarget()) {
-		for (size_t i = 0; i < fInstances.size(); i++) {
-			if (fInstances[i]->ops->Configure != NULL)
-				fWindow->AddSettingsItem(fInstances[i]->descriptor->name, i);
-		}
-		fWindow->Unlock();
-	}
-}
-
-
-void
-Player::_UnloadAddOns()
-{
-	_CloseSettings();
-	fInstances.clear();
-	fInstanceAddOns.clear();
-	// Last loaded, first gone.
-	while (!fAddOns.empty()) {
-		fAddOns.back()->Close();
-		fAddOns.pop_back();
-	}
-}
-
-
-void
-Player::_DestroyInstance(int32 index)
-{
-	AddOn::Instance* instance = fInstances[index];
-	if (instance->destroyed)
-		return;
-	// Its settings window goes first: the panel talks to the instance.
-	for (size_t i = 0; i < fSettingsWindows.size(); i++) {
-		if (fSettingsOwners[i] != index)
-			continue;
-		BLooper* looper = NULL;
-		if (fSettingsWindows[i].LockTarget()) {
-			fSettingsWindows[i].Target(&looper);
-			if (looper != NULL)
-				looper->Quit();
-		}
-		fSettingsWindows.erase(fSettingsWindows.begin() + i);
-		fSettingsOwners.erase(fSettingsOwners.begin() + i);
-		i--;
-	}
-	if (fWindow != NULL && fWindowMessenger.LockTarget()) {
-		fWindow->RemoveSettingsItem(index);
-		fWindow->Unlock();
-	}
-	fInstanceAddOns[index]->Destroy(*instance);
 }
 
 
@@ -285,16 +157,11 @@ Player::Run()
 		command.volume = fStoredVolume;
 		fControl.Apply(command, PlaybackControl::Song());
 	}
-	_LoadAddOns();
+	fAddOns.Load(fOptions);
 
 	if (!fOptions.record.empty()) {
-		BRect screen = Display::Default().ScreenFrame();
-		fRecorder.reset(new GifRecorder);
 		std::string error;
-		fRecording = fRecorder->Open(fOptions.record.c_str(),
-			screen.IntegerWidth() + 1, screen.IntegerHeight() + 1,
-			Display::Default().PictureScale(), kFrameInterval / 10000, &error);
-		if (!fRecording)
+		if (!fRecorder.Start(fOptions.record, &error))
 			_Fail(error);
 	}
 
@@ -314,7 +181,7 @@ Player::Run()
 	_DeliverHeard(!fRequests->StopRequested() && !fController->QuitRequested());
 	fControl.Stop();
 	_Publish();
-	_LogHeardDelay();
+	fHeardDelays.Write();
 
 	_Settle();
 	for (; fNextEvent < fScript.Events().size(); fNextEvent++) {
@@ -328,17 +195,9 @@ Player::Run()
 	}
 	if (!fOptions.screenshot.empty())
 		_Screenshot(fOptions.screenshot);
-	if (fRecording) {
-		_ShowProgress(true);
-		std::string error;
-		if (fRecorder->CountFrames() == 0) {
-			fprintf(stderr, "orphix: warning: %s: no recording written: "
-				"nothing played\n", EscapedBytes(fOptions.record).c_str());
-		}
-		if (!fRecorder->Close(&error))
-			_Fail(error);
-	}
-	fRecorder.reset();
+	std::string error;
+	if (!fRecorder.Finish(fClockTime, &error))
+		_Fail(error);
 
 	// The end of the song is still in the card's queue.
 	if (fAudio && fAudio->IsOpen() && !fRequests->StopRequested()
@@ -346,7 +205,7 @@ Player::Run()
 		fAudio->Drain();
 	fAudio.reset();
 
-	_UnloadAddOns();
+	fAddOns.Unload();
 	if (fControl.Volume() != fStoredVolume)
 		fSettings.SetNumber("volume", fControl.Volume());
 	// Each failure has been reported as it happened; the run has lost them.
@@ -363,7 +222,7 @@ void
 Player::_PlayFiles()
 {
 	_FillPlaylist();
-	if (fRecording) {
+	if (fRecorder.IsRecording()) {
 		// How long the whole run is, for the progress bar.
 		bigtime_t total = 0;
 		for (int32 i = 0; i < _CountSongs()
@@ -373,7 +232,7 @@ Player::_PlayFiles()
 			if (probe && probe->CountFrames() > 0)
 				total += probe->CountFrames() * 1000000 / probe->SampleRate();
 		}
-		fTotalTime = total;
+		fRecorder.SetTotal(total);
 	}
 	_PlayList();
 }
@@ -775,7 +634,7 @@ Player::_Idle()
 	fRequests->Wait(kIdleWait);
 	std::vector<int32> requests = fRequests->TakeSettingsRequests();
 	for (int32 index : requests)
-		_OpenSettings(index);
+		fAddOns.OpenSettings(index);
 }
 
 
@@ -812,13 +671,7 @@ Player::_StartSong(int32 song)
 {
 	if (song < 0 || song >= (int32)fSongs.size())
 		return;
-	const Song& started = fSongs[song];
-	for (AddOn::Instance* instance : fInstances) {
-		if (!instance->destroyed && instance->ops->FileChange != NULL) {
-			instance->ops->FileChange(instance->data, started.name.c_str(),
-				started.path.c_str());
-		}
-	}
+	fAddOns.StartSong(fSongs[song].name, fSongs[song].path);
 	fSong = song;
 	fSongFrame = 0;
 	fNextTimeUpdate = fClockTime + 1000000;
@@ -837,25 +690,7 @@ Player::_PostSongTime()
 void
 Player::_Deliver(int16* buffer, int32 frames)
 {
-	filter_info info;
-	info.pitch = 1.0f;
-	info.volume = (float)fControl.Volume();
-	fController->SetBuffer(buffer, frames);
-	std::vector<int32> ended;
-	// What every add-on draws for this buffer reaches the screen together.
-	Display::Default().HoldPresents();
-	for (size_t i = 0; i < fInstances.size(); i++) {
-		AddOn::Instance* instance = fInstances[i];
-		if (instance->destroyed || instance->ops->Filter == NULL)
-			continue;
-		if (instance->ops->Filter(instance->data, buffer, frames, &info) < 0)
-			ended.push_back((int32)i);
-	}
-	Display::Default().ReleasePresents();
-	fController->ClearBuffer();
-	// An instance that has stopped itself goes at once, not at the end.
-	for (int32 index : ended)
-		_DestroyInstance(index);
+	fAddOns.Deliver(buffer, frames, (float)fControl.Volume());
 }
 
 
@@ -897,8 +732,8 @@ Player::_HeardFrame(bigtime_t emptySince) const
 void
 Player::_DeliverQueued(HeardQueue::Buffer& buffer)
 {
-	if (buffer.frames > 0 && !fLatencyLog.empty())
-		fHeardDelays.push_back(WallNow() - buffer.queuedAt);
+	if (buffer.frames > 0)
+		fHeardDelays.Add(WallNow() - buffer.queuedAt);
 	_Step(buffer.samples.data(), buffer.frames, fAudio->SampleRate(),
 		buffer.song, buffer.songFrame);
 }
@@ -940,23 +775,6 @@ Player::_DeliverHeard(bool untilEmpty)
 
 
 void
-Player::_LogHeardDelay() const
-{
-	if (fLatencyLog.empty() || fHeardDelays.empty())
-		return;
-	std::vector<bigtime_t> delays(fHeardDelays);
-	std::sort(delays.begin(), delays.end());
-	FILE* log = fopen(fLatencyLog.c_str(), "a");
-	if (log == NULL)
-		return;
-	fprintf(log, "heard buffers %lld queued_to_delivered_median_us %lld "
-		"max_us %lld\n", (long long)delays.size(),
-		(long long)delays[delays.size() / 2], (long long)delays.back());
-	fclose(log);
-}
-
-
-void
 Player::_AfterTime(double seconds)
 {
 	fTimeline += seconds;
@@ -984,16 +802,15 @@ Player::_AfterTime(double seconds)
 		// Clicks on a real screen may ask for settings at any time.
 		std::vector<int32> requests = fRequests->TakeSettingsRequests();
 		for (int32 index : requests)
-			_OpenSettings(index);
+			fAddOns.OpenSettings(index);
 	}
 
-	if (fRecording && fNextFrame <= fClockTime) {
+	if (fRecorder.IsDue(fClockTime)) {
 		_Settle();
-		while (fRecording && fNextFrame <= fClockTime) {
-			_RecordFrame();
-			fNextFrame += kFrameInterval;
-		}
-		_ShowProgress(false);
+		std::string error;
+		if (!fRecorder.RecordDue(fClockTime, &error))
+			_Fail(error);
+		fRecorder.ShowProgress(fClockTime, false);
 	}
 
 	if (fLimit >= 0 && fReadTime >= fLimit - 1e-9 && !fControl.IsPaused())
@@ -1123,114 +940,18 @@ Player::_Settle()
 		if (requests.empty())
 			break;
 		for (int32 index : requests)
-			_OpenSettings(index);
+			fAddOns.OpenSettings(index);
 		Display::Default().WaitIdle();
 	}
 }
 
 
 void
-Player::_OpenSettings(int32 index)
-{
-	if (index < 0 || index >= (int32)fInstances.size())
-		return;
-	AddOn::Instance* instance = fInstances[index];
-	if (instance->ops->Configure == NULL)
-		return;
-	for (size_t i = 0; i < fSettingsWindows.size(); i++) {
-		if (fSettingsOwners[i] == index && fSettingsWindows[i].IsValid())
-			return;
-	}
-
-	BView* panel = instance->ops->Configure(instance->data);
-	if (panel == NULL) {
-		_Fail(std::string(instance->descriptor->name)
-			+ ": gave no settings panel");
-		return;
-	}
-	BRect bounds = panel->Bounds();
-	BRect frame(kSettingsWindowOrigin.x, kSettingsWindowOrigin.y,
-		kSettingsWindowOrigin.x + bounds.Width(),
-		kSettingsWindowOrigin.y + bounds.Height());
-	BString title(instance->descriptor->name);
-	title += " Settings";
-	BWindow* window = new BWindow(frame, title.String(), B_TITLED_WINDOW,
-		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
-	panel->MoveTo(0, 0);
-	window->AddChild(panel);
-	window->Show();
-	fSettingsWindows.push_back(BMessenger(window));
-	fSettingsOwners.push_back(index);
-}
-
-
-void
-Player::_CloseSettings()
-{
-	for (BMessenger& messenger : fSettingsWindows) {
-		if (!messenger.LockTarget())
-			continue;
-		BLooper* looper = NULL;
-		messenger.Target(&looper);
-		if (looper != NULL)
-			looper->Quit();
-	}
-	fSettingsWindows.clear();
-	fSettingsOwners.clear();
-}
-
-
-void
 Player::_Screenshot(const std::string& path)
 {
-	if (Display::Default().WriteScreenshot(path.c_str()) != B_OK) {
-		_Fail(EscapedBytes(path) + ": cannot write screenshot: "
-			+ BPrivate::ReplacingFile::Reason(errno));
-	}
-}
-
-
-void
-Player::_RecordFrame()
-{
-	// Only what the windows changed is composed again and compared.
-	int32 width = 0, height = 0;
-	std::vector<BRect> changed;
-	Display::Default().ComposeChanges(fScreen, &width, &height, &changed);
-	std::vector<GifRecorder::Area> areas;
-	for (const BRect& area : changed) {
-		areas.push_back(GifRecorder::Area{(int32)area.left, (int32)area.top,
-			(int32)area.right, (int32)area.bottom});
-	}
 	std::string error;
-	if (!fRecorder->AddFrame(fScreen.data(), areas, &error)) {
+	if (!Recorder::Screenshot(path, &error))
 		_Fail(error);
-		fRecording = false;
-	}
-}
-
-
-void
-Player::_ShowProgress(bool done)
-{
-	if (!isatty(STDERR_FILENO))
-		return;
-	bigtime_t total = fTotalTime;
-	if (fLimit >= 0 && (total < 0 || fLimit * 1e6 < total))
-		total = (bigtime_t)(fLimit * 1e6);
-	int32 percent = done ? 100 : total > 0
-		? (int32)std::min<bigtime_t>(100, fClockTime * 100 / total) : 0;
-	if (percent == fLastProgress && !done)
-		return;
-	fLastProgress = percent;
-	const int32 kWidth = 30;
-	char bar[kWidth + 1];
-	for (int32 i = 0; i < kWidth; i++)
-		bar[i] = i < percent * kWidth / 100 ? '#' : '-';
-	bar[kWidth] = '\0';
-	fprintf(stderr, "\rrecording [%s] %3d%% %6.1f s%s", bar, (int)percent,
-		fClockTime / 1e6, done ? "\n" : "");
-	fflush(stderr);
 }
 
 

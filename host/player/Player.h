@@ -2,12 +2,14 @@
 #define PLAYER_H
 
 #include "commandline/Options.h"
-#include "delivery/AddOn.h"
 #include "delivery/HostController.h"
 #include "outputs/HeardQueue.h"
+#include "player/AddOnHost.h"
+#include "player/HeardDelayLog.h"
 #include "player/PlaybackControl.h"
 #include "player/PlayerSettings.h"
 #include "player/Playlist.h"
+#include "player/Recorder.h"
 #include "script/Script.h"
 #include "shared/PlaybackState.h"
 #include "shared/PlayerRequests.h"
@@ -20,7 +22,6 @@
 
 class AudioOutput;
 class AudioSource;
-class GifRecorder;
 class MainWindow;
 class PlaybackObserver;
 class SessionBus;
@@ -47,19 +48,13 @@ public:
 
 	// Loads the add-ons the options name without instantiating them, and
 	// prints what they are.
-	static	int				List(const Options& options);
-	// The add-on files to load: the options' or those of add-ons/ beside
-	// the program.
-	static	std::vector<std::string> AddOnFiles(const Options& options,
-								std::string* error);
+	static	int				List(const Options& options)
+								{ return AddOnHost::List(options); }
 
 private:
 	// How a song's playing ended.
 	enum Outcome { kGoOn, kEnded, kNext, kPrevious, kStopped };
 
-			void			_LoadAddOns();
-			void			_UnloadAddOns();
-			void			_DestroyInstance(int32 index);
 			void			_FillPlaylist();
 			// The files, the folders and playlists, or the demo.
 			void			_PlayFiles();
@@ -108,14 +103,9 @@ private:
 			void			_DeliverHeard(bool untilEmpty);
 			void			_DeliverQueued(HeardQueue::Buffer& buffer);
 			int64			_HeardFrame(bigtime_t emptySince) const;
-			void			_LogHeardDelay() const;
 			void			_RunEvent(const ScriptEvent& event);
 			void			_Settle();
-			void			_OpenSettings(int32 instance);
-			void			_CloseSettings();
 			void			_Screenshot(const std::string& path);
-			void			_RecordFrame();
-			void			_ShowProgress(bool done);
 			PlaybackState	_State() const;
 			// Tells the window and the observer what the state is now.
 			void			_Publish();
@@ -128,31 +118,17 @@ private:
 			BMessenger		fSongMessenger;
 			PlayerRequests*	fRequests;
 			std::unique_ptr<HostController> fController;
-			std::vector<std::unique_ptr<AddOn>> fAddOns;
-			// Every instance, in load order, with its add-on; settings items
-			// index it. A destroyed one keeps its place.
-			std::vector<AddOn::Instance*> fInstances;
-			std::vector<AddOn*> fInstanceAddOns;
-			std::vector<BMessenger> fSettingsWindows;
-			std::vector<int32> fSettingsOwners;
-
-			std::unique_ptr<GifRecorder> fRecorder;
-			// The screen as last recorded, composed again where it changed.
-			std::vector<uint32> fScreen;
+			AddOnHost		fAddOns;
+			Recorder		fRecorder;
 			std::unique_ptr<AudioOutput> fAudio;
 			HeardQueue		fHeard;
 			std::vector<int16> fScaled;
-			// Where ORPHIX_LATENCY_LOG asks the heard delays to go; "" keeps
-			// none.
-			std::string		fLatencyLog;
-			std::vector<bigtime_t> fHeardDelays;
+			HeardDelayLog	fHeardDelays;
 			bool			fAudioFailed;
 			// Paused, the card is closed: its rate, and what it had not
 			// begun to play.
 			int32			fPausedRate;
 			std::vector<HeardQueue::Buffer> fUnheard;
-			bool			fRecording;
-			bigtime_t		fNextFrame;
 			bigtime_t		fNextTimeUpdate;
 
 			Playlist		fPlaylist;
@@ -184,7 +160,6 @@ private:
 			double			fTimeline;		// seconds of the clock: sound and pauses
 			double			fReadTime;		// seconds read, all files so far
 			bigtime_t		fClockTime;		// microseconds advanced
-			bigtime_t		fTotalTime;		// of every source, or -1
 			bigtime_t		fWallStart;
 			double			fLimit;			// seconds, < 0 for none
 			bool			fStop;
@@ -192,7 +167,6 @@ private:
 			// desktop): pacing starts again from now.
 			bool			fRepace;
 			int				fStatus;
-			int32			fLastProgress;
 };
 
 #endif
