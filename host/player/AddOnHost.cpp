@@ -3,6 +3,7 @@
 #include "delivery/AddOnFolders.h"
 #include "delivery/HostController.h"
 #include "shared/InputFile.h"
+#include "shared/PlayerRequests.h"
 #include "windows/MainWindow.h"
 
 #include <Display.h>
@@ -19,11 +20,12 @@ static const BPoint kSettingsWindowOrigin(120, 150);
 
 
 AddOnHost::AddOnHost(HostController* controller, MainWindow* window,
-	FailHandler fail)
+	PlayerRequests* requests, FailHandler fail)
 	:
 	fController(controller),
 	fWindow(window),
 	fWindowMessenger(window),
+	fRequests(requests),
 	fFail(fail)
 {
 }
@@ -187,7 +189,30 @@ AddOnHost::_Destroy(int32 index)
 
 
 void
-AddOnHost::OpenSettings(int32 index)
+AddOnHost::OpenAskedSettings()
+{
+	for (int32 index : fRequests->TakeSettingsRequests())
+		_OpenSettings(index);
+}
+
+
+void
+AddOnHost::Settle()
+{
+	Display::Default().WaitIdle();
+	for (int32 round = 0; round < 8; round++) {
+		std::vector<int32> requests = fRequests->TakeSettingsRequests();
+		if (requests.empty())
+			break;
+		for (int32 index : requests)
+			_OpenSettings(index);
+		Display::Default().WaitIdle();
+	}
+}
+
+
+void
+AddOnHost::_OpenSettings(int32 index)
 {
 	if (index < 0 || index >= (int32)fInstances.size())
 		return;

@@ -13,6 +13,7 @@
 
 class HostController;
 class MainWindow;
+class PlayerRequests;
 
 // Every add-on instance from loading to unloading, the buffers handed to
 // them, and the settings windows of those that have one. Only the host
@@ -22,9 +23,10 @@ public:
 	typedef std::function<void(const std::string& message)> FailHandler;
 
 	// fail hears each problem as one line; window, if any, lists the
-	// instances that have settings.
+	// instances that have settings, which requests ask to open.
 							AddOnHost(HostController* controller,
-								MainWindow* window, FailHandler fail);
+								MainWindow* window, PlayerRequests* requests,
+								FailHandler fail);
 							~AddOnHost();
 
 	// The add-on files to load: the options' or those of add-ons/ beside
@@ -44,15 +46,21 @@ public:
 			void			Deliver(int16* buffer, int32 frames,
 								float volume);
 
-			void			OpenSettings(int32 instance);
+	// Opens the settings windows asked for since the last time.
+			void			OpenAskedSettings();
+	// Until the windows are done, including any settings window a click
+	// has just asked for.
+			void			Settle();
 
 private:
+			void			_OpenSettings(int32 index);
 			void			_Destroy(int32 index);
 			void			_CloseSettings();
 
 			HostController*	fController;
 			MainWindow*		fWindow;
 			BMessenger		fWindowMessenger;
+			PlayerRequests*	fRequests;
 			FailHandler		fFail;
 			std::vector<std::unique_ptr<AddOn>> fAddOns;
 			// Every instance, in load order, with its add-on; settings items

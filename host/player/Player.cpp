@@ -1,6 +1,5 @@
 #include "player/Player.h"
 
-#include "outputs/AudioOutput.h"
 #include "session/MediaPlayerWatcher.h"
 #include "session/SessionBus.h"
 #include "shared/InputFile.h"
@@ -14,26 +13,17 @@
 
 #include <AppDefs.h>
 #include <Clock.h>
-#include <Display.h>
-#include <KeyStroke.h>
 #include <Message.h>
 #include <Window.h>
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
-#include <unistd.h>
 
 
 using BPrivate::Clock;
-using BPrivate::Display;
 
-// A card whose queue stops moving for this long is given up on.
-static const bigtime_t kLongestHeardWait = 2000000;
 // A paused or stopped player on the desktop is woken by every request; it
 // looks again now and then all the same.
 static const bigtime_t kIdleWait = 1000000;
@@ -44,29 +34,27 @@ static const double kLongestFall = 2.0;
 static const std::chrono::milliseconds kPlayersAnswer(1000);
 
 
-static bigtime_t
-WallNow()
-{
-	return std::chrono::duration_cast<std::chrono::microseconds>(
-		std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-
 Player::Player(const Options& options, const Script& script,
 	MainWindow* window, PlayerRequests* requests)
 	:
 	fOptions(options),
-	fScript(script),
 	fWindow(window),
 	fWindowMessenger(window),
 	fRequests(requests),
 	fController(new HostController(options.settings.empty()
 		? PreferenceStore::DefaultFolder() : options.settings)),
-	fAddOns(fController.get(), window,
+	fAddOns(fController.get(), window, requests,
+		[this](const std::string& message) { _Fail(message); }),
+	fScriptDriver(script, options.script, window, requests, &fAddOns,
 		[this](const std::string& message) { _Fail(message); }),
 	fRecorder(options.seconds),
-	fAudioFailed(false),
-	fPausedRate(0),
+	fPacer(options.headless || options.mute || options.listen, &fClock,
+		[this](int16* buffer, int32 frames, int32 rate, int32 song,
+			int64 songFrame) { _Step(buffer, frames, rate, song, songFrame); },
+		[this] {
+			return fRequests->StopRequested() || fController->QuitRequested();
+		},
+		[this] { return fControl.Volume(); }),
 	fNextTimeUpdate(0),
 	fDemo(false),
 	fIndex(0),
@@ -77,15 +65,10 @@ Player::Player(const Options& options, const Script& script,
 	fBus(NULL),
 	fSong(-1),
 	fSongFrame(0),
-	fNextEvent(0),
-	fAudioTime(0),
-	fTimeline(0),
-	fReadTime(0),
-	fClockTime(0),
-	fWallStart(0),
+	fDeliveredSeconds(0),
+	fReadSeconds(0),
 	fLimit(options.seconds),
 	fStop(false),
-	fRepace(false),
 	fStatus(0)
 {
 	if (window != NULL)
@@ -165,12 +148,10 @@ Player::Run()
 			_Fail(error);
 	}
 
-	_Settle();
-	while (!fStop && fNextEvent < fScript.Events().size()
-		&& fScript.Events()[fNextEvent].time <= 0) {
-		_RunEvent(fScript.Events()[fNextEvent++]);
-	}
-	fWallStart = WallNow();
+	fAddOns.Settle();
+	if (!fScriptDriver.RunDue(0))
+		fStop = true;
+	fClock.Repace();
 
 	if (fOptions.listen)
 		_Listen();
@@ -178,32 +159,23 @@ Player::Run()
 		_PlayFiles();
 	// What is still in the card's queue is drawn as it is heard, or at once
 	// when the user stopped, as the card's queue is then dropped.
-	_DeliverHeard(!fRequests->StopRequested() && !fController->QuitRequested());
+	fPacer.DeliverHeard(!fRequests->StopRequested()
+		&& !fController->QuitRequested());
 	fControl.Stop();
 	_Publish();
-	fHeardDelays.Write();
+	fPacer.WriteDelays();
 
-	_Settle();
-	for (; fNextEvent < fScript.Events().size(); fNextEvent++) {
-		const ScriptEvent& event = fScript.Events()[fNextEvent];
-		if (event.kind == ScriptEvent::kScreenshot) {
-			fprintf(stderr, "orphix: warning: %s:%d: playback ended at "
-				"%.2f s, before this screenshot\n",
-				EscapedBytes(fOptions.script).c_str(),
-				(int)event.line, fAudioTime);
-		}
-	}
+	fAddOns.Settle();
+	fScriptDriver.WarnUnreached(fDeliveredSeconds);
 	if (!fOptions.screenshot.empty())
 		_Screenshot(fOptions.screenshot);
 	std::string error;
-	if (!fRecorder.Finish(fClockTime, &error))
+	if (!fRecorder.Finish(fClock.Now(), &error))
 		_Fail(error);
 
 	// The end of the song is still in the card's queue.
-	if (fAudio && fAudio->IsOpen() && !fRequests->StopRequested()
-		&& !fController->QuitRequested())
-		fAudio->Drain();
-	fAudio.reset();
+	fPacer.Finish(!fRequests->StopRequested()
+		&& !fController->QuitRequested());
 
 	fAddOns.Unload();
 	if (fControl.Volume() != fStoredVolume)
@@ -280,7 +252,7 @@ Player::_PlayList()
 			// display; a window stays open.
 			if (fOptions.headless || fOptions.windowless) {
 				// The bars fall after the last sound is heard.
-				_DeliverHeard(true);
+				fPacer.DeliverHeard(true);
 				_FallSilent();
 				break;
 			}
@@ -336,11 +308,10 @@ void
 Player::_WaitStopped()
 {
 	// What was read ahead of the end is heard first.
-	_DeliverHeard(true);
+	fPacer.DeliverHeard(true);
 	_FallSilent();
 	// An open device would go on playing silence; Play opens it again.
-	if (fAudio)
-		fAudio->Close();
+	fPacer.Close();
 	fControl.Stop();
 	fSongFrame = 0;
 	_Publish();
@@ -356,7 +327,7 @@ Player::_WaitStopped()
 			// Play after the end starts the playlist again.
 			if (fIndex >= _CountSongs())
 				fIndex = 0;
-			fRepace = true;
+			fClock.AskRepace();
 			return;
 		}
 		if (outcome != kGoOn)
@@ -385,13 +356,13 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		Outcome outcome = _TakeCommands(&source, &readFrame, &opening);
 		if (outcome != kGoOn) {
 			if (outcome != kEnded)
-				_DropQueued();
+				fPacer.Drop();
 			return outcome;
 		}
 		if (fStop)
 			break;
 		if (fControl.IsPaused()) {
-			if (fOptions.headless && fNextEvent >= fScript.Events().size()) {
+			if (fOptions.headless && fScriptDriver.IsDone()) {
 				// Nothing is left that could play it on.
 				fprintf(stderr, "orphix: warning: paused with nothing left "
 					"in the script to resume; ending the run\n");
@@ -401,13 +372,10 @@ Player::_Play(AudioSource& source, bigtime_t total)
 			_Idle();
 			continue;
 		}
-		if (fRepace) {
-			fWallStart = WallNow() - fClockTime;
-			fRepace = false;
-		}
+		fClock.RepaceIfAsked();
 		int32 wanted = fOptions.bufferFrames;
 		if (fLimit >= 0) {
-			double left = (fLimit - fReadTime) * rate;
+			double left = (fLimit - fReadSeconds) * rate;
 			if (left < 0.5) {
 				fStop = true;
 				break;
@@ -437,22 +405,14 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		}
 		int32 opens = opening ? song : -1;
 		opening = false;
-		if (_Hear(buffer.data(), got, rate)) {
-			fHeard.Push(buffer.data(), got, WallNow(), opens, readFrame);
-			_DeliverHeard(false);
-		} else
+		if (!fPacer.Queue(buffer.data(), got, rate, opens, readFrame))
 			_Step(buffer.data(), got, rate, opens, readFrame);
 		readFrame += got;
-		fReadTime += (double)got / rate;
+		fReadSeconds += (double)got / rate;
 	}
 	// A song without frames still starts, after what is queued before it.
-	if (opening && !fStop) {
-		if (!fHeard.IsEmpty()) {
-			fHeard.Push(NULL, 0, WallNow(), song);
-			_DeliverHeard(false);
-		} else
-			_StartSong(song);
-	}
+	if (opening && !fStop && !fPacer.QueueEmptySong(song))
+		_StartSong(song);
 	return kEnded;
 }
 
@@ -539,7 +499,7 @@ Player::_SeekTo(AudioSource& source, int64 frame, int64* readFrame,
 {
 	if (!source.Seek(frame))
 		return kGoOn;
-	_DropQueued();
+	fPacer.Drop();
 	*readFrame = frame;
 	fSongFrame = frame;
 	// A song whose first buffer was dropped unheard still has to start;
@@ -556,68 +516,11 @@ void
 Player::_PausedChanged()
 {
 	if (fControl.IsPaused()) {
-		if (!fAudio || !fAudio->IsOpen())
-			return;
-		// A paused device would still have its thread feed the sound server
-		// silence, as often as in play. The card is let go instead, and
-		// what it had not begun to play is queued again on resume.
-		fPausedRate = fAudio->SampleRate();
-		HeardQueue::Buffer buffer;
-		while (fHeard.Pop(&buffer))
-			fUnheard.push_back(std::move(buffer));
-		fAudio->Close();
-		fHeard.Reset();
+		fPacer.Pause();
 		return;
 	}
-	fRepace = true;
-	if (fPausedRate <= 0)
-		return;
-	int32 rate = fPausedRate;
-	fPausedRate = 0;
-	std::vector<HeardQueue::Buffer> unheard;
-	unheard.swap(fUnheard);
-	std::string error;
-	if (!fAudio->Open(rate, &error)) {
-		fprintf(stderr, "orphix: warning: %s; playing silently\n",
-			error.c_str());
-		fAudioFailed = true;
-		for (HeardQueue::Buffer& buffer : unheard) {
-			_Step(buffer.samples.data(), buffer.frames, rate, buffer.song,
-				buffer.songFrame);
-		}
-		fWallStart = WallNow() - fClockTime;
-		return;
-	}
-	for (HeardQueue::Buffer& buffer : unheard) {
-		fHeard.Push(buffer.samples.data(), buffer.frames, WallNow(),
-			buffer.song, buffer.songFrame);
-		fAudio->Play(_Scaled(buffer.samples.data(), buffer.frames),
-			buffer.frames);
-	}
-}
-
-
-const int16*
-Player::_Scaled(const int16* buffer, int32 frames)
-{
-	// The add-ons see the sound as it is; only the card plays it softer.
-	double volume = fControl.Volume();
-	if (volume >= 1.0)
-		return buffer;
-	fScaled.assign(buffer, buffer + (size_t)frames * 2);
-	for (int16& sample : fScaled)
-		sample = (int16)std::lround(sample * volume);
-	return fScaled.data();
-}
-
-
-void
-Player::_DropQueued()
-{
-	if (fAudio && fAudio->IsOpen())
-		fAudio->Clear();
-	fHeard.Reset();
-	fUnheard.clear();
+	fClock.AskRepace();
+	fPacer.Resume();
 }
 
 
@@ -632,9 +535,7 @@ Player::_Idle()
 		return;
 	}
 	fRequests->Wait(kIdleWait);
-	std::vector<int32> requests = fRequests->TakeSettingsRequests();
-	for (int32 index : requests)
-		fAddOns.OpenSettings(index);
+	fAddOns.OpenAskedSettings();
 }
 
 
@@ -646,7 +547,7 @@ Player::_FallSilent()
 	int32 frames = fOptions.bufferFrames;
 	std::vector<int16> silence((size_t)frames * 2, 0);
 	double seconds = (double)frames / rate;
-	bigtime_t start = WallNow();
+	bigtime_t start = PlayClock::WallNow();
 	for (int32 count = 1; !fStop && count * seconds <= kLongestFall;
 			count++) {
 		_Deliver(silence.data(), frames);
@@ -657,7 +558,8 @@ Player::_FallSilent()
 			continue;
 		}
 		// Whatever is asked meanwhile is not kept waiting for the fall.
-		fRequests->Wait(start + (bigtime_t)(count * seconds * 1e6) - WallNow());
+		fRequests->Wait(start + (bigtime_t)(count * seconds * 1e6)
+			- PlayClock::WallNow());
 		if (fRequests->StopRequested() || fController->QuitRequested()
 			|| fRequests->HasCommands()) {
 			break;
@@ -674,7 +576,7 @@ Player::_StartSong(int32 song)
 	fAddOns.StartSong(fSongs[song].name, fSongs[song].path);
 	fSong = song;
 	fSongFrame = 0;
-	fNextTimeUpdate = fClockTime + 1000000;
+	fNextTimeUpdate = fClock.Now() + 1000000;
 	_Publish();
 }
 
@@ -706,70 +608,11 @@ Player::_Step(int16* buffer, int32 frames, int32 rate, int32 song,
 		return;
 	_Deliver(buffer, frames);
 	fSongFrame = songFrame + frames;
-	fAudioTime += (double)frames / rate;
+	fDeliveredSeconds += (double)frames / rate;
 	_AfterTime((double)frames / rate);
-	if (fSong >= 0 && fClockTime >= fNextTimeUpdate) {
+	if (fSong >= 0 && fClock.Now() >= fNextTimeUpdate) {
 		_PostSongTime();
 		fNextTimeUpdate += 1000000;
-	}
-}
-
-
-int64
-Player::_HeardFrame(bigtime_t emptySince) const
-{
-	int64 waiting = fAudio->QueuedFrames();
-	int64 heard = HeardQueue::HeardFrame(fHeard.QueuedFrames(), waiting,
-		fAudio->DeviceFrames());
-	// With the queue empty only the device's buffer is left, and it plays
-	// on at the sample rate.
-	if (waiting == 0 && emptySince >= 0)
-		heard += (WallNow() - emptySince) * fAudio->SampleRate() / 1000000;
-	return heard;
-}
-
-
-void
-Player::_DeliverQueued(HeardQueue::Buffer& buffer)
-{
-	if (buffer.frames > 0)
-		fHeardDelays.Add(WallNow() - buffer.queuedAt);
-	_Step(buffer.samples.data(), buffer.frames, fAudio->SampleRate(),
-		buffer.song, buffer.songFrame);
-}
-
-
-void
-Player::_DeliverHeard(bool untilEmpty)
-{
-	HeardQueue::Buffer buffer;
-	if (!fAudio || !fAudio->IsOpen()) {
-		fHeard.Reset();
-		return;
-	}
-	bigtime_t emptySince = -1;
-	bigtime_t stuck = 0;
-	int64 last = -1;
-	for (;;) {
-		if (emptySince < 0 && fAudio->QueuedFrames() == 0)
-			emptySince = WallNow();
-		int64 heard = _HeardFrame(emptySince);
-		while (fHeard.PopDue(heard, &buffer))
-			_DeliverQueued(buffer);
-		if (!untilEmpty || fHeard.IsEmpty())
-			return;
-		if (fRequests->StopRequested() || fController->QuitRequested()
-			|| stuck >= kLongestHeardWait) {
-			while (fHeard.Pop(&buffer))
-				_DeliverQueued(buffer);
-			return;
-		}
-		bigtime_t nap = fHeard.FramesUntilDue(heard) * 1000000
-			/ fAudio->SampleRate();
-		nap = std::max<bigtime_t>(1000, std::min<bigtime_t>(nap, 20000));
-		std::this_thread::sleep_for(std::chrono::microseconds(nap));
-		stuck = heard == last ? stuck + nap : 0;
-		last = heard;
 	}
 }
 
@@ -777,172 +620,36 @@ Player::_DeliverHeard(bool untilEmpty)
 void
 Player::_AfterTime(double seconds)
 {
-	fTimeline += seconds;
-	bigtime_t now = (bigtime_t)std::llround(fTimeline * 1e6);
-	bigtime_t delta = now - fClockTime;
-	fClockTime = now;
+	bigtime_t delta = fClock.Advance(seconds);
 	// What is listened to comes at its own pace: waiting more would only
 	// fall behind it.
 	if (fOptions.headless)
 		Clock::Default().Advance(delta);
-	else if ((!fAudio || !fAudio->IsOpen()) && !fControl.IsPaused()
+	else if (!fPacer.IsPlaying() && !fControl.IsPaused()
 		&& !fOptions.listen) {
-		bigtime_t wait = fWallStart + fClockTime - WallNow();
-		if (wait > 0)
-			std::this_thread::sleep_for(std::chrono::microseconds(wait));
+		fClock.WaitForWall();
 	}
 
-	const std::vector<ScriptEvent>& events = fScript.Events();
-	while (!fStop && fNextEvent < events.size()
-		&& events[fNextEvent].time <= fClockTime) {
-		_RunEvent(events[fNextEvent++]);
-	}
+	if (!fStop && !fScriptDriver.RunDue(fClock.Now()))
+		fStop = true;
 
 	if (!fOptions.headless) {
 		// Clicks on a real screen may ask for settings at any time.
-		std::vector<int32> requests = fRequests->TakeSettingsRequests();
-		for (int32 index : requests)
-			fAddOns.OpenSettings(index);
+		fAddOns.OpenAskedSettings();
 	}
 
-	if (fRecorder.IsDue(fClockTime)) {
-		_Settle();
+	if (fRecorder.IsDue(fClock.Now())) {
+		fAddOns.Settle();
 		std::string error;
-		if (!fRecorder.RecordDue(fClockTime, &error))
+		if (!fRecorder.RecordDue(fClock.Now(), &error))
 			_Fail(error);
-		fRecorder.ShowProgress(fClockTime, false);
+		fRecorder.ShowProgress(fClock.Now(), false);
 	}
 
-	if (fLimit >= 0 && fReadTime >= fLimit - 1e-9 && !fControl.IsPaused())
+	if (fLimit >= 0 && fReadSeconds >= fLimit - 1e-9 && !fControl.IsPaused())
 		fStop = true;
 	if (fRequests->StopRequested() || fController->QuitRequested())
 		fStop = true;
-}
-
-
-bool
-Player::_Hear(const int16* buffer, int32 frames, int32 rate)
-{
-	// What is listened to is already being heard.
-	if (fOptions.headless || fOptions.mute || fAudioFailed || fOptions.listen)
-		return false;
-	if (!fAudio) {
-		fAudio.reset(new AudioOutput);
-		fAudio->SetStopping([this] {
-			return fRequests->StopRequested() || fController->QuitRequested();
-		});
-	}
-	if (!fAudio->IsOpen() || fAudio->SampleRate() != rate) {
-		// The last song's end is heard before the card changes its rate;
-		// a run that ends meanwhile opens no card again.
-		if (fAudio->IsOpen()) {
-			_DeliverHeard(true);
-			fAudio->Drain();
-		}
-		if (fRequests->StopRequested() || fController->QuitRequested())
-			return false;
-		fHeard.Reset();
-		std::string error;
-		if (!fAudio->Open(rate, &error)) {
-			// Not an error: the pictures go on, paced by the wall clock.
-			fprintf(stderr, "orphix: warning: %s; playing silently\n",
-				error.c_str());
-			fAudioFailed = true;
-			fWallStart = WallNow() - fClockTime;
-			return false;
-		}
-	}
-	if (!fAudio->Play(_Scaled(buffer, frames), frames)) {
-		fprintf(stderr, "orphix: warning: the sound device stopped; playing "
-			"silently\n");
-		// What it took will not be heard; its pictures go now.
-		HeardQueue::Buffer queued;
-		while (fHeard.Pop(&queued))
-			_DeliverQueued(queued);
-		fAudio->Close();
-		fAudioFailed = true;
-		fWallStart = WallNow() - fClockTime;
-		return false;
-	}
-	return true;
-}
-
-
-void
-Player::_RunEvent(const ScriptEvent& event)
-{
-	Display& display = Display::Default();
-	BPoint where(event.x, event.y);
-	switch (event.kind) {
-		case ScriptEvent::kPointer:
-			display.MovePointer(where);
-			break;
-		case ScriptEvent::kClick:
-			display.Click(where);
-			break;
-		case ScriptEvent::kPress:
-			display.MovePointer(where);
-			display.PressButtons(B_PRIMARY_MOUSE_BUTTON);
-			break;
-		case ScriptEvent::kRelease:
-			display.MovePointer(where);
-			display.ReleaseButtons(B_PRIMARY_MOUSE_BUTTON);
-			break;
-		case ScriptEvent::kScreenshot:
-			_Settle();
-			_Screenshot(event.path);
-			return;
-		case ScriptEvent::kQuit:
-			fStop = true;
-			return;
-		case ScriptEvent::kKey:
-		{
-			BPrivate::KeyStroke stroke;
-			if (BPrivate::KeyStroke::Parse(event.path, &stroke))
-				display.TypeKey(stroke);
-			break;
-		}
-		case ScriptEvent::kDrop:
-		{
-			// On the middle of the main window, as a user would.
-			BPoint middle(0, 0);
-			if (fWindow != NULL && fWindowMessenger.LockTarget()) {
-				BRect frame = fWindow->Frame();
-				middle = BPoint(floorf((frame.left + frame.right) / 2),
-					floorf((frame.top + frame.bottom) / 2));
-				fWindow->Unlock();
-			}
-			status_t status = display.DropFiles(middle, {event.path});
-			if (status != B_OK) {
-				fprintf(stderr, "orphix: warning: %s:%d: %s: %s\n",
-					EscapedBytes(fOptions.script).c_str(), (int)event.line,
-					EscapedBytes(event.path).c_str(),
-					status == B_ENTRY_NOT_FOUND
-						? "no such file or folder" : "nowhere to drop it");
-			}
-			break;
-		}
-	}
-	_Settle();
-	if (fRequests->StopRequested())
-		fStop = true;
-}
-
-
-void
-Player::_Settle()
-{
-	// Until the windows are done, including any settings window a click
-	// has just asked for.
-	Display::Default().WaitIdle();
-	for (int32 round = 0; round < 8; round++) {
-		std::vector<int32> requests = fRequests->TakeSettingsRequests();
-		if (requests.empty())
-			break;
-		for (int32 index : requests)
-			fAddOns.OpenSettings(index);
-		Display::Default().WaitIdle();
-	}
 }
 
 

@@ -3,13 +3,14 @@
 
 #include "commandline/Options.h"
 #include "delivery/HostController.h"
-#include "outputs/HeardQueue.h"
 #include "player/AddOnHost.h"
-#include "player/HeardDelayLog.h"
+#include "player/CardPacer.h"
+#include "player/PlayClock.h"
 #include "player/PlaybackControl.h"
 #include "player/PlayerSettings.h"
 #include "player/Playlist.h"
 #include "player/Recorder.h"
+#include "player/ScriptDriver.h"
 #include "script/Script.h"
 #include "shared/PlaybackState.h"
 #include "shared/PlayerRequests.h"
@@ -20,7 +21,6 @@
 #include <string>
 #include <vector>
 
-class AudioOutput;
 class AudioSource;
 class MainWindow;
 class PlaybackObserver;
@@ -28,7 +28,10 @@ class SessionBus;
 
 // Plays the playlist (or the demo) through every add-on, as the keys, the
 // menus, the script and the session bus direct. Run() is the host thread:
-// it alone calls the add-ons, from loading to unloading.
+// it alone calls the add-ons, from loading to unloading. The songs, the
+// commands and seeking are its own; it wires the add-ons (AddOnHost), the
+// card (CardPacer), the script (ScriptDriver) and the recording (Recorder)
+// to one clock (PlayClock).
 class Player {
 public:
 							Player(const Options& options,
@@ -76,8 +79,6 @@ private:
 								int64* readFrame, bool* opening);
 			// The card holds still or goes on with the player.
 			void			_PausedChanged();
-			// Forgets what was read ahead and not yet delivered.
-			void			_DropQueued();
 			// Time goes on without sound: paused or stopped.
 			void			_Idle();
 			// Silence until the bars have fallen as they would in play.
@@ -93,18 +94,6 @@ private:
 			void			_PostSongTime();
 			// Moves the clock on by this much time and does what falls due.
 			void			_AfterTime(double seconds);
-			// Queues the buffer to the sound card on the desktop, paced by
-			// it; false when there is no card to hear it.
-			bool			_Hear(const int16* buffer, int32 frames, int32 rate);
-			// The buffer at the volume, for the card.
-			const int16*	_Scaled(const int16* buffer, int32 frames);
-			// Delivers the queued buffers whose sound has started; with
-			// untilEmpty, waits for the rest to be heard too.
-			void			_DeliverHeard(bool untilEmpty);
-			void			_DeliverQueued(HeardQueue::Buffer& buffer);
-			int64			_HeardFrame(bigtime_t emptySince) const;
-			void			_RunEvent(const ScriptEvent& event);
-			void			_Settle();
 			void			_Screenshot(const std::string& path);
 			PlaybackState	_State() const;
 			// Tells the window and the observer what the state is now.
@@ -112,23 +101,15 @@ private:
 			void			_Fail(const std::string& message);
 
 			const Options&	fOptions;
-			const Script&	fScript;
 			MainWindow*		fWindow;
 			BMessenger		fWindowMessenger;
 			BMessenger		fSongMessenger;
 			PlayerRequests*	fRequests;
 			std::unique_ptr<HostController> fController;
 			AddOnHost		fAddOns;
+			ScriptDriver	fScriptDriver;
 			Recorder		fRecorder;
-			std::unique_ptr<AudioOutput> fAudio;
-			HeardQueue		fHeard;
-			std::vector<int16> fScaled;
-			HeardDelayLog	fHeardDelays;
-			bool			fAudioFailed;
-			// Paused, the card is closed: its rate, and what it had not
-			// begun to play.
-			int32			fPausedRate;
-			std::vector<HeardQueue::Buffer> fUnheard;
+			CardPacer		fPacer;
 			bigtime_t		fNextTimeUpdate;
 
 			Playlist		fPlaylist;
@@ -155,17 +136,13 @@ private:
 			// Where in fSong the delivered sound has got to.
 			int64			fSongFrame;
 
-			size_t			fNextEvent;
-			double			fAudioTime;		// seconds delivered, all files so far
-			double			fTimeline;		// seconds of the clock: sound and pauses
-			double			fReadTime;		// seconds read, all files so far
-			bigtime_t		fClockTime;		// microseconds advanced
-			bigtime_t		fWallStart;
+			PlayClock		fClock;
+			// Of every song so far: what reached the add-ons, and what was
+			// read (ahead of that by the card's queue).
+			double			fDeliveredSeconds;
+			double			fReadSeconds;
 			double			fLimit;			// seconds, < 0 for none
 			bool			fStop;
-			// The clock went on without the wall clock (paused on the
-			// desktop): pacing starts again from now.
-			bool			fRepace;
 			int				fStatus;
 };
 
