@@ -80,6 +80,8 @@ Player::Player(const Options& options, const Script& script,
 
 Player::~Player()
 {
+	// The add-ons go before the rest of the player, as they came after it.
+	fAddOns.Unload();
 }
 
 
