@@ -3,17 +3,14 @@
 #include "session/MediaPlayerWatcher.h"
 #include "session/SessionBus.h"
 #include "shared/InputFile.h"
-#include "shared/PlaybackObserver.h"
 #include "sources/DemoTune.h"
 #include "sources/ListenSource.h"
 #include "sources/PulseCapture.h"
 #include "sources/SoundFile.h"
 #include "windows/MainWindow.h"
-#include "windows/SongView.h"
 
 #include <AppDefs.h>
 #include <Clock.h>
-#include <Message.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -61,7 +58,7 @@ Player::Player(const Options& options, const Script& script,
 	fSettings(options.settings.empty()
 		? PreferenceStore::DefaultFolder() : options.settings),
 	fStoredVolume(1.0),
-	fObserver(NULL),
+	fPublisher(window, options.listen),
 	fBus(NULL),
 	fSong(-1),
 	fSongFrame(0),
@@ -71,8 +68,6 @@ Player::Player(const Options& options, const Script& script,
 	fStop(false),
 	fStatus(0)
 {
-	if (window != NULL)
-		fSongMessenger = BMessenger(window->Song());
 	fController->SetAdaptiveLevels(options.adaptiveLevels);
 	fController->SetQuitHandler([requests] { requests->Wake(); });
 }
@@ -508,8 +503,8 @@ Player::_SeekTo(AudioSource& source, int64 frame, int64* readFrame,
 	// the song being read is always the last one recorded.
 	*opening = fSong != (int32)fSongs.size() - 1;
 	int32 rate = source.SampleRate();
-	if (fObserver != NULL && rate > 0)
-		fObserver->Seeked(frame * 1000000 / rate);
+	if (rate > 0)
+		fPublisher.Seeked(frame * 1000000 / rate);
 	return kGoOn;
 }
 
@@ -689,18 +684,5 @@ Player::_State() const
 void
 Player::_Publish()
 {
-	PlaybackState state = _State();
-	BMessage message(kMsgSongInfo);
-	message.AddString("name", state.name.c_str());
-	if (fOptions.listen)
-		message.AddBool("listening", true);
-	message.AddInt64("elapsed", state.position);
-	message.AddInt64("total", state.length);
-	message.AddString("status", PlaybackState::StatusName(state.status));
-	message.AddInt32("song", state.song);
-	message.AddInt32("songs", state.songs);
-	message.AddDouble("volume", state.volume);
-	fSongMessenger.SendMessage(&message);
-	if (fObserver != NULL)
-		fObserver->StateChanged(state);
+	fPublisher.Publish(_State());
 }

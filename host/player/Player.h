@@ -11,6 +11,7 @@
 #include "player/Playlist.h"
 #include "player/Recorder.h"
 #include "player/ScriptDriver.h"
+#include "player/StatePublisher.h"
 #include "script/Script.h"
 #include "shared/PlaybackState.h"
 #include "shared/PlayerRequests.h"
@@ -23,7 +24,6 @@
 
 class AudioSource;
 class MainWindow;
-class PlaybackObserver;
 class SessionBus;
 
 // Plays the playlist (or the demo) through every add-on, as the keys, the
@@ -41,7 +41,7 @@ public:
 
 	// Hears every change of state; set before Run.
 			void			SetObserver(PlaybackObserver* observer)
-								{ fObserver = observer; }
+								{ fPublisher.SetObserver(observer); }
 	// Where listening learns what the media players play; set before Run.
 	// Without it the names come from the sound source alone.
 			void			SetSessionBus(SessionBus* bus) { fBus = bus; }
@@ -103,7 +103,6 @@ private:
 			const Options&	fOptions;
 			MainWindow*		fWindow;
 			BMessenger		fWindowMessenger;
-			BMessenger		fSongMessenger;
 			PlayerRequests*	fRequests;
 			std::unique_ptr<HostController> fController;
 			AddOnHost		fAddOns;
@@ -118,7 +117,7 @@ private:
 			PlaybackControl	fControl;
 			PlayerSettings	fSettings;
 			double			fStoredVolume;
-			PlaybackObserver* fObserver;
+			StatePublisher	fPublisher;
 			SessionBus*		fBus;
 
 			struct Song {

@@ -1,0 +1,32 @@
+#ifndef STATE_PUBLISHER_H
+#define STATE_PUBLISHER_H
+
+#include "shared/PlaybackState.h"
+
+#include <Messenger.h>
+
+class MainWindow;
+class PlaybackObserver;
+
+// Tells the main window's song view and the observer (the session bus)
+// what the player does. Neither may block the player's thread.
+class StatePublisher {
+public:
+	// listening: the state is of the desktop's sound, not a song of ours.
+							StatePublisher(MainWindow* window,
+								bool listening);
+
+			void			SetObserver(PlaybackObserver* observer)
+								{ fObserver = observer; }
+
+			void			Publish(const PlaybackState& state);
+	// The song jumped to position (microseconds) rather than played there.
+			void			Seeked(bigtime_t position);
+
+private:
+			BMessenger		fSongMessenger;
+			PlaybackObserver* fObserver;
+			bool			fListening;
+};
+
+#endif
