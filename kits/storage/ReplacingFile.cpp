@@ -1,4 +1,4 @@
-#include "ReplacingFile.h"
+#include <ReplacingFile.h>
 
 #include <atomic>
 #include <cctype>
