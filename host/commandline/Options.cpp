@@ -4,6 +4,7 @@
 
 #include <PointerChoice.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -53,46 +54,205 @@ ParsePair(const char* text, char separator, long low, long high, int32* a,
 }
 
 
+namespace {
+
+// What a valued option does with its value: NULL when taken, else what was
+// wrong with it.
+typedef const char* (*ValueAction)(Options& options, const std::string& value);
+
+// One row of the command line: parsing, --help and the valued-option list
+// all come from here, so an option is written once.
+struct OptionRow {
+	const char*		name;
+	const char*		value;		// the placeholder in --help; NULL: a flag
+	const char*		help;		// lines after the first are indented
+	bool Options::*	flag;		// set by a flag
+	ValueAction		take;		// run with a valued option's value
+	const char*		alias = NULL;	// a short spelling, not in --help
+};
+
+
 const char*
-Options::Usage()
+TakePath(std::string* target, const std::string& value)
 {
-	return
+	if (value.empty())
+		return "empty path";
+	*target = value;
+	return NULL;
+}
+
+
+const OptionRow kOptions[] = {
+	{"--add-on", "PATH", "load this add-on (repeatable) instead of add-ons/",
+		NULL, [](Options& o, const std::string& value) -> const char* {
+			if (value.empty())
+				return "empty path";
+			o.addOns.push_back(value);
+			return NULL;
+		}},
+	{"--settings", "DIR",
+		"preference folder (default $XDG_CONFIG_HOME/orphix)",
+		NULL, [](Options& o, const std::string& value) {
+			return TakePath(&o.settings, value);
+		}},
+	{"--buffer", "FRAMES", "frames per audio buffer, 64-65536 (default 1024)",
+		NULL, [](Options& o, const std::string& value) -> const char* {
+			if (!ParseInt(value.c_str(), 64, 65536, &o.bufferFrames))
+				return "expected frames from 64 to 65536";
+			return NULL;
+		}},
+	{"--seconds", "S", "stop after S seconds of audio",
+		NULL, [](Options& o, const std::string& value) -> const char* {
+			if (!ParseFloat(value.c_str(), &o.seconds) || o.seconds < 0
+				|| o.seconds > 1e7) {
+				return "expected a number of seconds >= 0";
+			}
+			return NULL;
+		}},
+	{"--headless", NULL,
+		"virtual screen and clock, as fast as it goes (the\n"
+		"default without a display for --script, --record\n"
+		"and --screenshot; else songs play in real time)",
+		&Options::headless, NULL},
+	{"--mute", NULL, "on the desktop: play silently, paced by the clock",
+		&Options::mute, NULL},
+	{"--screen", "WxH", "virtual screen size (default 640x400)",
+		NULL, [](Options& o, const std::string& value) -> const char* {
+			if (!ParsePair(value.c_str(), 'x', 16, 8192, &o.screenWidth,
+					&o.screenHeight)) {
+				return "expected WIDTHxHEIGHT, each 16 to 8192";
+			}
+			return NULL;
+		}},
+	{"--scale", "N",
+		"show every pixel N times larger, 1-4 (default:\n"
+		"the desktop's scale; pictures of the screen 1)",
+		NULL, [](Options& o, const std::string& value) -> const char* {
+			if (!ParseInt(value.c_str(), 1, 4, &o.scale))
+				return "expected a whole number from 1 to 4";
+			return NULL;
+		}},
+	{"--pointer", "X,Y", "where the pointer starts",
+		NULL, [](Options& o, const std::string& value) -> const char* {
+			int32 x, y;
+			if (!ParsePair(value.c_str(), ',', -100000, 100000, &x, &y))
+				return "expected X,Y";
+			o.pointerSet = true;
+			o.pointerX = x;
+			o.pointerY = y;
+			return NULL;
+		}},
+	{"--script", "FILE", "timed pointer actions, keys, drops, screenshots",
+		NULL, [](Options& o, const std::string& value) {
+			return TakePath(&o.script, value);
+		}},
+	{"--screenshot", "PATH", "PNG of the screen when playback ends",
+		NULL, [](Options& o, const std::string& value) {
+			return TakePath(&o.screenshot, value);
+		}},
+	{"--record", "PATH", "animated GIF of the screen, 25 frames per second",
+		NULL, [](Options& o, const std::string& value) -> const char* {
+			if (value.empty())
+				return "empty path";
+			// Found out here, not after the whole run has played for nothing.
+			struct stat st;
+			if (stat(value.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+				return "is a folder";
+			o.record = value;
+			return NULL;
+		}},
+	{"--levels", "MODE", "spectrum levels: adaptive (default) or fixed",
+		NULL, [](Options& o, const std::string& value) -> const char* {
+			if (value != "adaptive" && value != "fixed")
+				return "expected adaptive or fixed";
+			o.adaptiveLevels = value == "adaptive";
+			return NULL;
+		}},
+	{"--list", NULL, "list the add-ons and exit", &Options::list, NULL},
+	{"--version", NULL, "the player's version", &Options::version, NULL},
+	{"--diagnose", NULL, "tell what the desktop gives the player, and exit",
+		&Options::diagnose, NULL},
+	{"--pointer-source", "S",
+		"where the pointer's position comes from: x11,\n"
+		"kwin, gnome, hyprland or none (default: chosen\n"
+		"for the desktop)",
+		NULL, [](Options& o, const std::string& value) -> const char* {
+			if (!BPrivate::PointerChoice::IsName(value))
+				return "expected x11, kwin, gnome, hyprland or none";
+			o.pointerSource = value;
+			return NULL;
+		}},
+	{"--listen", NULL, "show what the desktop plays instead of files",
+		&Options::listen, NULL},
+	{"--source", "NAME", "listen to this sound source (see --sources)",
+		NULL, [](Options& o, const std::string& value) -> const char* {
+			if (value.empty())
+				return "empty source name";
+			o.source = value;
+			o.listen = true;
+			return NULL;
+		}},
+	{"--sources", NULL, "list the sound sources and exit", &Options::sources,
+		NULL},
+	{"--tray", NULL,
+		"start with the window hidden, as the panel's\n"
+		"tray icon (with --listen: no window at all)",
+		&Options::tray, NULL},
+	{"--help", NULL, "this text", &Options::help, NULL, "-h"},
+};
+
+
+// Where the help column starts, past "  --pointer-source S ".
+const size_t kHelpColumn = 21;
+
+
+const OptionRow*
+FindOption(const std::string& name)
+{
+	for (const OptionRow& row : kOptions) {
+		if (name == row.name || (row.alias != NULL && name == row.alias))
+			return &row;
+	}
+	return NULL;
+}
+
+
+std::string
+BuildUsage()
+{
+	std::string text =
 		"usage: orphix [options] [FILE...]\n"
 		"       orphix --listen [options]\n"
 		"Plays the files (or the built-in demo) through every visual add-on.\n"
 		"A FILE may be a folder (searched for audio files) or a .m3u, .m3u8\n"
 		"or .pls playlist.\n"
-		"\n"
-		"  --add-on PATH      load this add-on (repeatable) instead of add-ons/\n"
-		"  --settings DIR     preference folder (default $XDG_CONFIG_HOME/orphix)\n"
-		"  --buffer FRAMES    frames per audio buffer, 64-65536 (default 1024)\n"
-		"  --seconds S        stop after S seconds of audio\n"
-		"  --headless         virtual screen and clock, as fast as it goes (the\n"
-		"                     default without a display for --script, --record\n"
-		"                     and --screenshot; else songs play in real time)\n"
-		"  --mute             on the desktop: play silently, paced by the clock\n"
-		"  --screen WxH       virtual screen size (default 640x400)\n"
-		"  --scale N          show every pixel N times larger, 1-4 (default:\n"
-		"                     the desktop's scale; pictures of the screen 1)\n"
-		"  --pointer X,Y      where the pointer starts\n"
-		"  --script FILE      timed pointer actions, keys, drops, screenshots\n"
-		"  --screenshot PATH  PNG of the screen when playback ends\n"
-		"  --record PATH      animated GIF of the screen, 25 frames per second\n"
-		"  --levels MODE      spectrum levels: adaptive (default) or fixed\n"
-		"  --list             list the add-ons and exit\n"
-		"  --version          the player's version\n"
-		"  --diagnose         tell what the desktop gives the player, and exit\n"
-		"  --pointer-source S where the pointer's position comes from: x11,\n"
-		"                     kwin, gnome, hyprland or none (default: chosen\n"
-		"                     for the desktop)\n"
-		"  --listen           show what the desktop plays instead of files\n"
-		"  --source NAME      listen to this sound source (see --sources)\n"
-		"  --sources          list the sound sources and exit\n"
-		"  --tray             start with the window hidden, as the panel's\n"
-		"                     tray icon (with --listen: no window at all)\n"
-		"  --help             this text\n"
-		"\n"
-		"Exit status: 0 done, 1 run-time failure, 2 bad usage.\n";
+		"\n";
+	for (const OptionRow& row : kOptions) {
+		std::string left = std::string("  ") + row.name;
+		if (row.value != NULL)
+			left = left + " " + row.value;
+		// A left side too wide for the column still gets one space.
+		left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
+		text += left;
+		for (const char* help = row.help; *help != '\0'; help++) {
+			text += *help;
+			if (*help == '\n')
+				text.append(kHelpColumn, ' ');
+		}
+		text += '\n';
+	}
+	text += "\nExit status: 0 done, 1 run-time failure, 2 bad usage.\n";
+	return text;
+}
+
+}	// namespace
+
+
+const char*
+Options::Usage()
+{
+	static const std::string sUsage = BuildUsage();
+	return sUsage.c_str();
 }
 
 
@@ -122,70 +282,18 @@ Options::Parse(int argc, char** argv, std::string* error)
 			hasValue = true;
 		}
 
-		auto flag = [&](bool* target) {
+		const OptionRow* row = FindOption(name);
+		if (row == NULL) {
+			*error = "unknown option '" + EscapedBytes(arg) + "' (try --help)";
+			return false;
+		}
+		if (row->value == NULL) {
 			if (hasValue) {
 				*error = "option " + name + " takes no value";
 				return false;
 			}
-			*target = true;
-			return true;
-		};
-		if (name == "--help" || name == "-h") {
-			if (!flag(&help))
-				return false;
+			this->*row->flag = true;
 			continue;
-		}
-		if (name == "--headless") {
-			if (!flag(&headless))
-				return false;
-			continue;
-		}
-		if (name == "--mute") {
-			if (!flag(&mute))
-				return false;
-			continue;
-		}
-		if (name == "--list") {
-			if (!flag(&list))
-				return false;
-			continue;
-		}
-		if (name == "--version") {
-			if (!flag(&version))
-				return false;
-			continue;
-		}
-		if (name == "--diagnose") {
-			if (!flag(&diagnose))
-				return false;
-			continue;
-		}
-		if (name == "--listen") {
-			if (!flag(&listen))
-				return false;
-			continue;
-		}
-		if (name == "--tray") {
-			if (!flag(&tray))
-				return false;
-			continue;
-		}
-		if (name == "--sources") {
-			if (!flag(&sources))
-				return false;
-			continue;
-		}
-
-		static const char* const kValued[] = {"--add-on", "--settings",
-			"--buffer", "--seconds", "--screen", "--scale", "--pointer",
-			"--script", "--screenshot", "--record", "--levels", "--source",
-			"--pointer-source"};
-		bool known = false;
-		for (const char* option : kValued)
-			known = known || name == option;
-		if (!known) {
-			*error = "unknown option '" + EscapedBytes(arg) + "' (try --help)";
-			return false;
 		}
 		if (!hasValue) {
 			if (i + 1 >= argc) {
@@ -194,72 +302,10 @@ Options::Parse(int argc, char** argv, std::string* error)
 			}
 			value = argv[++i];
 		}
-		auto bad = [&](const char* what) {
+		if (const char* what = row->take(*this, value)) {
 			*error = "bad value '" + EscapedBytes(value) + "' for " + name + ": "
 				+ what;
 			return false;
-		};
-
-		if (name == "--add-on") {
-			if (value.empty())
-				return bad("empty path");
-			addOns.push_back(value);
-		} else if (name == "--settings") {
-			if (value.empty())
-				return bad("empty path");
-			settings = value;
-		} else if (name == "--buffer") {
-			if (!ParseInt(value.c_str(), 64, 65536, &bufferFrames))
-				return bad("expected frames from 64 to 65536");
-		} else if (name == "--seconds") {
-			if (!ParseFloat(value.c_str(), &seconds) || seconds < 0
-				|| seconds > 1e7) {
-				return bad("expected a number of seconds >= 0");
-			}
-		} else if (name == "--screen") {
-			if (!ParsePair(value.c_str(), 'x', 16, 8192, &screenWidth,
-					&screenHeight)) {
-				return bad("expected WIDTHxHEIGHT, each 16 to 8192");
-			}
-		} else if (name == "--scale") {
-			if (!ParseInt(value.c_str(), 1, 4, &scale))
-				return bad("expected a whole number from 1 to 4");
-		} else if (name == "--pointer") {
-			int32 x, y;
-			if (!ParsePair(value.c_str(), ',', -100000, 100000, &x, &y))
-				return bad("expected X,Y");
-			pointerSet = true;
-			pointerX = x;
-			pointerY = y;
-		} else if (name == "--script") {
-			if (value.empty())
-				return bad("empty path");
-			script = value;
-		} else if (name == "--screenshot") {
-			if (value.empty())
-				return bad("empty path");
-			screenshot = value;
-		} else if (name == "--record") {
-			if (value.empty())
-				return bad("empty path");
-			// Found out here, not after the whole run has played for nothing.
-			struct stat st;
-			if (stat(value.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-				return bad("is a folder");
-			record = value;
-		} else if (name == "--levels") {
-			if (value != "adaptive" && value != "fixed")
-				return bad("expected adaptive or fixed");
-			adaptiveLevels = value == "adaptive";
-		} else if (name == "--pointer-source") {
-			if (!BPrivate::PointerChoice::IsName(value))
-				return bad("expected x11, kwin, gnome, hyprland or none");
-			pointerSource = value;
-		} else if (name == "--source") {
-			if (value.empty())
-				return bad("empty source name");
-			source = value;
-			listen = true;
 		}
 	}
 	if (listen && !files.empty()) {

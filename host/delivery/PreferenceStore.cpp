@@ -5,21 +5,18 @@
 
 #include <DataIO.h>
 #include <Message.h>
+#include <ReplacingFile.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <new>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 
-// What mkstemp makes of "NAME.msg.XXXXXX".
+// What mkstemp made of "NAME.msg.XXXXXX" in earlier versions.
 static const char kTempInfix[] = ".msg.";
 static const size_t kTempRandom = 6;
 
@@ -70,31 +67,12 @@ PreferenceStore::PreferenceStore(const std::string& folder)
 void
 PreferenceStore::_RemoveLeftovers() const
 {
-	// A store killed between mkstemp and rename leaves its temporary file.
-	// One still being written is locked by its writer, and is left alone.
-	DIR* dir = opendir(fFolder.c_str());
-	if (dir == NULL)
-		return;
-	int dirFd = dirfd(dir);
-	while (struct dirent* entry = readdir(dir)) {
-		if (!IsTempName(entry->d_name))
-			continue;
-		int fd = openat(dirFd, entry->d_name,
-			O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-		if (fd < 0)
-			continue;
-		struct stat held, named;
-		if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
-			&& flock(fd, LOCK_EX | LOCK_NB) == 0
-			// Renamed into place while we waited: that name is gone now,
-			// or belongs to another file.
-			&& fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-			&& named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-			unlinkat(dirFd, entry->d_name, 0);
-		}
-		close(fd);
-	}
-	closedir(dir);
+	// A store killed before its rename leaves its temporary file; earlier
+	// versions named theirs NAME.msg.XXXXXX.
+	BPrivate::ReplacingFile::RemoveLeftovers(fFolder, [](const char* name) {
+		return IsTempName(name)
+			|| BPrivate::ReplacingFile::IsTemporaryFor(name, ".msg");
+	});
 }
 
 
@@ -162,23 +140,6 @@ PreferenceStore::_MakeFolder() const
 }
 
 
-static bool
-WriteAll(int fd, const char* data, size_t size)
-{
-	while (size > 0) {
-		ssize_t written = write(fd, data, size);
-		if (written < 0) {
-			if (errno == EINTR)
-				continue;
-			return false;
-		}
-		data += written;
-		size -= written;
-	}
-	return true;
-}
-
-
 // True when the file at path holds exactly these bytes already.
 static bool
 HoldsAlready(const std::string& path, const void* bytes, size_t length)
@@ -243,51 +204,20 @@ PreferenceStore::_Store(const char* name, const BMessage* message)
 		return B_ERROR;
 	}
 
-	const char kSuffix[] = ".XXXXXX";
-	std::vector<char> temp;
-	int fd = -1;
-	// Locked until renamed, so that another run's clean-up leaves it; one
-	// that took it in the instant before the lock makes us start again.
-	for (int attempt = 0; attempt < 8 && fd < 0; attempt++) {
-		temp.assign(path.begin(), path.end());
-		temp.insert(temp.end(), kSuffix, kSuffix + sizeof(kSuffix));
-		fd = mkstemp(temp.data());
-		if (fd < 0)
-			break;
-		struct stat st;
-		if (flock(fd, LOCK_EX) != 0 || fstat(fd, &st) != 0
-			|| st.st_nlink == 0) {
-			close(fd);
-			fd = -1;
-		}
-	}
-	if (fd < 0) {
+	// Owner-only, as the folder is.
+	BPrivate::ReplacingFile file;
+	if (!file.Open(path.c_str(), 0600)) {
 		fprintf(stderr, "orphix: cannot write settings in %s: %s\n",
 			EscapedBytes(fFolder).c_str(), strerror(errno));
 		fStoreFailed = true;
 		return B_ERROR;
 	}
-	bool ok = WriteAll(fd, (const char*)flat.Buffer(), flat.BufferLength())
-		&& fsync(fd) == 0;
-	if (ok)
-		ok = rename(temp.data(), path.c_str()) == 0;
-	int savedErrno = errno;
-	if (!ok)
-		unlink(temp.data());
-	ok = close(fd) == 0 && ok;
-	if (!ok) {
+	file.Write(flat.Buffer(), flat.BufferLength());
+	if (file.Commit() != B_OK) {
 		fprintf(stderr, "orphix: cannot write %s: %s\n",
-			EscapedBytes(path).c_str(),
-			strerror(savedErrno != 0 ? savedErrno : errno));
+			EscapedBytes(path).c_str(), strerror(file.Error()));
 		fStoreFailed = true;
 		return B_ERROR;
-	}
-
-	// The rename itself must reach the disk.
-	int dir = open(fFolder.c_str(), O_RDONLY | O_DIRECTORY);
-	if (dir >= 0) {
-		fsync(dir);
-		close(dir);
 	}
 	return B_OK;
 }

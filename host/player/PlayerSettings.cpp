@@ -1,14 +1,14 @@
 #include "player/PlayerSettings.h"
 
+#include <ReplacingFile.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 
 static const char* const kFileName = "player.settings";
@@ -149,33 +149,17 @@ PlayerSettings::Save()
 	for (const auto& [name, value] : fValues)
 		text += name + " = " + value + "\n";
 
-	std::string temp = fPath + ".new";
-	bool ok = MakeFolders(fFolder);
-	int fd = ok ? open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-		0600) : -1;
-	ok = fd >= 0;
-	for (size_t done = 0; ok && done < text.size();) {
-		ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-		if (wrote < 0 && errno == EINTR)
-			continue;
-		ok = wrote > 0;
-		if (ok)
-			done += (size_t)wrote;
+	// Owner-only, as the folder is.
+	BPrivate::ReplacingFile file;
+	status_t status = B_ERROR;
+	if (MakeFolders(fFolder) && file.Open(fPath.c_str(), 0600)) {
+		file.Write(text.data(), text.size());
+		status = file.Commit();
+		errno = file.Error();
 	}
-	ok = ok && fsync(fd) == 0;
-	int savedErrno = errno;
-	if (fd >= 0 && close(fd) != 0 && ok) {
-		ok = false;
-		savedErrno = errno;
-	}
-	ok = ok && rename(temp.c_str(), fPath.c_str()) == 0;
-	if (!ok) {
-		if (errno != 0)
-			savedErrno = errno;
-		if (fd >= 0)
-			unlink(temp.c_str());
+	if (status != B_OK) {
 		fprintf(stderr, "orphix: cannot write %s: %s\n", fPath.c_str(),
-			strerror(savedErrno));
+			strerror(errno));
 		return false;
 	}
 	fChanged = false;

@@ -15,6 +15,19 @@
 
 class BMessage;
 
+// This layer's threading rule, looser than the platform's "a looper's
+// handlers run on its thread": they run one message at a time with the
+// looper locked, usually on its thread. To spare two thread switches per
+// message, the pulse clock and the display's wait for idle windows hand a
+// B_PULSE or their own idle check to a window that is running, has nothing
+// queued and is not locked straight on their thread (see
+// BMessenger::_DispatchHere). So handler code, add-ons' views included, may
+// assume what the lock gives: no other handler of the looper runs at the
+// same time, messages come in the order they were posted, and
+// LockingThread() is the calling thread. It may not assume that
+// find_thread(NULL) equals Thread(), nor keep thread-local state across
+// messages, nor block waiting for its own looper's thread; and a slow pulse
+// holds up other windows' pulses, as it runs on the clock's thread.
 class BLooper : public BHandler {
 public:
 							BLooper(const char* name = NULL,
@@ -102,6 +115,7 @@ private:
 			void			_RequestQuit();
 			bool			_DispatchNext(BMessage* message);
 			void			_DropLocksAfterThrow(LockState* own);
+	// On the calling thread, under the rule above.
 	static	status_t		_DispatchHere(int32 looperToken, int32 handlerToken,
 								const BMessage* message);
 

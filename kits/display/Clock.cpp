@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <OutOfMemory.h>
+#include <TimeSource.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -44,27 +45,18 @@ struct Clock::Impl {
 	// Only one Advance walks time at once.
 	std::mutex				advanceLock;
 
+	// A copy of the time source's, read under this lock; both change only
+	// in SetMode.
 	Mode					mode = kReal;
-	std::chrono::steady_clock::time_point start
-		= std::chrono::steady_clock::now();
-	// Clock time = elapsed real time + realOffset in real mode.
-	bigtime_t				realOffset = 0;
-	bigtime_t				virtualNow = 0;
 
 	std::vector<EntryRef>	entries;
 	int64					nextId = 1;
 
 	bool					realRunning = false;
 
-	bigtime_t				Elapsed() const
-	{
-		return std::chrono::duration_cast<std::chrono::microseconds>(
-			std::chrono::steady_clock::now() - start).count();
-	}
-
 	bigtime_t				NowLocked() const
 	{
-		return mode == kVirtual ? virtualNow : Elapsed() + realOffset;
+		return TimeSource::Default().Now();
 	}
 
 	EntryRef				Find(BLooper* target) const
@@ -175,13 +167,8 @@ Clock::SetMode(Mode mode)
 	std::unique_lock<std::mutex> held(fImpl->lock);
 	if (fImpl->mode == mode)
 		return;
-	bigtime_t now = fImpl->NowLocked();
 	fImpl->mode = mode;
-	// Time goes on from where it stood, whichever clock drives it.
-	if (mode == kVirtual)
-		fImpl->virtualNow = now;
-	else
-		fImpl->realOffset = now - fImpl->Elapsed();
+	TimeSource::Default().SetVirtual(mode == kVirtual);
 	fImpl->changed.notify_all();
 	if (mode == kReal)
 		fImpl->StartRealThread(held);
@@ -197,8 +184,7 @@ Clock::GetMode() const
 bigtime_t
 Clock::Now() const
 {
-	std::lock_guard<std::mutex> held(fImpl->lock);
-	return fImpl->NowLocked();
+	return TimeSource::Default().Now();
 }
 
 void
@@ -210,7 +196,8 @@ Clock::Advance(bigtime_t delta)
 	std::unique_lock<std::mutex> held(fImpl->lock);
 	if (fImpl->mode != kVirtual)
 		return;
-	const bigtime_t end = fImpl->virtualNow + delta;
+	TimeSource& time = TimeSource::Default();
+	const bigtime_t end = time.Now() + delta;
 	while (true) {
 		bigtime_t dueTime = end + 1;
 		for (const EntryRef& entry : fImpl->entries) {
@@ -218,11 +205,11 @@ Clock::Advance(bigtime_t delta)
 				dueTime = entry->next;
 		}
 		if (dueTime > end) {
-			fImpl->virtualNow = end;
+			time.SetVirtualNow(end);
 			break;
 		}
-		if (dueTime > fImpl->virtualNow)
-			fImpl->virtualNow = dueTime;
+		if (dueTime > time.Now())
+			time.SetVirtualNow(dueTime);
 
 		std::vector<std::pair<EntryRef, uint64>> waits;
 		std::vector<std::pair<EntryRef, BMessenger>> due;

@@ -1,7 +1,8 @@
 #include "PngWriter.h"
 
 #include "PixelScaler.h"
-#include "ReplacingFile.h"
+
+#include <ReplacingFile.h>
 
 #include <png.h>
 

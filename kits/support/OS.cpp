@@ -1,17 +1,17 @@
 #include <OS.h>
 
-#include <Clock.h>
+#include <TimeSource.h>
 
 #include <thread>
 #include <time.h>
 #include <unistd.h>
 
-using BPrivate::Clock;
+using BPrivate::TimeSource;
 
 bigtime_t
 system_time()
 {
-	return Clock::Default().Now();
+	return TimeSource::Default().Now();
 }
 
 thread_id
@@ -28,7 +28,7 @@ snooze(bigtime_t microseconds)
 {
 	// Under the virtual clock time moves only by Advance, so waiting for
 	// it here would never end.
-	if (Clock::Default().GetMode() == Clock::kVirtual) {
+	if (TimeSource::Default().IsVirtual()) {
 		std::this_thread::yield();
 		return B_OK;
 	}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 
 static bool
 Parse(std::vector<std::string> words, Options* options, std::string* error)
@@ -101,4 +103,41 @@ TEST(Options, BadValuesAreNamed)
 		EXPECT_FALSE(Parse(c.words, &options, &error)) << c.words[0];
 		EXPECT_EQ(error, c.error);
 	}
+}
+
+
+// Each option --help shows is one the parser takes, and its help starts in
+// the one column every other does.
+TEST(Options, HelpNamesWhatIsParsed)
+{
+	std::string usage = Options::Usage();
+	int optionLines = 0;
+	size_t start = 0;
+	for (size_t end; (end = usage.find('\n', start)) != std::string::npos;
+			start = end + 1) {
+		std::string line = usage.substr(start, end - start);
+		EXPECT_LE(line.size(), 80u) << line;
+		if (line.compare(0, 4, "  --") != 0)
+			continue;
+		optionLines++;
+		ASSERT_GT(line.size(), 21u) << line;
+		EXPECT_EQ(line[20], ' ') << line;
+		EXPECT_NE(line[21], ' ') << line;
+		std::string left = line.substr(2, line.find_last_not_of(' ', 20) - 1);
+		size_t space = left.find(' ');
+		std::vector<std::string> words{left.substr(0, space)};
+		if (space != std::string::npos) {
+			// "1" does for the rest.
+			static const std::map<std::string, std::string> kValues{
+				{"--buffer", "64"}, {"--screen", "64x64"},
+				{"--pointer", "1,2"}, {"--levels", "fixed"},
+				{"--pointer-source", "none"}};
+			auto found = kValues.find(words[0]);
+			words.push_back(found != kValues.end() ? found->second : "1");
+		}
+		Options options;
+		std::string error;
+		EXPECT_TRUE(Parse(words, &options, &error)) << line << ": " << error;
+	}
+	EXPECT_GT(optionLines, 0);
 }

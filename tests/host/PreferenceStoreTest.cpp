@@ -214,3 +214,29 @@ TEST(PreferenceStore, LeftoversOfAKilledStoreGoWhenTheNextRunStarts)
 	EXPECT_EQ(ReadFile(folder.File("Flitscope.msg")), "kept");
 }
 
+
+
+// Settings are written by the kit's replacing file: its leftovers go at the
+// next start as well, and the file stays the owner's alone.
+TEST(PreferenceStore, ReplacingFileLeftoversGoAndSettingsStayPrivate)
+{
+	HostFolder folder;
+	WriteFile(folder.File("Flitscope.msg.unfinished-a1B2c3"), "killed");
+	WriteFile(folder.File("notes.txt.unfinished-a1B2c3"), "not ours");
+
+	PreferenceStore store(folder.Path());
+	EXPECT_NE(access(folder.File("Flitscope.msg.unfinished-a1B2c3").c_str(),
+		F_OK), 0);
+	EXPECT_EQ(ReadFile(folder.File("notes.txt.unfinished-a1B2c3")),
+		"not ours");
+
+	BMessage settings;
+	settings.AddBool("FLS:ToolTip", true);
+	mode_t old = umask(022);
+	status_t status = store.Store("Flitscope", &settings);
+	umask(old);
+	ASSERT_EQ(status, B_OK);
+	struct stat st;
+	ASSERT_EQ(stat(folder.File("Flitscope.msg").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+}

@@ -1,4 +1,4 @@
-#include "ReplacingFile.h"
+#include <ReplacingFile.h>
 
 #include <atomic>
 #include <cctype>
@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace BPrivate {
 
@@ -25,12 +26,12 @@ static const size_t kRandom = 6;
 static std::atomic<ReplacingFile::WriteFunction> sWrite{&write};
 
 
-// mkstemp makes owner-only files; an output file gets what open(0666)
+// mkstemp makes owner-only files; an output file gets what open(mode)
 // would give. Read once, never by setting the umask, which is per process.
 static mode_t
-FileMode()
+FileMode(mode_t mode)
 {
-	static const mode_t mode = [] {
+	static const mode_t mask = [] {
 		mode_t mask = 022;
 		FILE* status = fopen("/proc/self/status", "re");
 		if (status != NULL) {
@@ -44,9 +45,22 @@ FileMode()
 			}
 			fclose(status);
 		}
-		return (mode_t)(0666 & ~mask);
+		return mask;
 	}();
-	return mode;
+	return mode & 0777 & ~mask;
+}
+
+
+static bool
+IsRandomPart(const char* text)
+{
+	for (size_t i = 0; i < kRandom; i++) {
+		char c = text[i];
+		if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+				|| (c >= '0' && c <= '9')))
+			return false;
+	}
+	return text[kRandom] == '\0';
 }
 
 
@@ -55,32 +69,41 @@ IsTemporaryOf(const char* name, const std::string& leaf)
 {
 	const size_t infix = sizeof(kInfix) - 1;
 	size_t length = strlen(name);
-	if (length != leaf.size() + infix + kRandom
-		|| memcmp(name, leaf.data(), leaf.size()) != 0
-		|| memcmp(name + leaf.size(), kInfix, infix) != 0)
+	return length == leaf.size() + infix + kRandom
+		&& memcmp(name, leaf.data(), leaf.size()) == 0
+		&& memcmp(name + leaf.size(), kInfix, infix) == 0
+		&& IsRandomPart(name + leaf.size() + infix);
+}
+
+
+bool
+ReplacingFile::IsTemporaryFor(const char* name, const char* ending)
+{
+	const size_t infix = sizeof(kInfix) - 1;
+	size_t length = strlen(name);
+	size_t endingLength = strlen(ending);
+	if (length <= endingLength + infix + kRandom)
 		return false;
-	for (size_t i = leaf.size() + infix; i < length; i++) {
-		char c = name[i];
-		if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-				|| (c >= '0' && c <= '9')))
-			return false;
-	}
-	return true;
+	size_t leaf = length - infix - kRandom;
+	return memcmp(name + leaf - endingLength, ending, endingLength) == 0
+		&& memcmp(name + leaf, kInfix, infix) == 0
+		&& IsRandomPart(name + leaf + infix);
 }
 
 
 // A run killed while writing leaves its temporary file for good. Only our
 // own regular files under our names are taken, and only when no one holds
 // them: a writer keeps its file locked until it is renamed or removed.
-static void
-RemoveLeftovers(const std::string& folder, const std::string& leaf)
+void
+ReplacingFile::RemoveLeftovers(const std::string& folder,
+	const std::function<bool(const char* name)>& isLeftover)
 {
 	DIR* dir = opendir(folder.c_str());
 	if (dir == NULL)
 		return;
 	int dirFd = dirfd(dir);
 	while (struct dirent* entry = readdir(dir)) {
-		if (!IsTemporaryOf(entry->d_name, leaf))
+		if (!isLeftover(entry->d_name))
 			continue;
 		int fd = openat(dirFd, entry->d_name,
 			O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -133,7 +156,7 @@ ReplacingFile::Reason(int error)
 
 
 bool
-ReplacingFile::Open(const char* path)
+ReplacingFile::Open(const char* path, mode_t mode)
 {
 	Abandon();
 	fError = 0;
@@ -146,7 +169,10 @@ ReplacingFile::Open(const char* path)
 	size_t slash = whole.rfind('/');
 	std::string folder = slash == std::string::npos ? "."
 		: slash == 0 ? "/" : whole.substr(0, slash);
-	RemoveLeftovers(folder, whole.substr(slash + 1));
+	std::string leaf = whole.substr(slash + 1);
+	RemoveLeftovers(folder, [&leaf](const char* name) {
+		return IsTemporaryOf(name, leaf);
+	});
 
 	// Locked before anyone may take it for a leftover; one another run
 	// removed in the instant before the lock makes us start again.
@@ -171,9 +197,10 @@ ReplacingFile::Open(const char* path)
 	}
 	if (fd < 0)
 		return false;
-	fchmod(fd, FileMode());
+	fchmod(fd, FileMode(mode));
 	fFd = fd;
-	fPath = whole;
+	fPath = std::move(whole);
+	fFolder = std::move(folder);
 	fTemporary = name.data();
 	fBuffer.reserve(kBufferSize);
 	return true;
@@ -254,6 +281,13 @@ ReplacingFile::Commit()
 	fFd = -1;
 	fTemporary.clear();
 	fBuffer.clear();
+	// The rename itself must reach the disk; the file is in place already,
+	// so a folder that cannot be synced fails nothing.
+	int dir = open(fFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (dir >= 0) {
+		fsync(dir);
+		close(dir);
+	}
 	return B_OK;
 }
 
