@@ -1,35 +1,25 @@
 #ifndef _KITS_CANVAS_H
 #define _KITS_CANVAS_H
 
-#include <SupportDefs.h>
+#include "PixelRect.h"
 
-#include <algorithm>
+#include <SupportDefs.h>
 
 namespace BPrivate {
 
-// Whole pixels, every edge inclusive; empty when left > right or
-// top > bottom.
-struct PixelRect {
-	int32			left;
-	int32			top;
-	int32			right;
-	int32			bottom;
-
-	bool			IsEmpty() const
-						{ return left > right || top > bottom; }
-};
-
-// A window's 32-bit bits as the painters see them: where they may draw,
-// and the box of what they drew, for the window to flush.
+// A window's 32-bit bits as the painters see them: the buffer, where they
+// may draw in it, and the window's record of what was drawn, which they
+// grow in place (a box handed back to be merged costs a small batch more
+// than its drawing).
 class Canvas {
 public:
-					Canvas(uint32* bits, int32 stride, const PixelRect& clip)
+					Canvas(uint32* bits, int32 stride, const PixelRect& clip,
+						PixelRect* damage)
 						:
+						fClip(clip),
 						fBits(bits),
 						fStride(stride),
-						fClip(clip),
-						fDamage{clip.right + 1, clip.bottom + 1,
-							clip.left - 1, clip.top - 1}
+						fDamage(damage)
 					{
 					}
 
@@ -38,23 +28,20 @@ public:
 			uint32*		Row(int32 y) const
 							{ return fBits + (size_t)y * fStride; }
 			const PixelRect& Clip() const { return fClip; }
-			const PixelRect& Damage() const { return fDamage; }
-
-			void		Touch(int32 left, int32 top, int32 right, int32 bottom)
+			void		Touch(int32 left, int32 top, int32 right,
+							int32 bottom) const
 						{
-							if (left > right || top > bottom)
-								return;
-							fDamage.left = std::min(fDamage.left, left);
-							fDamage.top = std::min(fDamage.top, top);
-							fDamage.right = std::max(fDamage.right, right);
-							fDamage.bottom = std::max(fDamage.bottom, bottom);
+							fDamage->Include(PixelRect{left, top, right,
+								bottom});
 						}
 
 private:
-			uint32* const	fBits;
-			const int32		fStride;
-			const PixelRect	fClip;
-			PixelRect		fDamage;
+	// The clip first: copied in one store, it is read back in parts, which
+	// only a store holding them whole hands on without a stall.
+			PixelRect	fClip;
+			uint32*		fBits;
+			int32		fStride;
+			PixelRect*	fDamage;
 };
 
 }	// namespace BPrivate

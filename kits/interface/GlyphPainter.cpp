@@ -10,7 +10,7 @@
 
 namespace BPrivate {
 
-GlyphPainter::GlyphPainter(Canvas* canvas, rgb_color color)
+GlyphPainter::GlyphPainter(const Canvas* canvas, rgb_color color)
 	:
 	fCanvas(canvas),
 	fColor(color)

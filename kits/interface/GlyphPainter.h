@@ -15,7 +15,7 @@ namespace BPrivate {
 class GlyphPainter {
 public:
 	// canvas is NULL where nothing of the view shows: the pen still moves.
-							GlyphPainter(Canvas* canvas, rgb_color color);
+							GlyphPainter(const Canvas* canvas, rgb_color color);
 
 	// Up to length bytes of UTF-8 from *pen (view coordinates; origin is
 	// the view's in the window), which ends past the last glyph.
@@ -25,7 +25,7 @@ public:
 								BPoint* pen);
 
 private:
-			Canvas* const	fCanvas;
+			const Canvas* const fCanvas;
 			const rgb_color	fColor;
 };
 

@@ -8,16 +8,6 @@
 
 namespace BPrivate {
 
-Painter::Painter(Canvas& canvas, rgb_color high, rgb_color low,
-	drawing_mode mode)
-	:
-	fCanvas(canvas),
-	fHighColor(high),
-	fLowColor(low),
-	fDrawingMode(mode)
-{
-}
-
 bool
 Painter::_Area(BRect rect, PixelRect* area) const
 {

@@ -15,8 +15,15 @@ namespace BPrivate {
 // Coordinates are the window's; a pixel x covers [x - 0.5, x + 0.5).
 class Painter {
 public:
-							Painter(Canvas& canvas, rgb_color high,
-								rgb_color low, drawing_mode mode);
+							Painter(const Canvas& canvas, rgb_color high,
+								rgb_color low, drawing_mode mode)
+								:
+								fCanvas(canvas),
+								fHighColor(high),
+								fLowColor(low),
+								fDrawingMode(mode)
+							{
+							}
 
 	// One colour copied whatever the drawing mode, as a view's background is.
 			void			FillPixels(BRect rect, rgb_color color);
@@ -38,7 +45,7 @@ private:
 			void			_DrawLine(BPoint a, BPoint b, const pattern* p,
 								rgb_color color);
 
-			Canvas&			fCanvas;
+			const Canvas	fCanvas;
 			const rgb_color	fHighColor;
 			const rgb_color	fLowColor;
 			const drawing_mode fDrawingMode;

@@ -715,18 +715,13 @@ BView::_DrawingArea(PixelClip* clip, BPoint* origin) const
 	return fAreaVisible;
 }
 
-Canvas
+// Inline: drawing calls come by the hundred per frame, and the library's
+// own calls are not inlined otherwise.
+inline Canvas
 BView::_Canvas(const PixelClip& clip) const
 {
-	return Canvas(fWindow->fBits.data(), fWindow->fBitsWidth,
-		BPrivate::PixelRect{clip.left, clip.top, clip.right, clip.bottom});
-}
-
-void
-BView::_Damage(const Canvas& canvas) const
-{
-	const BPrivate::PixelRect& damage = canvas.Damage();
-	fWindow->_Damage(damage.left, damage.top, damage.right, damage.bottom);
+	return Canvas(fWindow->fBits.data(), fWindow->fBitsWidth, clip,
+		&fWindow->fDamage);
 }
 
 void
@@ -738,10 +733,8 @@ BView::_FillPixels(BRect windowRect, rgb_color color)
 	BPoint origin;
 	if (!_DrawingArea(&clip, &origin))
 		return;
-	Canvas canvas = _Canvas(clip);
-	BPrivate::Painter(canvas, fHighColor, fLowColor, fDrawingMode)
+	BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
 		.FillPixels(windowRect, color);
-	_Damage(canvas);
 }
 
 void
@@ -754,10 +747,8 @@ BView::FillRect(BRect rect, pattern p)
 	BPoint origin;
 	if (!_DrawingArea(&clip, &origin))
 		return;
-	Canvas canvas = _Canvas(clip);
-	BPrivate::Painter(canvas, fHighColor, fLowColor, fDrawingMode)
+	BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
 		.FillRect(windowRect, p);
-	_Damage(canvas);
 }
 
 void
@@ -770,10 +761,8 @@ BView::StrokeRect(BRect rect, pattern p)
 	BPoint origin;
 	if (!_DrawingArea(&clip, &origin))
 		return;
-	Canvas canvas = _Canvas(clip);
-	BPrivate::Painter(canvas, fHighColor, fLowColor, fDrawingMode)
+	BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
 		.StrokeRect(windowRect, p);
-	_Damage(canvas);
 }
 
 void
@@ -788,10 +777,8 @@ BView::StrokeLine(BPoint start, BPoint end, pattern p)
 	PixelClip clip;
 	if (_PixelClip(&clip)) {
 		BPoint origin = _WindowOrigin();
-		Canvas canvas = _Canvas(clip);
-		BPrivate::Painter(canvas, fHighColor, fLowColor, fDrawingMode)
+		BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
 			.StrokeLine(start + origin, end + origin, p);
-		_Damage(canvas);
 	}
 	fPenLocation = end;
 }
@@ -819,10 +806,8 @@ BView::EndLineArray()
 	PixelClip clip;
 	BPoint origin;
 	if (fLineCount > 0 && _DrawingArea(&clip, &origin)) {
-		Canvas canvas = _Canvas(clip);
-		BPrivate::Painter(canvas, fHighColor, fLowColor, fDrawingMode)
+		BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
 			.StrokeLines(fLineArray.data(), fLineCount, origin);
-		_Damage(canvas);
 	}
 	fLineCount = 0;
 	fInLineArray = false;
@@ -839,14 +824,14 @@ BView::_DrawGlyphs(const char* string, int32 length, escapement_delta* delta)
 	bool visible = _PixelClip(&clip);
 	BPoint origin = _WindowOrigin();
 	if (!visible) {
+		// Nothing shows, but the pen moves past the string all the same.
 		BPrivate::GlyphPainter(NULL, fHighColor).DrawString(fFont.fFace,
 			fFont.fSize, string, length, delta, origin, &fPenLocation);
 		return;
 	}
-	Canvas canvas = _Canvas(clip);
+	const Canvas canvas = _Canvas(clip);
 	BPrivate::GlyphPainter(&canvas, fHighColor).DrawString(fFont.fFace,
 		fFont.fSize, string, length, delta, origin, &fPenLocation);
-	_Damage(canvas);
 }
 
 void

@@ -7,6 +7,7 @@
 #include <Rect.h>
 
 #include "LineItem.h"
+#include "PixelRect.h"
 
 #include <vector>
 
@@ -191,12 +192,7 @@ private:
 
 	typedef BPrivate::LineItem LineItem;
 	// Where drawing may go, in whole pixels of the window's buffer.
-	struct PixelClip {
-		int32				left;
-		int32				top;
-		int32				right;
-		int32				bottom;
-	};
+	typedef BPrivate::PixelRect PixelClip;
 
 			void			_Attach(BWindow* window);
 			void			_Detach();
@@ -216,8 +212,6 @@ private:
 			void			_GrowLineArray();
 	// The window's bits within clip, for the painters.
 			BPrivate::Canvas _Canvas(const PixelClip& clip) const;
-	// Tells the window what was drawn into the canvas.
-			void			_Damage(const BPrivate::Canvas& canvas) const;
 			void			_DrawGlyphs(const char* string, int32 length,
 								escapement_delta* delta);
 			void			_AllAttached();
