@@ -8,9 +8,9 @@
 namespace BPrivate {
 
 // A window's 32-bit bits as the painters see them: the buffer, where they
-// may draw in it, and the window's record of what was drawn, which they
-// grow in place (a box handed back to be merged costs a small batch more
-// than its drawing).
+// may draw in it, and the window's record of what was drawn. They grow that
+// record in place: a box handed back for the view to merge stalls on its
+// way through memory, at about the cost of drawing a small batch.
 class Canvas {
 public:
 					Canvas(uint32* bits, int32 stride, const PixelRect& clip,
