@@ -1,6 +1,8 @@
 #include <View.h>
 
-#include "FontEngine.h"
+#include "GlyphPainter.h"
+#include "Painter.h"
+#include "PixelOps.h"
 
 #include <Display.h>
 #include <Message.h>
@@ -8,78 +10,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <stdlib.h>
 #include <string.h>
 
-using BPrivate::FontEngine;
+using BPrivate::Canvas;
+using BPrivate::round_edge;
 
 // Bumped by every change that can move a view's pixels or clip; 0 is
 // never a current value.
 static std::atomic<uint32> sGeometry{1};
-
-static inline int32
-round_edge(float value)
-{
-	return (int32)std::floor(value + 0.5f);
-}
-
-// A row of count pixels in one value: eight at a time in 64-bit stores,
-// which the compiler pairs, where a plain loop would go one by one.
-static inline void
-fill_row(uint32* row, int32 count, uint32 value)
-{
-	const uint64 two = ((uint64)value << 32) | value;
-	for (; count >= 8; count -= 8, row += 8) {
-		memcpy(row, &two, 8);
-		memcpy(row + 2, &two, 8);
-		memcpy(row + 4, &two, 8);
-		memcpy(row + 6, &two, 8);
-	}
-	for (; count > 0; count--)
-		*row++ = value;
-}
-
-static inline uint32
-pixel_of(rgb_color color)
-{
-	return 0xff000000u | ((uint32)color.red << 16) | ((uint32)color.green << 8)
-		| color.blue;
-}
-
-// color over the pixel old, with coverage alpha out of 255.
-static inline uint32
-blend(uint32 old, rgb_color color, uint32 alpha)
-{
-	uint32 r = (color.red * alpha + ((old >> 16) & 0xff) * (255 - alpha) + 127)
-		/ 255;
-	uint32 g = (color.green * alpha + ((old >> 8) & 0xff) * (255 - alpha) + 127)
-		/ 255;
-	uint32 b = (color.blue * alpha + (old & 0xff) * (255 - alpha) + 127) / 255;
-	return 0xff000000u | (r << 16) | (g << 8) | b;
-}
-
-// A premultiplied 0xAARRGGBB pixel over the pixel old.
-static inline uint32
-over(uint32 old, uint32 color)
-{
-	uint32 alpha = color >> 24;
-	if (alpha == 0)
-		return old;
-	uint32 result = 0xff000000u;
-	for (int shift = 0; shift < 24; shift += 8) {
-		uint32 channel = ((color >> shift) & 0xff)
-			+ ((((old >> shift) & 0xff) * (255 - alpha) + 127) / 255);
-		result |= std::min(channel, (uint32)255) << shift;
-	}
-	return result;
-}
-
-static inline bool
-pattern_bit(const pattern& p, int32 x, int32 y)
-{
-	return (p.data[y & 7] >> (7 - (x & 7))) & 1;
-}
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	:
@@ -777,58 +715,13 @@ BView::_DrawingArea(PixelClip* clip, BPoint* origin) const
 	return fAreaVisible;
 }
 
-rgb_color
-BView::_PatternColor(const pattern& p) const
+// Inline: drawing calls come by the hundred per frame, and the library's
+// own calls are not inlined otherwise.
+inline Canvas
+BView::_Canvas(const PixelClip& clip) const
 {
-	if (p == B_SOLID_LOW)
-		return fLowColor;
-	return fHighColor;
-}
-
-void
-BView::_Plot(const PixelClip& clip, int32 x, int32 y, const pattern& p)
-{
-	if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom)
-		return;
-	uint32& target = fWindow->fBits[(size_t)y * fWindow->fBitsWidth + x];
-	bool high = pattern_bit(p, x, y);
-	switch (fDrawingMode) {
-		case B_OP_OVER:
-			// Low pixels of a pattern let the background through.
-			if (high)
-				target = pixel_of(fHighColor);
-			break;
-		case B_OP_ERASE:
-			if (high)
-				target = pixel_of(fLowColor);
-			break;
-		case B_OP_INVERT:
-			if (high)
-				target = (~target & 0x00ffffffu) | 0xff000000u;
-			break;
-		case B_OP_ALPHA:
-		{
-			rgb_color color = high ? fHighColor : fLowColor;
-			target = blend(target, color, color.alpha);
-			break;
-		}
-		default:
-			target = pixel_of(high ? fHighColor : fLowColor);
-			break;
-	}
-}
-
-bool
-BView::_PixelArea(BRect windowRect, PixelClip* area) const
-{
-	BPoint origin;
-	if (!_DrawingArea(area, &origin))
-		return false;
-	area->left = std::max(round_edge(windowRect.left), area->left);
-	area->top = std::max(round_edge(windowRect.top), area->top);
-	area->right = std::min(round_edge(windowRect.right), area->right);
-	area->bottom = std::min(round_edge(windowRect.bottom), area->bottom);
-	return area->left <= area->right && area->top <= area->bottom;
+	return Canvas(fWindow->fBits.data(), fWindow->fBitsWidth, clip,
+		&fWindow->fDamage);
 }
 
 void
@@ -836,32 +729,12 @@ BView::_FillPixels(BRect windowRect, rgb_color color)
 {
 	// A plain copy in one colour, whatever the drawing mode: the layer's own
 	// background fill uses it.
-	PixelClip area;
-	if (!_PixelArea(windowRect, &area))
+	PixelClip clip;
+	BPoint origin;
+	if (!_DrawingArea(&clip, &origin))
 		return;
-	uint32 value = pixel_of(color);
-	for (int32 y = area.top; y <= area.bottom; y++) {
-		uint32* row = fWindow->fBits.data() + (size_t)y * fWindow->fBitsWidth;
-		fill_row(row + area.left, area.right - area.left + 1, value);
-	}
-	fWindow->_Damage(area.left, area.top, area.right, area.bottom);
-}
-
-void
-BView::_FillPattern(BRect windowRect, const pattern& p)
-{
-	if (fDrawingMode == B_OP_COPY && (p == B_SOLID_HIGH || p == B_SOLID_LOW)) {
-		_FillPixels(windowRect, _PatternColor(p));
-		return;
-	}
-	PixelClip area;
-	if (!_PixelArea(windowRect, &area))
-		return;
-	for (int32 y = area.top; y <= area.bottom; y++) {
-		for (int32 x = area.left; x <= area.right; x++)
-			_Plot(area, x, y, p);
-	}
-	fWindow->_Damage(area.left, area.top, area.right, area.bottom);
+	BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
+		.FillPixels(windowRect, color);
 }
 
 void
@@ -869,7 +742,13 @@ BView::FillRect(BRect rect, pattern p)
 {
 	if (!rect.IsValid())
 		return;
-	_FillPattern(rect.OffsetByCopy(_WindowOrigin()), p);
+	BRect windowRect = rect.OffsetByCopy(_WindowOrigin());
+	PixelClip clip;
+	BPoint origin;
+	if (!_DrawingArea(&clip, &origin))
+		return;
+	BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
+		.FillRect(windowRect, p);
 }
 
 void
@@ -878,75 +757,12 @@ BView::StrokeRect(BRect rect, pattern p)
 	if (!rect.IsValid())
 		return;
 	BRect windowRect = rect.OffsetByCopy(_WindowOrigin());
-	int32 left = round_edge(windowRect.left);
-	int32 top = round_edge(windowRect.top);
-	int32 right = round_edge(windowRect.right);
-	int32 bottom = round_edge(windowRect.bottom);
-	if (left > right || top > bottom)
-		return;
-	_FillPattern(BRect(left, top, right, top), p);
-	if (bottom > top)
-		_FillPattern(BRect(left, bottom, right, bottom), p);
-	if (bottom - top >= 2) {
-		_FillPattern(BRect(left, top + 1, left, bottom - 1), p);
-		if (right > left)
-			_FillPattern(BRect(right, top + 1, right, bottom - 1), p);
-	}
-}
-
-void
-BView::_DrawLine(const PixelClip& clip, BPoint a, BPoint b, const pattern* p,
-	rgb_color color)
-{
-	int32 x0 = round_edge(a.x);
-	int32 y0 = round_edge(a.y);
-	int32 x1 = round_edge(b.x);
-	int32 y1 = round_edge(b.y);
-	// Lines here are short; a cheap test keeps wild coordinates from
-	// walking millions of pixels outside the buffer.
-	if ((x0 < clip.left && x1 < clip.left) || (x0 > clip.right && x1 > clip.right)
-		|| (y0 < clip.top && y1 < clip.top)
-		|| (y0 > clip.bottom && y1 > clip.bottom))
-		return;
-	int64 dx = std::abs((int64)x1 - x0);
-	int64 dy = -std::abs((int64)y1 - y0);
-	int32 sx = x0 < x1 ? 1 : -1;
-	int32 sy = y0 < y1 ? 1 : -1;
-	int64 error = dx + dy;
-	const uint32 value = pixel_of(color);
-	// Whatever the line touches lies in its box, clipped.
-	fWindow->_Damage(std::max(std::min(x0, x1), clip.left),
-		std::max(std::min(y0, y1), clip.top),
-		std::min(std::max(x0, x1), clip.right),
-		std::min(std::max(y0, y1), clip.bottom));
-	while (true) {
-		if (p != NULL)
-			_Plot(clip, x0, y0, *p);
-		else if (x0 >= clip.left && x0 <= clip.right && y0 >= clip.top
-			&& y0 <= clip.bottom)
-			fWindow->fBits[(size_t)y0 * fWindow->fBitsWidth + x0] = value;
-		if (x0 == x1 && y0 == y1)
-			break;
-		int64 twice = 2 * error;
-		if (twice >= dy) {
-			error += dy;
-			x0 += sx;
-		}
-		if (twice <= dx) {
-			error += dx;
-			y0 += sy;
-		}
-	}
-}
-
-void
-BView::_StrokePattern(BPoint a, BPoint b, const pattern& p)
-{
 	PixelClip clip;
-	if (!_PixelClip(&clip))
+	BPoint origin;
+	if (!_DrawingArea(&clip, &origin))
 		return;
-	BPoint origin = _WindowOrigin();
-	_DrawLine(clip, a + origin, b + origin, &p, fHighColor);
+	BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
+		.StrokeRect(windowRect, p);
 }
 
 void
@@ -958,7 +774,12 @@ BView::StrokeLine(BPoint toPoint, pattern p)
 void
 BView::StrokeLine(BPoint start, BPoint end, pattern p)
 {
-	_StrokePattern(start, end, p);
+	PixelClip clip;
+	if (_PixelClip(&clip)) {
+		BPoint origin = _WindowOrigin();
+		BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
+			.StrokeLine(start + origin, end + origin, p);
+	}
 	fPenLocation = end;
 }
 
@@ -977,85 +798,6 @@ BView::_GrowLineArray()
 	fLineArray.resize(std::max<size_t>(16, fLineArray.size() * 2));
 }
 
-// floor(value + 0.5) without the library's general rounding, for the
-// coordinates drawing meets; false for those far outside any buffer.
-static inline bool
-quick_round(float value, int32* result)
-{
-	float shifted = value + 0.5f;
-	if (!(shifted > -1073741824.0f && shifted < 1073741824.0f))
-		return false;
-	int32 truncated = (int32)shifted;
-	*result = truncated - ((float)truncated > shifted ? 1 : 0);
-	return true;
-}
-
-// Single pixels, the commonest lines of all, in a run that calls nothing so
-// that its values stay in registers. Pixel x covers [x - 0.5, x + 0.5) of
-// the view's coordinates; the clip's edges are never negative, so inside it
-// truncation is floor, and whatever lies outside (NaN too) is skipped.
-namespace {
-struct PointRun {
-	const float		clipLeft;
-	const float		clipTop;
-	const float		clipRight;
-	const float		clipBottom;
-	const float		x;
-	const float		y;
-	uint32* const	bits;
-	const int32		stride;
-	int32			left;
-	int32			top;
-	int32			right = -1;
-	int32			bottom = -1;
-
-	template<typename Clip>
-	PointRun(const Clip& clip, BPoint origin, uint32* bits, int32 stride)
-		:
-		clipLeft(clip.left), clipTop(clip.top), clipRight(clip.right + 1),
-		clipBottom(clip.bottom + 1), x(origin.x + 0.5f), y(origin.y + 0.5f),
-		bits(bits), stride(stride), left(clip.right + 1), top(clip.bottom + 1)
-	{
-	}
-
-	// From items[i] on, up to the first item that is not a single pixel;
-	// returns its index (or count).
-	template<typename Item>
-	size_t Plot(const Item* items, size_t i, size_t count)
-	{
-		int32 l = left, t = top, r = right, b = bottom;
-		for (; i < count; i++) {
-			const Item& item = items[i];
-			// Compared as bits: a -0 against a 0 goes the general way,
-			// which draws the same pixel.
-			static_assert(sizeof(BPoint) == sizeof(uint64));
-			uint64 start, end;
-			memcpy(&start, &item.start, sizeof(start));
-			memcpy(&end, &item.end, sizeof(end));
-			if (start != end)
-				break;
-			const float px = item.start.x + x;
-			const float py = item.start.y + y;
-			if (!(px >= clipLeft && px < clipRight && py >= clipTop
-					&& py < clipBottom))
-				continue;
-			const int32 column = (int32)px;
-			const int32 row = (int32)py;
-			bits[(size_t)row * stride + column] = pixel_of(item.color);
-			l = std::min(l, column);
-			t = std::min(t, row);
-			r = std::max(r, column);
-			b = std::max(b, row);
-		}
-		left = l;
-		top = t;
-		right = r;
-		bottom = b;
-		return i;
-	}
-};
-}	// namespace
-
 void
 BView::EndLineArray()
 {
@@ -1064,52 +806,8 @@ BView::EndLineArray()
 	PixelClip clip;
 	BPoint origin;
 	if (fLineCount > 0 && _DrawingArea(&clip, &origin)) {
-		const int32 stride = fWindow->fBitsWidth;
-		uint32* const bits = fWindow->fBits.data();
-		int32 damageLeft = clip.right + 1;
-		int32 damageTop = clip.bottom + 1;
-		int32 damageRight = clip.left - 1;
-		int32 damageBottom = clip.top - 1;
-		PointRun points(clip, origin, bits, stride);
-		const LineItem* const items = fLineArray.data();
-		for (size_t i = 0; i < fLineCount; i++) {
-			i = points.Plot(items, i, fLineCount);
-			if (i == fLineCount)
-				break;
-			const LineItem& item = items[i];
-			int32 x0, y0, x1, y1;
-			if (!quick_round(item.start.x + origin.x, &x0)
-				|| !quick_round(item.start.y + origin.y, &y0)
-				|| !quick_round(item.end.x + origin.x, &x1)
-				|| !quick_round(item.end.y + origin.y, &y1)
-				|| (x0 != x1 && y0 != y1)) {
-				_DrawLine(clip, item.start + origin, item.end + origin, NULL,
-					item.color);
-				continue;
-			}
-			// A row or a column: the clipped span is the same set of
-			// pixels as stepping along it.
-			int32 left = std::max(std::min(x0, x1), clip.left);
-			int32 right = std::min(std::max(x0, x1), clip.right);
-			int32 top = std::max(std::min(y0, y1), clip.top);
-			int32 bottom = std::min(std::max(y0, y1), clip.bottom);
-			if (left > right || top > bottom)
-				continue;
-			const uint32 value = pixel_of(item.color);
-			uint32* pixel = bits + (size_t)top * stride + left;
-			if (top == bottom)
-				fill_row(pixel, right - left + 1, value);
-			else {
-				for (int32 y = top; y <= bottom; y++, pixel += stride)
-					*pixel = value;
-			}
-			damageLeft = std::min(damageLeft, left);
-			damageTop = std::min(damageTop, top);
-			damageRight = std::max(damageRight, right);
-			damageBottom = std::max(damageBottom, bottom);
-		}
-		fWindow->_Damage(damageLeft, damageTop, damageRight, damageBottom);
-		fWindow->_Damage(points.left, points.top, points.right, points.bottom);
+		BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
+			.StrokeLines(fLineArray.data(), fLineCount, origin);
 	}
 	fLineCount = 0;
 	fInLineArray = false;
@@ -1122,53 +820,18 @@ BView::_DrawGlyphs(const char* string, int32 length, escapement_delta* delta)
 {
 	if (string == NULL || length < 1)
 		return;
-	int32 available = (int32)strnlen(string, (size_t)length);
 	PixelClip clip;
 	bool visible = _PixelClip(&clip);
 	BPoint origin = _WindowOrigin();
-	FontEngine& engine = FontEngine::Default();
-	int32 offset = 0;
-	while (offset < available) {
-		uint32 codePoint;
-		int32 taken = FontEngine::DecodeUTF8(string + offset, available - offset,
-			&codePoint);
-		if (taken == 0)
-			break;
-		offset += taken;
-		std::shared_ptr<const BPrivate::Glyph> glyph
-			= engine.GlyphFor(fFont.fFace, fFont.fSize, codePoint);
-		if (visible && glyph->width > 0) {
-			int32 x0 = round_edge(fPenLocation.x + origin.x) + glyph->left;
-			int32 y0 = round_edge(fPenLocation.y + origin.y) - glyph->top;
-			int32 fromX = std::max(clip.left - x0, (int32)0);
-			int32 toX = std::min(clip.right - x0, glyph->width - 1);
-			int32 fromY = std::max(clip.top - y0, (int32)0);
-			int32 toY = std::min(clip.bottom - y0, glyph->height - 1);
-			const bool inColor = !glyph->color.empty();
-			for (int32 gy = fromY; gy <= toY; gy++) {
-				uint32* row = fWindow->fBits.data()
-					+ (size_t)(y0 + gy) * fWindow->fBitsWidth + x0;
-				if (inColor) {
-					const uint32* color = glyph->color.data()
-						+ (size_t)gy * glyph->width;
-					for (int32 gx = fromX; gx <= toX; gx++)
-						row[gx] = over(row[gx], color[gx]);
-					continue;
-				}
-				const uint8* coverage = glyph->coverage.data()
-					+ (size_t)gy * glyph->width;
-				for (int32 gx = fromX; gx <= toX; gx++) {
-					if (coverage[gx] != 0)
-						row[gx] = blend(row[gx], fHighColor, coverage[gx]);
-				}
-			}
-			if (fromX <= toX && fromY <= toY)
-				fWindow->_Damage(x0 + fromX, y0 + fromY, x0 + toX, y0 + toY);
-		}
-		fPenLocation.x += glyph->advance;
-		if (delta != NULL)
-			fPenLocation.x += codePoint == ' ' ? delta->space : delta->nonspace;
+	if (!visible) {
+		// Nothing shows, but the pen moves past the string all the same.
+		BPrivate::GlyphPainter(NULL, fHighColor).DrawString(fFont.fFace,
+			fFont.fSize, string, length, delta, origin, &fPenLocation);
+		return;
 	}
+	const Canvas canvas = _Canvas(clip);
+	BPrivate::GlyphPainter(&canvas, fHighColor).DrawString(fFont.fFace,
+		fFont.fSize, string, length, delta, origin, &fPenLocation);
 }
 
 void

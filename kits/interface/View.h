@@ -6,6 +6,9 @@
 #include <InterfaceDefs.h>
 #include <Rect.h>
 
+#include "LineItem.h"
+#include "PixelRect.h"
+
 #include <vector>
 
 // View flags.
@@ -46,6 +49,10 @@ enum {
 class BMessage;
 class BWindow;
 
+namespace BPrivate {
+class Canvas;
+}
+
 struct escapement_delta {
 	float		nonspace;
 	float		space;
@@ -58,8 +65,10 @@ enum {
 	B_OUTSIDE_VIEW
 };
 
-// Draws into its window's 32-bit buffer, clipped to the part of the view
-// that the window shows (and during Draw to the update area).
+// Keeps the drawing state (colours, mode, pen, font, origin, clip) and hands
+// each drawing call to the painters, which draw into the window's 32-bit
+// buffer clipped to the part of the view that the window shows (and during
+// Draw to the update area).
 class BView : public BHandler {
 public:
 							BView(BRect frame, const char* name,
@@ -181,18 +190,9 @@ public:
 private:
 	friend class BWindow;
 
-	struct LineItem {
-		BPoint				start;
-		BPoint				end;
-		rgb_color			color;
-	};
+	typedef BPrivate::LineItem LineItem;
 	// Where drawing may go, in whole pixels of the window's buffer.
-	struct PixelClip {
-		int32				left;
-		int32				top;
-		int32				right;
-		int32				bottom;
-	};
+	typedef BPrivate::PixelRect PixelClip;
 
 			void			_Attach(BWindow* window);
 			void			_Detach();
@@ -201,7 +201,6 @@ private:
 			// Where drawing may go now, in window coordinates.
 			BRect			_ClipRect() const;
 			void			_FillPixels(BRect windowRect, rgb_color color);
-			rgb_color		_PatternColor(const pattern& p) const;
 			// The visible part of the view in window coordinates, without
 			// the update area.
 			BRect			_VisibleRect() const;
@@ -211,14 +210,8 @@ private:
 			bool			_DrawingArea(PixelClip* clip, BPoint* origin) const;
 	static	void			_GeometryChanged();
 			void			_GrowLineArray();
-	// The pixels of a window rectangle that drawing may touch now.
-			bool			_PixelArea(BRect windowRect, PixelClip* area) const;
-			void			_Plot(const PixelClip& clip, int32 x, int32 y,
-								const pattern& p);
-			void			_FillPattern(BRect windowRect, const pattern& p);
-			void			_StrokePattern(BPoint a, BPoint b, const pattern& p);
-			void			_DrawLine(const PixelClip& clip, BPoint a, BPoint b,
-								const pattern* p, rgb_color color);
+	// The window's bits within clip, for the painters.
+			BPrivate::Canvas _Canvas(const PixelClip& clip) const;
 			void			_DrawGlyphs(const char* string, int32 length,
 								escapement_delta* delta);
 			void			_AllAttached();

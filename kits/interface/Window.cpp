@@ -93,8 +93,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look,
 	fFocus = NULL;
 	fBitsWidth = 0;
 	fBitsHeight = 0;
-	fDamageLeft = fDamageTop = 0;
-	fDamageRight = fDamageBottom = -1;
+	fDamage = BPrivate::PixelRect::Empty();
 	fPulseRegistered = false;
 	fRegisteredRate = 0;
 	fLeft = false;
@@ -624,9 +623,8 @@ BWindow::_Flush()
 {
 	BRect damage;
 	if (_IsDamaged())
-		damage.Set(fDamageLeft, fDamageTop, fDamageRight, fDamageBottom);
-	fDamageLeft = fDamageTop = 0;
-	fDamageRight = fDamageBottom = -1;
+		damage.Set(fDamage.left, fDamage.top, fDamage.right, fDamage.bottom);
+	fDamage = BPrivate::PixelRect::Empty();
 	Display::Default()._WindowFlushed(this, fBits.data(), fBitsWidth,
 		fBitsHeight, damage);
 }
@@ -648,9 +646,7 @@ BWindow::_ResizeBits(int32 width, int32 height)
 	fBitsWidth = width;
 	fBitsHeight = height;
 	BView::_GeometryChanged();
-	fDamageLeft = fDamageTop = 0;
-	fDamageRight = width - 1;
-	fDamageBottom = height - 1;
+	fDamage = BPrivate::PixelRect{0, 0, width - 1, height - 1};
 }
 
 void

@@ -2,6 +2,7 @@
 #define _WINDOW_H
 
 #include <InterfaceDefs.h>
+#include "PixelRect.h"
 #include <Looper.h>
 #include <Rect.h>
 #include <String.h>
@@ -160,22 +161,11 @@ private:
 			void			_Damage(int32 left, int32 top, int32 right,
 								int32 bottom)
 							{
-								if (left > right || top > bottom)
-									return;
-								if (fDamageRight < fDamageLeft) {
-									fDamageLeft = left;
-									fDamageTop = top;
-									fDamageRight = right;
-									fDamageBottom = bottom;
-									return;
-								}
-								fDamageLeft = std::min(fDamageLeft, left);
-								fDamageTop = std::min(fDamageTop, top);
-								fDamageRight = std::max(fDamageRight, right);
-								fDamageBottom = std::max(fDamageBottom, bottom);
+								fDamage.Include(BPrivate::PixelRect{left, top,
+									right, bottom});
 							}
 			bool			_IsDamaged() const
-								{ return fDamageRight >= fDamageLeft; }
+								{ return !fDamage.IsEmpty(); }
 			void			_PostUpdate(BRect windowRect, bool fullResizeUpdate);
 			void			_PulseView(BView* view);
 			void			_MouseMessage(BMessage* message);
@@ -211,12 +201,9 @@ private:
 			std::vector<uint32> fBits;
 			int32			fBitsWidth;
 			int32			fBitsHeight;
-			// What drew since the last flush, in pixels of fBits; empty
-			// while fDamageRight < fDamageLeft.
-			int32			fDamageLeft;
-			int32			fDamageTop;
-			int32			fDamageRight;
-			int32			fDamageBottom;
+			// What drew since the last flush, in pixels of fBits; the
+			// painters grow it as they draw.
+			BPrivate::PixelRect fDamage;
 			bool			fPulseRegistered;
 			// Gone from the clock and the display: nothing registers again.
 			bool			fLeft;
