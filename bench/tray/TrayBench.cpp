@@ -7,6 +7,7 @@
 // bench_tray [SECONDS]   (per measurement, default 20)
 
 #include "PrivateBus.h"
+#include "ProcessCost.h"
 #include "session/SessionBus.h"
 #include "session/StatusNotifierItem.h"
 #include "Spawn.h"
@@ -54,26 +55,6 @@ const char* const kPanelConfig =
 	"  <property name='plugin-1' type='string' value='systray'/>\n"
 	" </property>\n"
 	"</channel>\n";
-
-// utime + stime of a process, in seconds.
-double
-ProcessCpu(pid_t pid)
-{
-	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-	std::string text((std::istreambuf_iterator<char>(in)),
-		std::istreambuf_iterator<char>());
-	size_t close = text.rfind(')');
-	if (close == std::string::npos)
-		return -1;
-	std::istringstream fields(text.substr(close + 2));
-	std::string field;
-	double ticks = 0;
-	for (int index = 3; index <= 15 && fields >> field; index++) {
-		if (index >= 14)
-			ticks += atof(field.c_str());
-	}
-	return ticks / sysconf(_SC_CLK_TCK);
-}
 
 // A process's parent and name, from /proc.
 bool
