@@ -2,6 +2,7 @@
 // moved with xdotool, and pictures read back from the server.
 
 #include "HostRun.h"
+#include "Polling.h"
 #include "PrivateBus.h"
 #include "ReadFile.h"
 #include "session/SessionBus.h"
@@ -56,19 +57,6 @@ struct Rect {
 	}
 };
 
-bool
-wait_for(const std::function<bool()>& condition, int milliseconds = 8000)
-{
-	auto deadline = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(milliseconds);
-	while (std::chrono::steady_clock::now() < deadline) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(40));
-	}
-	return condition();
-}
-
 pid_t
 spawn(const std::vector<std::string>& args, const std::string& display,
 	const std::string& logPath, const std::vector<std::string>& extraEnvironment = {})
@@ -76,33 +64,13 @@ spawn(const std::vector<std::string>& args, const std::string& display,
 	std::map<std::string, std::string> changes = {{"DISPLAY", display},
 		{"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", ""}, {"GDK_SCALE", ""},
 		{"QT_SCALE_FACTOR", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}};
-	// A sanitized build reports leaks of system libraries; those are known.
-	std::string leaks = "print_suppressions=0:suppressions="
-		LSAN_SUPPRESSIONS;
-	if (const char* given = getenv("LSAN_OPTIONS"))
-		leaks += std::string(":") + given;
-	changes["LSAN_OPTIONS"] = leaks;
+	changes["LSAN_OPTIONS"] = leak_options(LSAN_SUPPRESSIONS);
 	for (const std::string& entry : extraEnvironment) {
 		size_t equals = entry.find('=');
 		changes[entry.substr(0, equals)] = equals == std::string::npos
 			? "" : entry.substr(equals + 1);
 	}
 	return Spawn(args, changes, logPath, logPath);
-}
-
-// Waits for the process; its exit status, or -1 when it had to be killed.
-int
-reap(pid_t pid, int milliseconds)
-{
-	int status = 0;
-	bool done = wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-		milliseconds);
-	if (!done) {
-		kill(pid, SIGKILL);
-		waitpid(pid, &status, 0);
-		return -1;
-	}
-	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::set<uint32>

@@ -3,6 +3,7 @@
 // private X server.
 
 #include "HostRun.h"
+#include "Polling.h"
 #include "PrivateBus.h"
 #include "SoundServer.h"
 #include "Spawn.h"
@@ -31,33 +32,6 @@ const int32 kBarBoxY = 2;
 const int32 kBoxWidth = 34;
 const int32 kBoxHeight = 16;
 const char* const kSong = "Pink Noise";
-
-bool
-wait_for(const std::function<bool()>& condition, int milliseconds = 8000)
-{
-	auto deadline = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(milliseconds);
-	while (std::chrono::steady_clock::now() < deadline) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(40));
-	}
-	return condition();
-}
-
-int
-reap(pid_t pid, int milliseconds)
-{
-	int status = 0;
-	bool done = wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-		milliseconds);
-	if (!done) {
-		kill(pid, SIGKILL);
-		waitpid(pid, &status, 0);
-		return -1;
-	}
-	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 int32
 count_of(const std::string& text, const std::string& part)
@@ -138,11 +112,7 @@ protected:
 			{"DISPLAY", fScreen.Name()}, {"WAYLAND_DISPLAY", ""},
 			{"SDL_AUDIODRIVER", ""}, {"GDK_SCALE", ""}, {"QT_SCALE_FACTOR", ""},
 			{"DBUS_SESSION_BUS_ADDRESS", fBus.Address()}};
-		std::string leaks = "print_suppressions=0:suppressions="
-			LSAN_SUPPRESSIONS;
-		if (const char* given = getenv("LSAN_OPTIONS"))
-			leaks += std::string(":") + given;
-		changes["LSAN_OPTIONS"] = leaks;
+		changes["LSAN_OPTIONS"] = leak_options(LSAN_SUPPRESSIONS);
 		for (const auto& entry : environment)
 			changes[entry.first] = entry.second;
 		fPlayer = Spawn(args, changes, fLog, fLog);

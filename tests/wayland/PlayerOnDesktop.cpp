@@ -14,20 +14,6 @@
 static const char* const kBoxTitle = "Flitscope :-)";
 
 
-bool
-wait_for(const std::function<bool()>& condition, int milliseconds)
-{
-	auto deadline = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(milliseconds);
-	while (std::chrono::steady_clock::now() < deadline) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(40));
-	}
-	return condition();
-}
-
-
 PlayerOnDesktop::PlayerOnDesktop()
 	:
 	fPlayer(-1)
@@ -54,11 +40,7 @@ PlayerOnDesktop::Start(const std::map<std::string, std::string>& environment,
 		{"GDK_SCALE", ""}, {"QT_SCALE_FACTOR", ""}, {"WAYLAND_DISPLAY", ""},
 		{"XDG_CURRENT_DESKTOP", ""}, {"HYPRLAND_INSTANCE_SIGNATURE", ""},
 		{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XAUTHORITY", ""}};
-	// A sanitized build reports leaks of system libraries; those are known.
-	std::string leaks = "print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS;
-	if (const char* given = getenv("LSAN_OPTIONS"))
-		leaks += std::string(":") + given;
-	changes["LSAN_OPTIONS"] = leaks;
+	changes["LSAN_OPTIONS"] = leak_options(LSAN_SUPPRESSIONS);
 	for (const auto& entry : environment)
 		changes[entry.first] = entry.second;
 
