@@ -207,6 +207,22 @@ protected:
 		Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 	}
 
+	// No window manager gives the main window the focus: the test does,
+	// the pointer resting inside it.
+	void FocusMain()
+	{
+		MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
+		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
+			"'^Orphix$' windowfocus --sync").c_str()), 0);
+	}
+
+	// Keys as xdotool names them, a space between two.
+	void Key(const std::string& keys)
+	{
+		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
+			+ keys).c_str()), 0);
+	}
+
 	// The colours inside the area, over a few pictures (bars move).
 	std::set<uint32> Colours(const Rect& area)
 	{
@@ -698,31 +714,24 @@ TEST_F(DesktopRun, KeysPauseSkipSeekAndQuit)
 	ASSERT_GT(fPlayer, 0);
 	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
 		<< Log();
-	// No window manager gives it the focus: the test does.
-	MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
-	ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
-		"'^Orphix$' windowfocus --sync").c_str()), 0);
+	ASSERT_NO_FATAL_FAILURE(FocusMain());
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
 		<< Log();
 
-	auto key = [&](const char* name) {
-		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
-			+ name).c_str()), 0);
-	};
-	key("space");
+	Key("space");
 	// Paused: once the last buffer is in, no more come.
 	int32 held = -1;
 	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on while paused";
-	key("space");
+	Key("space");
 	EXPECT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > held; }))
 		<< "delivery did not come back";
 
-	key("ctrl+Right");
+	Key("ctrl+Right");
 	EXPECT_TRUE(wait_for([&] {
 		return read_probe(probeLog).changes
 			== std::vector<std::string>({"a", "b"});
 	})) << "Ctrl+Right did not go to the next song";
-	key("p");
+	Key("p");
 	EXPECT_TRUE(wait_for([&] {
 		return read_probe(probeLog).changes
 			== std::vector<std::string>({"a", "b", "a"});
@@ -731,22 +740,22 @@ TEST_F(DesktopRun, KeysPauseSkipSeekAndQuit)
 	// Right: 5 s on, so the buffers jump ahead by 5000 at least.
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).lastTag == 1; }));
 	int32 before = read_probe(probeLog).lastFirst;
-	key("Right");
+	Key("Right");
 	EXPECT_TRUE(wait_for([&] {
 		return read_probe(probeLog).lastFirst >= before + 5000;
 	})) << "Right did not seek";
 
 	// Stop holds delivery; Play starts the song again from its start.
-	key("ctrl+period");
+	Key("ctrl+period");
 	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on when stopped";
-	key("space");
+	Key("space");
 	EXPECT_TRUE(wait_for([&] {
 		ProbeSeen seen = read_probe(probeLog);
 		return seen.changes.size() == 4 && seen.changes.back() == "a"
 			&& seen.buffers > held && seen.lastFirst < 1000;
 	})) << "Play after Stop did not start the song again";
 
-	key("ctrl+q");
+	Key("ctrl+q");
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 	EXPECT_TRUE(read_probe(probeLog).destroyed);
 }
@@ -764,19 +773,13 @@ TEST_F(DesktopRun, PauseWithACardLosesAndRepeatsNothing)
 	ASSERT_GT(fPlayer, 0);
 	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
 		<< Log();
-	MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
-	ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
-		"'^Orphix$' windowfocus --sync").c_str()), 0);
+	ASSERT_NO_FATAL_FAILURE(FocusMain());
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 5; }))
 		<< Log();
-	auto key = [&](const char* name) {
-		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
-			+ name).c_str()), 0);
-	};
-	key("space");
+	Key("space");
 	int32 held = -1;
 	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on while paused";
-	key("space");
+	Key("space");
 	// The end: the bars fall in silence, and it is stopped.
 	EXPECT_TRUE(wait_for([&] {
 		return ReadFile(probeLog).find(" silent :") != std::string::npos;
@@ -1106,9 +1109,7 @@ TEST_F(DesktopRun, QuickKeysWithThePointerStillAreNeverLost)
 	ASSERT_GT(fPlayer, 0);
 	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
 		<< Log();
-	MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
-	ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
-		"'^Orphix$' windowfocus --sync").c_str()), 0);
+	ASSERT_NO_FATAL_FAILURE(FocusMain());
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
 		<< Log();
 
@@ -1118,8 +1119,7 @@ TEST_F(DesktopRun, QuickKeysWithThePointerStillAreNeverLost)
 	for (int round = 0; round < kRounds; round++) {
 		bool down = round % 2 == 0;
 		const char* key = down ? "minus" : "plus";
-		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
-			+ key + " " + key + " " + key).c_str()), 0);
+		ASSERT_NO_FATAL_FAILURE(Key(std::string(key) + " " + key + " " + key));
 		double wanted = std::clamp(volume + (down ? -0.15 : 0.15), 0.0, 1.0);
 		// A handled key takes some 50 ms; a lost one waits for the pointer
 		// to move, which it never does here.
