@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -158,4 +159,33 @@ WriteRamp(const std::string& path, double seconds, int32 rate, int16 tag)
 		samples[(size_t)i * 2 + 1] = tag;
 	}
 	WriteWav(path, rate, 2, samples);
+}
+
+
+void
+WriteNestedPlaylists(const HostFolder& folder)
+{
+	for (int level = 1; level <= 7; level++) {
+		std::string text;
+		for (int i = 0; i < 10; i++) {
+			text += level < 7 ? "l" + std::to_string(level + 1) + ".m3u\n"
+				: std::string("s.wav\n");
+		}
+		WriteFile(folder.File("l" + std::to_string(level) + ".m3u"), text);
+	}
+}
+
+
+bool
+WaitEndedUnreaped(pid_t child)
+{
+	siginfo_t ended = {};
+	for (int32 waited = 0; waited < 20000; waited += 10) {
+		if (waitid(P_PID, child, &ended, WEXITED | WNOHANG | WNOWAIT) == 0
+			&& ended.si_pid == child)
+			return true;
+		usleep(10000);
+	}
+	kill(child, SIGKILL);
+	return false;
 }

@@ -249,14 +249,7 @@ TEST(Playlist, BombsEndAtTheLimitsWithOneLine)
 	HostFolder folder;
 	namespace fs = std::filesystem;
 	WriteFile(folder.File("s.wav"), "");
-	for (int level = 1; level <= 7; level++) {
-		std::string text;
-		for (int i = 0; i < 10; i++) {
-			text += level < 7 ? "l" + std::to_string(level + 1) + ".m3u\n"
-				: std::string("s.wav\n");
-		}
-		WriteFile(folder.File("l" + std::to_string(level) + ".m3u"), text);
-	}
+	WriteNestedPlaylists(folder);
 	// Four links to the next folder at each of 13 levels, no song at the
 	// end: a walk that would never end.
 	for (int level = 0; level <= 13; level++)
