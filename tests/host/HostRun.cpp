@@ -176,6 +176,22 @@ WriteNestedPlaylists(const HostFolder& folder)
 }
 
 
+void
+WriteLinkedFolders(const HostFolder& folder)
+{
+	namespace fs = std::filesystem;
+	for (int level = 0; level <= 13; level++)
+		fs::create_directory(folder.File("d" + std::to_string(level)));
+	for (int level = 0; level < 13; level++) {
+		for (int link = 0; link < 4; link++) {
+			fs::create_directory_symlink("../d" + std::to_string(level + 1),
+				folder.File("d" + std::to_string(level) + "/l"
+					+ std::to_string(link)));
+		}
+	}
+}
+
+
 bool
 WaitEndedUnreaped(pid_t child)
 {

@@ -183,15 +183,7 @@ TEST(PlaylistRun, ASignalEndsTheWalk)
 {
 	HostFolder folder;
 	// Four links to the next folder at each of 13 levels: 4^13 ways down.
-	for (int level = 0; level <= 13; level++)
-		fs::create_directory(folder.File("d" + std::to_string(level)));
-	for (int level = 0; level < 13; level++) {
-		for (int link = 0; link < 4; link++) {
-			fs::create_directory_symlink("../d" + std::to_string(level + 1),
-				folder.File("d" + std::to_string(level) + "/l"
-					+ std::to_string(link)));
-		}
-	}
+	WriteLinkedFolders(folder);
 	pid_t child = folder.Start({folder.File("d0")});
 	ASSERT_GT(child, 0);
 	// Signalled once it takes the signal, a moment into the walk.
