@@ -216,6 +216,17 @@ protected:
 			"'^Orphix$' windowfocus --sync").c_str()), 0);
 	}
 
+	// The player run with these arguments, its main window up and focused.
+	void StartFocused(const std::vector<std::string>& args,
+		const std::vector<std::string>& environment)
+	{
+		fPlayer = spawn(args, fScreen.Name(), fLog, environment);
+		ASSERT_GT(fPlayer, 0);
+		ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+			<< Log();
+		ASSERT_NO_FATAL_FAILURE(FocusMain());
+	}
+
 	// Keys as xdotool names them, a space between two.
 	void Key(const std::string& keys)
 	{
@@ -707,14 +718,10 @@ TEST_F(DesktopRun, KeysPauseSkipSeekAndQuit)
 	WriteRamp(fFolder + "/a.wav", 20, 8000, 1);
 	WriteRamp(fFolder + "/b.wav", 20, 8000, 2);
 	std::string probeLog = fFolder + "/probe.log";
-	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
-		"--add-on", PROBE_ADD_ON, "--buffer", "800", fFolder + "/a.wav",
-		fFolder + "/b.wav"}, fScreen.Name(), fLog,
-		{"HOST_PROBE_LOG=" + probeLog});
-	ASSERT_GT(fPlayer, 0);
-	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
-		<< Log();
-	ASSERT_NO_FATAL_FAILURE(FocusMain());
+	ASSERT_NO_FATAL_FAILURE(StartFocused({ORPHIX_PROGRAM, "--mute",
+		"--settings", fSettings, "--add-on", PROBE_ADD_ON, "--buffer", "800",
+		fFolder + "/a.wav", fFolder + "/b.wav"},
+		{"HOST_PROBE_LOG=" + probeLog}));
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
 		<< Log();
 
@@ -767,13 +774,10 @@ TEST_F(DesktopRun, PauseWithACardLosesAndRepeatsNothing)
 {
 	WriteRamp(fFolder + "/a.wav", 3, 8000, 1);
 	std::string probeLog = fFolder + "/probe.log";
-	fPlayer = spawn({ORPHIX_PROGRAM, "--settings", fSettings, "--add-on",
-		PROBE_ADD_ON, "--buffer", "800", fFolder + "/a.wav"}, fScreen.Name(),
-		fLog, {"SDL_AUDIODRIVER=dummy", "HOST_PROBE_LOG=" + probeLog});
-	ASSERT_GT(fPlayer, 0);
-	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
-		<< Log();
-	ASSERT_NO_FATAL_FAILURE(FocusMain());
+	ASSERT_NO_FATAL_FAILURE(StartFocused({ORPHIX_PROGRAM, "--settings",
+		fSettings, "--add-on", PROBE_ADD_ON, "--buffer", "800",
+		fFolder + "/a.wav"},
+		{"SDL_AUDIODRIVER=dummy", "HOST_PROBE_LOG=" + probeLog}));
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 5; }))
 		<< Log();
 	Key("space");
@@ -1103,13 +1107,9 @@ TEST_F(DesktopRun, QuickKeysWithThePointerStillAreNeverLost)
 	const int kRounds = 20;
 	WriteSine(fFolder + "/a.wav", 440, 0.3, 60, 22050, 2);
 	std::string probeLog = fFolder + "/probe.log";
-	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
-		"--add-on", PROBE_ADD_ON, fFolder + "/a.wav"}, fScreen.Name(), fLog,
-		{"HOST_PROBE_LOG=" + probeLog, "HOST_PROBE_FILTER_PAUSE_US=8000"});
-	ASSERT_GT(fPlayer, 0);
-	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
-		<< Log();
-	ASSERT_NO_FATAL_FAILURE(FocusMain());
+	ASSERT_NO_FATAL_FAILURE(StartFocused({ORPHIX_PROGRAM, "--mute",
+		"--settings", fSettings, "--add-on", PROBE_ADD_ON, fFolder + "/a.wav"},
+		{"HOST_PROBE_LOG=" + probeLog, "HOST_PROBE_FILTER_PAUSE_US=8000"}));
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
 		<< Log();
 
