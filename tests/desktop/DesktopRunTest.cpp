@@ -2,6 +2,7 @@
 // moved with xdotool, and pictures read back from the server.
 
 #include "HostRun.h"
+#include "PlayerEnvironment.h"
 #include "Polling.h"
 #include "PrivateBus.h"
 #include "ReadFile.h"
@@ -61,10 +62,10 @@ pid_t
 spawn(const std::vector<std::string>& args, const std::string& display,
 	const std::string& logPath, const std::vector<std::string>& extraEnvironment = {})
 {
-	std::map<std::string, std::string> changes = {{"DISPLAY", display},
-		{"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", ""}, {"GDK_SCALE", ""},
-		{"QT_SCALE_FACTOR", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}};
-	changes["LSAN_OPTIONS"] = leak_options(LSAN_SUPPRESSIONS);
+	std::map<std::string, std::string> changes
+		= player_environment(LSAN_SUPPRESSIONS);
+	changes["DISPLAY"] = display;
+	changes["DBUS_SESSION_BUS_ADDRESS"] = "";
 	for (const std::string& entry : extraEnvironment) {
 		size_t equals = entry.find('=');
 		changes[entry.substr(0, equals)] = equals == std::string::npos

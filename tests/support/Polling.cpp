@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <sys/wait.h>
 #include <thread>
 
@@ -33,15 +32,4 @@ reap(pid_t pid, int milliseconds)
 		return -1;
 	}
 	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-
-std::string
-leak_options(const char* suppressions)
-{
-	std::string leaks = std::string("print_suppressions=0:suppressions=")
-		+ suppressions;
-	if (const char* given = getenv("LSAN_OPTIONS"))
-		leaks += std::string(":") + given;
-	return leaks;
 }

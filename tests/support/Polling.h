@@ -2,7 +2,6 @@
 #define POLLING_H
 
 #include <functional>
-#include <string>
 #include <sys/types.h>
 
 // Asks condition every 40 ms until it holds or the time is up; whether it
@@ -12,10 +11,5 @@ bool wait_for(const std::function<bool()>& condition, int milliseconds = 8000);
 // Waits for the process; its exit status (128 + the signal when one ended
 // it), or -1 when it had to be killed.
 int reap(pid_t pid, int milliseconds);
-
-// LSAN_OPTIONS for a player the test starts: a sanitized build reports
-// leaks of system libraries, the known ones listed in suppressions; what
-// the test was given is kept.
-std::string leak_options(const char* suppressions);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "HostRun.h"
 #include "PanelConfig.h"
+#include "PlayerEnvironment.h"
 #include "Polling.h"
 #include "PrivateBus.h"
 #include "SoundServer.h"
@@ -109,11 +110,10 @@ protected:
 		std::vector<std::string> args = {ORPHIX_PROGRAM, "--mute", "--settings",
 			fSettings, "--add-on", addOn};
 		args.insert(args.end(), options.begin(), options.end());
-		std::map<std::string, std::string> changes = {
-			{"DISPLAY", fScreen.Name()}, {"WAYLAND_DISPLAY", ""},
-			{"SDL_AUDIODRIVER", ""}, {"GDK_SCALE", ""}, {"QT_SCALE_FACTOR", ""},
-			{"DBUS_SESSION_BUS_ADDRESS", fBus.Address()}};
-		changes["LSAN_OPTIONS"] = leak_options(LSAN_SUPPRESSIONS);
+		std::map<std::string, std::string> changes
+			= player_environment(LSAN_SUPPRESSIONS);
+		changes["DISPLAY"] = fScreen.Name();
+		changes["DBUS_SESSION_BUS_ADDRESS"] = fBus.Address();
 		for (const auto& entry : environment)
 			changes[entry.first] = entry.second;
 		fPlayer = Spawn(args, changes, fLog, fLog);

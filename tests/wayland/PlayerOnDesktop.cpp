@@ -1,6 +1,7 @@
 #include "PlayerOnDesktop.h"
 #include "ReadFile.h"
 
+#include "PlayerEnvironment.h"
 #include "Spawn.h"
 
 #include <chrono>
@@ -36,11 +37,12 @@ bool
 PlayerOnDesktop::Start(const std::map<std::string, std::string>& environment,
 	const std::vector<std::string>& options, std::string* error)
 {
-	std::map<std::string, std::string> changes = {{"SDL_AUDIODRIVER", ""},
-		{"GDK_SCALE", ""}, {"QT_SCALE_FACTOR", ""}, {"WAYLAND_DISPLAY", ""},
-		{"XDG_CURRENT_DESKTOP", ""}, {"HYPRLAND_INSTANCE_SIGNATURE", ""},
-		{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XAUTHORITY", ""}};
-	changes["LSAN_OPTIONS"] = leak_options(LSAN_SUPPRESSIONS);
+	std::map<std::string, std::string> changes
+		= player_environment(LSAN_SUPPRESSIONS);
+	for (const char* name : {"XDG_CURRENT_DESKTOP",
+			"HYPRLAND_INSTANCE_SIGNATURE", "DBUS_SESSION_BUS_ADDRESS",
+			"XAUTHORITY"})
+		changes[name] = "";
 	for (const auto& entry : environment)
 		changes[entry.first] = entry.second;
 
