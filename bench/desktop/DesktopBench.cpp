@@ -11,6 +11,7 @@
 // bench_desktop [PROGRAM]   (default: the orphix built beside it; no options)
 
 #include "PausedCost.h"
+#include "ProcessCost.h"
 
 #include <sources/DemoTune.h>
 
@@ -52,27 +53,6 @@ Now()
 		std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// utime + stime of a process, in seconds.
-double
-ProcessCpu(pid_t pid)
-{
-	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-	std::string text((std::istreambuf_iterator<char>(in)),
-		std::istreambuf_iterator<char>());
-	size_t close = text.rfind(')');
-	if (close == std::string::npos)
-		return -1;
-	std::istringstream fields(text.substr(close + 2));
-	std::string field;
-	double ticks = 0;
-	// Fields 3 on; utime and stime are fields 14 and 15.
-	for (int index = 3; index <= 15 && fields >> field; index++) {
-		if (index >= 14)
-			ticks += atof(field.c_str());
-	}
-	return ticks / sysconf(_SC_CLK_TCK);
-}
-
 // Context switches of the main thread: each one a sleep or a preemption.
 long
 Switches(pid_t pid)
@@ -87,30 +67,6 @@ Switches(pid_t pid)
 			total += atol(line.substr(line.find(':') + 1).c_str());
 	}
 	return total;
-}
-
-pid_t
-Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-	const std::string& log)
-{
-	pid_t pid = fork();
-	if (pid != 0)
-		return pid;
-	int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-	if (out >= 0) {
-		dup2(out, 1);
-		dup2(out, 2);
-	}
-	std::vector<char*> argv;
-	for (const std::string& arg : args)
-		argv.push_back(const_cast<char*>(arg.c_str()));
-	argv.push_back(NULL);
-	std::vector<char*> envp;
-	for (const std::string& entry : env)
-		envp.push_back(const_cast<char*>(entry.c_str()));
-	envp.push_back(NULL);
-	execve(argv[0], argv.data(), envp.data());
-	_exit(127);
 }
 
 // Two windows the size of the main window and the tip, a box's worth of
@@ -300,7 +256,7 @@ main(int argc, char** argv)
 	};
 	// On the desktop the player stays open when the song ends: the run
 	// ends on its own before.
-	pid_t playerPid = Spawn({program, "--mute", "--settings", folder + "/settings",
+	pid_t playerPid = StartLogged({program, "--mute", "--settings", folder + "/settings",
 		"--seconds", std::to_string((int)kTo + 2), song}, env, log);
 	Steady player = Measure(playerPid, server);
 	// Reported after the table below.

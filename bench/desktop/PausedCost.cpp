@@ -1,5 +1,7 @@
 #include "PausedCost.h"
+#include "ProcessCost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,26 +21,13 @@ namespace {
 const double kFrom = 4;
 const double kTo = 20;
 
-// utime + stime of a process, in seconds; 0 for none.
+// CPU seconds of a process; 0 for none or one that cannot be read.
 double
 Cpu(pid_t pid)
 {
 	if (pid <= 0)
 		return 0;
-	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-	std::string text((std::istreambuf_iterator<char>(in)),
-		std::istreambuf_iterator<char>());
-	size_t close = text.rfind(')');
-	if (close == std::string::npos)
-		return 0;
-	std::istringstream fields(text.substr(close + 2));
-	std::string field;
-	double ticks = 0;
-	for (int index = 3; index <= 15 && fields >> field; index++) {
-		if (index >= 14)
-			ticks += atof(field.c_str());
-	}
-	return ticks / sysconf(_SC_CLK_TCK);
+	return std::max(0.0, ProcessCpu(pid));
 }
 
 // Context switches of every thread of the process: its wake-ups.
@@ -65,30 +54,6 @@ WakeUps(pid_t pid)
 	return total;
 }
 
-pid_t
-Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
-	const std::string& log)
-{
-	pid_t pid = fork();
-	if (pid != 0)
-		return pid;
-	int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-	if (out >= 0) {
-		dup2(out, 1);
-		dup2(out, 2);
-	}
-	std::vector<char*> argv;
-	for (const std::string& arg : args)
-		argv.push_back(const_cast<char*>(arg.c_str()));
-	argv.push_back(NULL);
-	std::vector<char*> envp;
-	for (const std::string& entry : env)
-		envp.push_back(const_cast<char*>(entry.c_str()));
-	envp.push_back(NULL);
-	execve(argv[0], argv.data(), envp.data());
-	_exit(127);
-}
-
 struct Cost {
 	double program = -1;	// ms of CPU per second
 	double xServer = 0;
@@ -103,7 +68,7 @@ MeasureRun(const std::vector<std::string>& args,
 {
 	auto sleepUntil = [](auto when) { std::this_thread::sleep_until(when); };
 	auto start = std::chrono::steady_clock::now();
-	pid_t program = Start(args, env, log);
+	pid_t program = StartLogged(args, env, log);
 	Cost cost;
 	if (program <= 0)
 		return cost;
@@ -145,7 +110,7 @@ StartSoundServer(const std::string& folder, pid_t* server)
 	std::string runtime = folder + "/pulse";
 	mkdir(runtime.c_str(), 0700);
 	std::string socket = runtime + "/native";
-	*server = Start({"/usr/bin/pulseaudio", "-n", "--daemonize=no",
+	*server = StartLogged({"/usr/bin/pulseaudio", "-n", "--daemonize=no",
 		"--exit-idle-time=-1", "--disallow-exit", "-F", "/dev/null",
 		"-L", "module-null-sink sink_name=BenchOut",
 		"-L", "module-native-protocol-unix socket=" + socket},

@@ -6,7 +6,10 @@
 //
 // bench_tray [SECONDS]   (per measurement, default 20)
 
+#include "PanelConfig.h"
+#include "Polling.h"
 #include "PrivateBus.h"
+#include "ProcessCost.h"
 #include "session/SessionBus.h"
 #include "session/StatusNotifierItem.h"
 #include "Spawn.h"
@@ -30,50 +33,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kPanelProgram = "/usr/bin/xfce4-panel";
-const char* const kXfconfDaemon = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
-
-const char* const kPanelConfig =
-	"<?xml version='1.0' encoding='UTF-8'?>\n"
-	"<channel name='xfce4-panel' version='1.0'>\n"
-	" <property name='configver' type='int' value='2'/>\n"
-	" <property name='panels' type='array'>\n"
-	"  <value type='int' value='1'/>\n"
-	"  <property name='panel-1' type='empty'>\n"
-	"   <property name='position' type='string' value='p=8;x=0;y=0'/>\n"
-	"   <property name='length' type='uint' value='100'/>\n"
-	"   <property name='position-locked' type='bool' value='true'/>\n"
-	"   <property name='size' type='uint' value='30'/>\n"
-	"   <property name='plugin-ids' type='array'>\n"
-	"    <value type='int' value='1'/>\n"
-	"   </property>\n"
-	"  </property>\n"
-	" </property>\n"
-	" <property name='plugins' type='empty'>\n"
-	"  <property name='plugin-1' type='string' value='systray'/>\n"
-	" </property>\n"
-	"</channel>\n";
-
-// utime + stime of a process, in seconds.
-double
-ProcessCpu(pid_t pid)
-{
-	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-	std::string text((std::istreambuf_iterator<char>(in)),
-		std::istreambuf_iterator<char>());
-	size_t close = text.rfind(')');
-	if (close == std::string::npos)
-		return -1;
-	std::istringstream fields(text.substr(close + 2));
-	std::string field;
-	double ticks = 0;
-	for (int index = 3; index <= 15 && fields >> field; index++) {
-		if (index >= 14)
-			ticks += atof(field.c_str());
-	}
-	return ticks / sysconf(_SC_CLK_TCK);
-}
 
 // A process's parent and name, from /proc.
 bool
@@ -158,19 +117,6 @@ CpuPerSecond(const std::vector<std::vector<pid_t>>& groups, double seconds)
 	return result;
 }
 
-bool
-WaitFor(const std::function<bool()>& condition, int milliseconds)
-{
-	auto deadline = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(milliseconds);
-	while (std::chrono::steady_clock::now() < deadline) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	}
-	return condition();
-}
-
 void
 Stop(pid_t pid)
 {
@@ -250,7 +196,7 @@ main(int argc, char** argv)
 	}
 	pid_t panel = Spawn({kPanelProgram, "--disable-wm-check"}, desktop, log,
 		log);
-	if (!WaitFor([&] { return StatusNotifierItem::WatcherPresent(*connection); },
+	if (!wait_for([&] { return StatusNotifierItem::WatcherPresent(*connection); },
 			15000)) {
 		fprintf(stderr, "bench_tray: the panel has no tray; see %s\n",
 			log.c_str());
@@ -336,7 +282,7 @@ main(int argc, char** argv)
 	// Without a panel's tray: the panel and its watcher gone.
 	Stop(panel);
 	panel = -1;
-	WaitFor([&] { return !StatusNotifierItem::WatcherPresent(*connection); },
+	wait_for([&] { return !StatusNotifierItem::WatcherPresent(*connection); },
 		5000);
 	auto alone = play(false);
 	printf("%-34s %10.1f %12s %8.2f %8.2f %12.2f\n", "no panel (window shown)",

@@ -2,6 +2,8 @@
 // moved with xdotool, and pictures read back from the server.
 
 #include "HostRun.h"
+#include "PlayerEnvironment.h"
+#include "Polling.h"
 #include "PrivateBus.h"
 #include "ReadFile.h"
 #include "session/SessionBus.h"
@@ -56,53 +58,20 @@ struct Rect {
 	}
 };
 
-bool
-wait_for(const std::function<bool()>& condition, int milliseconds = 8000)
-{
-	auto deadline = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(milliseconds);
-	while (std::chrono::steady_clock::now() < deadline) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(40));
-	}
-	return condition();
-}
-
 pid_t
 spawn(const std::vector<std::string>& args, const std::string& display,
 	const std::string& logPath, const std::vector<std::string>& extraEnvironment = {})
 {
-	std::map<std::string, std::string> changes = {{"DISPLAY", display},
-		{"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", ""}, {"GDK_SCALE", ""},
-		{"QT_SCALE_FACTOR", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}};
-	// A sanitized build reports leaks of system libraries; those are known.
-	std::string leaks = "print_suppressions=0:suppressions="
-		LSAN_SUPPRESSIONS;
-	if (const char* given = getenv("LSAN_OPTIONS"))
-		leaks += std::string(":") + given;
-	changes["LSAN_OPTIONS"] = leaks;
+	std::map<std::string, std::string> changes
+		= player_environment(LSAN_SUPPRESSIONS);
+	changes["DISPLAY"] = display;
+	changes["DBUS_SESSION_BUS_ADDRESS"] = "";
 	for (const std::string& entry : extraEnvironment) {
 		size_t equals = entry.find('=');
 		changes[entry.substr(0, equals)] = equals == std::string::npos
 			? "" : entry.substr(equals + 1);
 	}
 	return Spawn(args, changes, logPath, logPath);
-}
-
-// Waits for the process; its exit status, or -1 when it had to be killed.
-int
-reap(pid_t pid, int milliseconds)
-{
-	int status = 0;
-	bool done = wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-		milliseconds);
-	if (!done) {
-		kill(pid, SIGKILL);
-		waitpid(pid, &status, 0);
-		return -1;
-	}
-	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::set<uint32>
@@ -237,6 +206,33 @@ protected:
 	void Click(int32 x, int32 y)
 	{
 		Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+	}
+
+	// No window manager gives the main window the focus: the test does,
+	// the pointer resting inside it.
+	void FocusMain()
+	{
+		MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
+		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
+			"'^Orphix$' windowfocus --sync").c_str()), 0);
+	}
+
+	// The player run with these arguments, its main window up and focused.
+	void StartFocused(const std::vector<std::string>& args,
+		const std::vector<std::string>& environment)
+	{
+		fPlayer = spawn(args, fScreen.Name(), fLog, environment);
+		ASSERT_GT(fPlayer, 0);
+		ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+			<< Log();
+		ASSERT_NO_FATAL_FAILURE(FocusMain());
+	}
+
+	// Keys as xdotool names them, a space between two.
+	void Key(const std::string& keys)
+	{
+		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
+			+ keys).c_str()), 0);
 	}
 
 	// The colours inside the area, over a few pictures (bars move).
@@ -723,38 +719,27 @@ TEST_F(DesktopRun, KeysPauseSkipSeekAndQuit)
 	WriteRamp(fFolder + "/a.wav", 20, 8000, 1);
 	WriteRamp(fFolder + "/b.wav", 20, 8000, 2);
 	std::string probeLog = fFolder + "/probe.log";
-	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
-		"--add-on", PROBE_ADD_ON, "--buffer", "800", fFolder + "/a.wav",
-		fFolder + "/b.wav"}, fScreen.Name(), fLog,
-		{"HOST_PROBE_LOG=" + probeLog});
-	ASSERT_GT(fPlayer, 0);
-	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
-		<< Log();
-	// No window manager gives it the focus: the test does.
-	MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
-	ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
-		"'^Orphix$' windowfocus --sync").c_str()), 0);
+	ASSERT_NO_FATAL_FAILURE(StartFocused({ORPHIX_PROGRAM, "--mute",
+		"--settings", fSettings, "--add-on", PROBE_ADD_ON, "--buffer", "800",
+		fFolder + "/a.wav", fFolder + "/b.wav"},
+		{"HOST_PROBE_LOG=" + probeLog}));
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
 		<< Log();
 
-	auto key = [&](const char* name) {
-		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
-			+ name).c_str()), 0);
-	};
-	key("space");
+	Key("space");
 	// Paused: once the last buffer is in, no more come.
 	int32 held = -1;
 	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on while paused";
-	key("space");
+	Key("space");
 	EXPECT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > held; }))
 		<< "delivery did not come back";
 
-	key("ctrl+Right");
+	Key("ctrl+Right");
 	EXPECT_TRUE(wait_for([&] {
 		return read_probe(probeLog).changes
 			== std::vector<std::string>({"a", "b"});
 	})) << "Ctrl+Right did not go to the next song";
-	key("p");
+	Key("p");
 	EXPECT_TRUE(wait_for([&] {
 		return read_probe(probeLog).changes
 			== std::vector<std::string>({"a", "b", "a"});
@@ -763,22 +748,22 @@ TEST_F(DesktopRun, KeysPauseSkipSeekAndQuit)
 	// Right: 5 s on, so the buffers jump ahead by 5000 at least.
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).lastTag == 1; }));
 	int32 before = read_probe(probeLog).lastFirst;
-	key("Right");
+	Key("Right");
 	EXPECT_TRUE(wait_for([&] {
 		return read_probe(probeLog).lastFirst >= before + 5000;
 	})) << "Right did not seek";
 
 	// Stop holds delivery; Play starts the song again from its start.
-	key("ctrl+period");
+	Key("ctrl+period");
 	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on when stopped";
-	key("space");
+	Key("space");
 	EXPECT_TRUE(wait_for([&] {
 		ProbeSeen seen = read_probe(probeLog);
 		return seen.changes.size() == 4 && seen.changes.back() == "a"
 			&& seen.buffers > held && seen.lastFirst < 1000;
 	})) << "Play after Stop did not start the song again";
 
-	key("ctrl+q");
+	Key("ctrl+q");
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 	EXPECT_TRUE(read_probe(probeLog).destroyed);
 }
@@ -790,25 +775,16 @@ TEST_F(DesktopRun, PauseWithACardLosesAndRepeatsNothing)
 {
 	WriteRamp(fFolder + "/a.wav", 3, 8000, 1);
 	std::string probeLog = fFolder + "/probe.log";
-	fPlayer = spawn({ORPHIX_PROGRAM, "--settings", fSettings, "--add-on",
-		PROBE_ADD_ON, "--buffer", "800", fFolder + "/a.wav"}, fScreen.Name(),
-		fLog, {"SDL_AUDIODRIVER=dummy", "HOST_PROBE_LOG=" + probeLog});
-	ASSERT_GT(fPlayer, 0);
-	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
-		<< Log();
-	MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
-	ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
-		"'^Orphix$' windowfocus --sync").c_str()), 0);
+	ASSERT_NO_FATAL_FAILURE(StartFocused({ORPHIX_PROGRAM, "--settings",
+		fSettings, "--add-on", PROBE_ADD_ON, "--buffer", "800",
+		fFolder + "/a.wav"},
+		{"SDL_AUDIODRIVER=dummy", "HOST_PROBE_LOG=" + probeLog}));
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 5; }))
 		<< Log();
-	auto key = [&](const char* name) {
-		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
-			+ name).c_str()), 0);
-	};
-	key("space");
+	Key("space");
 	int32 held = -1;
 	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on while paused";
-	key("space");
+	Key("space");
 	// The end: the bars fall in silence, and it is stopped.
 	EXPECT_TRUE(wait_for([&] {
 		return ReadFile(probeLog).find(" silent :") != std::string::npos;
@@ -1132,15 +1108,9 @@ TEST_F(DesktopRun, QuickKeysWithThePointerStillAreNeverLost)
 	const int kRounds = 20;
 	WriteSine(fFolder + "/a.wav", 440, 0.3, 60, 22050, 2);
 	std::string probeLog = fFolder + "/probe.log";
-	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
-		"--add-on", PROBE_ADD_ON, fFolder + "/a.wav"}, fScreen.Name(), fLog,
-		{"HOST_PROBE_LOG=" + probeLog, "HOST_PROBE_FILTER_PAUSE_US=8000"});
-	ASSERT_GT(fPlayer, 0);
-	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
-		<< Log();
-	MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
-	ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
-		"'^Orphix$' windowfocus --sync").c_str()), 0);
+	ASSERT_NO_FATAL_FAILURE(StartFocused({ORPHIX_PROGRAM, "--mute",
+		"--settings", fSettings, "--add-on", PROBE_ADD_ON, fFolder + "/a.wav"},
+		{"HOST_PROBE_LOG=" + probeLog, "HOST_PROBE_FILTER_PAUSE_US=8000"}));
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
 		<< Log();
 
@@ -1150,8 +1120,7 @@ TEST_F(DesktopRun, QuickKeysWithThePointerStillAreNeverLost)
 	for (int round = 0; round < kRounds; round++) {
 		bool down = round % 2 == 0;
 		const char* key = down ? "minus" : "plus";
-		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool key "
-			+ key + " " + key + " " + key).c_str()), 0);
+		ASSERT_NO_FATAL_FAILURE(Key(std::string(key) + " " + key + " " + key));
 		double wanted = std::clamp(volume + (down ? -0.15 : 0.15), 0.0, 1.0);
 		// A handled key takes some 50 ms; a lost one waits for the pointer
 		// to move, which it never does here.

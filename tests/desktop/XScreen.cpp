@@ -166,7 +166,15 @@ bool
 XScreen::FindWindow(const char* title, int32* x, int32* y, int32* width,
 	int32* height)
 {
-	::Display* display = as_x(fDisplay);
+	return FindWindowOn(fDisplay, title, x, y, width, height);
+}
+
+
+bool
+XScreen::FindWindowOn(void* where, const char* title, int32* x, int32* y,
+	int32* width, int32* height)
+{
+	::Display* display = as_x(where);
 	if (display == NULL)
 		return false;
 	::Window root = DefaultRootWindow(display);
@@ -187,8 +195,10 @@ XScreen::FindWindow(const char* title, int32* x, int32* y, int32* width,
 			if (strcmp(name, title) == 0) {
 				*x = attributes.x;
 				*y = attributes.y;
-				*width = attributes.width;
-				*height = attributes.height;
+				if (width != NULL)
+					*width = attributes.width;
+				if (height != NULL)
+					*height = attributes.height;
 				found = true;
 			}
 			XFree(name);

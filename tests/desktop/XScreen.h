@@ -27,6 +27,10 @@ public:
 	// The frame of the first mapped top-level window with this title.
 			bool			FindWindow(const char* title, int32* x, int32* y,
 								int32* width, int32* height);
+	// The same on any open Xlib display (one this class did not start).
+	static	bool			FindWindowOn(void* display, const char* title,
+								int32* x, int32* y, int32* width = NULL,
+								int32* height = NULL);
 
 	// Replaces the desktop's resources (as a session's settings daemon
 	// would), read by programs that connect afterwards.

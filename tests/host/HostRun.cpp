@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -158,4 +159,49 @@ WriteRamp(const std::string& path, double seconds, int32 rate, int16 tag)
 		samples[(size_t)i * 2 + 1] = tag;
 	}
 	WriteWav(path, rate, 2, samples);
+}
+
+
+void
+WriteNestedPlaylists(const HostFolder& folder)
+{
+	for (int level = 1; level <= 7; level++) {
+		std::string text;
+		for (int i = 0; i < 10; i++) {
+			text += level < 7 ? "l" + std::to_string(level + 1) + ".m3u\n"
+				: std::string("s.wav\n");
+		}
+		WriteFile(folder.File("l" + std::to_string(level) + ".m3u"), text);
+	}
+}
+
+
+void
+WriteLinkedFolders(const HostFolder& folder)
+{
+	namespace fs = std::filesystem;
+	for (int level = 0; level <= 13; level++)
+		fs::create_directory(folder.File("d" + std::to_string(level)));
+	for (int level = 0; level < 13; level++) {
+		for (int link = 0; link < 4; link++) {
+			fs::create_directory_symlink("../d" + std::to_string(level + 1),
+				folder.File("d" + std::to_string(level) + "/l"
+					+ std::to_string(link)));
+		}
+	}
+}
+
+
+bool
+WaitEndedUnreaped(pid_t child)
+{
+	siginfo_t ended = {};
+	for (int32 waited = 0; waited < 20000; waited += 10) {
+		if (waitid(P_PID, child, &ended, WEXITED | WNOHANG | WNOWAIT) == 0
+			&& ended.si_pid == child)
+			return true;
+		usleep(10000);
+	}
+	kill(child, SIGKILL);
+	return false;
 }

@@ -66,4 +66,17 @@ bool Ffmpeg(std::vector<std::string> arguments);
 void WriteRamp(const std::string& path, double seconds, int32 rate,
 	int16 tag);
 
+// l1.m3u to l7.m3u, each naming the next ten times and the last s.wav
+// ten times: millions of songs from a few hundred bytes. s.wav is the
+// caller's.
+void WriteNestedPlaylists(const HostFolder& folder);
+
+// d0 to d13, four links in each to the next: 4^13 ways down, no song at
+// the end.
+void WriteLinkedFolders(const HostFolder& folder);
+
+// Waits up to 20 s for the child to end, leaving it to be reaped; one that
+// has not ended is killed. Whether it ended by itself.
+bool WaitEndedUnreaped(pid_t child);
+
 #endif

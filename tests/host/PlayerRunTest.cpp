@@ -373,17 +373,9 @@ TEST(PlayerRun, TerminationSignalsEndTheRunWithEverythingKept)
 		ASSERT_GE(filtered(), 5) << "the run did not start";
 		ASSERT_EQ(kill(child, signal), 0);
 		// Reaped only by Finish; a run that does not stop is killed.
-		siginfo_t ended = {};
-		for (int32 waited = 0; waited < 20000; waited += 10) {
-			if (waitid(P_PID, child, &ended, WEXITED | WNOHANG | WNOWAIT) == 0
-				&& ended.si_pid == child)
-				break;
-			usleep(10000);
-		}
-		if (ended.si_pid != child)
-			kill(child, SIGKILL);
+		bool ended = WaitEndedUnreaped(child);
 		RunResult result = folder.Finish(child);
-		ASSERT_EQ(ended.si_pid, child) << "the signal did not end the run";
+		ASSERT_TRUE(ended) << "the signal did not end the run";
 
 		EXPECT_EQ(result.status, 0) << result.err;
 		EXPECT_EQ(CountLines(result.err), 0) << result.err;

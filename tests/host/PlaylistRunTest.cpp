@@ -52,14 +52,7 @@ void
 WritePlaylistBomb(const HostFolder& folder)
 {
 	WriteSine(folder.File("s.wav"), 440, 0.5, 0.1, 44100, 1);
-	for (int level = 1; level <= 7; level++) {
-		std::string text;
-		for (int i = 0; i < 10; i++) {
-			text += level < 7 ? "l" + std::to_string(level + 1) + ".m3u\n"
-				: std::string("s.wav\n");
-		}
-		WriteFile(folder.File("l" + std::to_string(level) + ".m3u"), text);
-	}
+	WriteNestedPlaylists(folder);
 }
 
 // Whether the process has its SIGTERM handler in place yet.
@@ -190,15 +183,7 @@ TEST(PlaylistRun, ASignalEndsTheWalk)
 {
 	HostFolder folder;
 	// Four links to the next folder at each of 13 levels: 4^13 ways down.
-	for (int level = 0; level <= 13; level++)
-		fs::create_directory(folder.File("d" + std::to_string(level)));
-	for (int level = 0; level < 13; level++) {
-		for (int link = 0; link < 4; link++) {
-			fs::create_directory_symlink("../d" + std::to_string(level + 1),
-				folder.File("d" + std::to_string(level) + "/l"
-					+ std::to_string(link)));
-		}
-	}
+	WriteLinkedFolders(folder);
 	pid_t child = folder.Start({folder.File("d0")});
 	ASSERT_GT(child, 0);
 	// Signalled once it takes the signal, a moment into the walk.
@@ -208,19 +193,11 @@ TEST(PlaylistRun, ASignalEndsTheWalk)
 	usleep(200000);
 	auto signalled = std::chrono::steady_clock::now();
 	ASSERT_EQ(kill(child, SIGTERM), 0);
-	siginfo_t ended = {};
-	for (int32 waited = 0; waited < 20000; waited += 10) {
-		if (waitid(P_PID, child, &ended, WEXITED | WNOHANG | WNOWAIT) == 0
-			&& ended.si_pid == child)
-			break;
-		usleep(10000);
-	}
+	bool ended = WaitEndedUnreaped(child);
 	double seconds = std::chrono::duration<double>(
 		std::chrono::steady_clock::now() - signalled).count();
-	if (ended.si_pid != child)
-		kill(child, SIGKILL);
 	RunResult result = folder.Finish(child);
-	ASSERT_EQ(ended.si_pid, child) << "the signal did not end the walk";
+	ASSERT_TRUE(ended) << "the signal did not end the walk";
 	EXPECT_EQ(result.status, 0) << result.err;
 	EXPECT_EQ(result.err, "");
 	printf("walk ended %.3f s after the signal\n", seconds);

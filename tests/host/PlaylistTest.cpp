@@ -247,27 +247,11 @@ TEST(Playlist, FileUrlsAreLocalOnlyWithoutAHostOrForLocalhost)
 TEST(Playlist, BombsEndAtTheLimitsWithOneLine)
 {
 	HostFolder folder;
-	namespace fs = std::filesystem;
 	WriteFile(folder.File("s.wav"), "");
-	for (int level = 1; level <= 7; level++) {
-		std::string text;
-		for (int i = 0; i < 10; i++) {
-			text += level < 7 ? "l" + std::to_string(level + 1) + ".m3u\n"
-				: std::string("s.wav\n");
-		}
-		WriteFile(folder.File("l" + std::to_string(level) + ".m3u"), text);
-	}
+	WriteNestedPlaylists(folder);
 	// Four links to the next folder at each of 13 levels, no song at the
 	// end: a walk that would never end.
-	for (int level = 0; level <= 13; level++)
-		fs::create_directory(folder.File("d" + std::to_string(level)));
-	for (int level = 0; level < 13; level++) {
-		for (int link = 0; link < 4; link++) {
-			fs::create_directory_symlink("../d" + std::to_string(level + 1),
-				folder.File("d" + std::to_string(level) + "/l"
-					+ std::to_string(link)));
-		}
-	}
+	WriteLinkedFolders(folder);
 
 	Playlist::Limits small;
 	small.songs = 1000;

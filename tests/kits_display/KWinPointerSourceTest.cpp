@@ -4,6 +4,7 @@
 
 #include <KWinPointerSource.h>
 
+#include "BusCallError.h"
 #include "PrivateBus.h"
 
 #include <gio/gio.h>
@@ -88,20 +89,9 @@ public:
 	static std::string Call(GDBusConnection* from, const std::string& service,
 		int x, int y)
 	{
-		GError* error = NULL;
-		GVariant* reply = g_dbus_connection_call_sync(from, service.c_str(),
-			KWinPointerSource::kPath, KWinPointerSource::kInterface, "Moved",
-			g_variant_new("(ii)", x, y), NULL, G_DBUS_CALL_FLAGS_NONE, 2000,
-			NULL, &error);
-		if (reply != NULL) {
-			g_variant_unref(reply);
-			return "";
-		}
-		gchar* name = g_dbus_error_get_remote_error(error);
-		std::string result = name != NULL ? name : error->message;
-		g_free(name);
-		g_error_free(error);
-		return result;
+		return bus_call_error(from, service, KWinPointerSource::kPath,
+			KWinPointerSource::kInterface, "Moved", g_variant_new("(ii)", x, y),
+			2000);
 	}
 
 	std::string Call(GDBusConnection* from, int x, int y)

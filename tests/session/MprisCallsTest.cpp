@@ -3,10 +3,10 @@
 // is carried out by the playback rules the player uses.
 
 #include "player/PlaybackControl.h"
-#include "PrivateBus.h"
 #include "session/MprisService.h"
 #include "session/SessionBus.h"
 #include "shared/PlayerRequests.h"
+#include "TwoConnections.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,14 @@ const int32 kRate = 44100;
 const int32 kSong = 3;
 
 
-class MprisCalls : public testing::Test {
+class MprisCalls : public TwoConnections {
 protected:
 	void SetUp() override
 	{
-		ASSERT_TRUE(fBus.IsRunning()) << "dbus-daemon did not start";
+		TwoConnections::SetUp();
+		if (HasFatalFailure())
+			return;
 		std::string error;
-		fServer = SessionBus::ConnectTo(fBus.Address(), error);
-		fClient = SessionBus::ConnectTo(fBus.Address(), error);
-		ASSERT_TRUE(fServer && fClient) << error;
 		fService = std::make_unique<MprisService>(*fServer, fRequests);
 		ASSERT_TRUE(fService->Start(&error)) << error;
 		auto deadline = std::chrono::steady_clock::now()
@@ -64,16 +63,9 @@ protected:
 
 	bool NameHasOwner()
 	{
+		bool answered;
 		std::string error;
-		GVariant* reply = fClient->Call("org.freedesktop.DBus",
-			"/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-			g_variant_new("(s)", kName), 2000, error);
-		gboolean has = FALSE;
-		if (reply != nullptr) {
-			g_variant_get(reply, "(b)", &has);
-			g_variant_unref(reply);
-		}
-		return has;
+		return TwoConnections::NameHasOwner(kName, &answered, &error);
 	}
 
 	// True when the call was answered without an error. The service has
@@ -104,9 +96,6 @@ protected:
 		return value;
 	}
 
-	PrivateBus						fBus;
-	std::unique_ptr<SessionBus>		fServer;
-	std::unique_ptr<SessionBus>		fClient;
 	PlayerRequests					fRequests;
 	// Destroyed first: it is exported on fServer.
 	std::unique_ptr<MprisService>	fService;

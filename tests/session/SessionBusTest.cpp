@@ -1,5 +1,5 @@
-#include "PrivateBus.h"
 #include "session/SessionBus.h"
+#include "TwoConnections.h"
 
 #include <gtest/gtest.h>
 
@@ -51,17 +51,8 @@ private:
 };
 
 
-class SessionBusTest : public testing::Test {
+class SessionBusTest : public TwoConnections {
 protected:
-	void SetUp() override
-	{
-		ASSERT_TRUE(fBus.IsRunning()) << "dbus-daemon did not start";
-		std::string error;
-		fServer = SessionBus::ConnectTo(fBus.Address(), error);
-		fClient = SessionBus::ConnectTo(fBus.Address(), error);
-		ASSERT_TRUE(fServer && fClient) << error;
-	}
-
 	// Exports test.Echo whose Level a client may read and set.
 	void ExportEcho()
 	{
@@ -100,22 +91,13 @@ protected:
 
 	bool NameHasOwner(const char* name)
 	{
+		bool answered;
 		std::string error;
-		GVariant* reply = fClient->Call("org.freedesktop.DBus",
-			"/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-			g_variant_new("(s)", name), 2000, error);
-		EXPECT_NE(reply, nullptr) << error;
-		gboolean has = FALSE;
-		if (reply != nullptr) {
-			g_variant_get(reply, "(b)", &has);
-			g_variant_unref(reply);
-		}
+		bool has = TwoConnections::NameHasOwner(name, &answered, &error);
+		EXPECT_TRUE(answered) << error;
 		return has;
 	}
 
-	PrivateBus						fBus;
-	std::unique_ptr<SessionBus>		fServer;
-	std::unique_ptr<SessionBus>		fClient;
 	double							fLevel = 0.5;
 	std::atomic<bool>				fHandlerOnBusThread{false};
 };

@@ -3,6 +3,9 @@
 // private X server.
 
 #include "HostRun.h"
+#include "PanelConfig.h"
+#include "PlayerEnvironment.h"
+#include "Polling.h"
 #include "PrivateBus.h"
 #include "SoundServer.h"
 #include "Spawn.h"
@@ -31,33 +34,6 @@ const int32 kBarBoxY = 2;
 const int32 kBoxWidth = 34;
 const int32 kBoxHeight = 16;
 const char* const kSong = "Pink Noise";
-
-bool
-wait_for(const std::function<bool()>& condition, int milliseconds = 8000)
-{
-	auto deadline = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(milliseconds);
-	while (std::chrono::steady_clock::now() < deadline) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(40));
-	}
-	return condition();
-}
-
-int
-reap(pid_t pid, int milliseconds)
-{
-	int status = 0;
-	bool done = wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-		milliseconds);
-	if (!done) {
-		kill(pid, SIGKILL);
-		waitpid(pid, &status, 0);
-		return -1;
-	}
-	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 int32
 count_of(const std::string& text, const std::string& part)
@@ -134,15 +110,10 @@ protected:
 		std::vector<std::string> args = {ORPHIX_PROGRAM, "--mute", "--settings",
 			fSettings, "--add-on", addOn};
 		args.insert(args.end(), options.begin(), options.end());
-		std::map<std::string, std::string> changes = {
-			{"DISPLAY", fScreen.Name()}, {"WAYLAND_DISPLAY", ""},
-			{"SDL_AUDIODRIVER", ""}, {"GDK_SCALE", ""}, {"QT_SCALE_FACTOR", ""},
-			{"DBUS_SESSION_BUS_ADDRESS", fBus.Address()}};
-		std::string leaks = "print_suppressions=0:suppressions="
-			LSAN_SUPPRESSIONS;
-		if (const char* given = getenv("LSAN_OPTIONS"))
-			leaks += std::string(":") + given;
-		changes["LSAN_OPTIONS"] = leaks;
+		std::map<std::string, std::string> changes
+			= player_environment(LSAN_SUPPRESSIONS);
+		changes["DISPLAY"] = fScreen.Name();
+		changes["DBUS_SESSION_BUS_ADDRESS"] = fBus.Address();
 		for (const auto& entry : environment)
 			changes[entry.first] = entry.second;
 		fPlayer = Spawn(args, changes, fLog, fLog);
@@ -221,30 +192,6 @@ protected:
 	std::string fSongPath;
 	pid_t fPlayer = -1;
 };
-
-const char* const kPanelConfig =
-	"<?xml version='1.0' encoding='UTF-8'?>\n"
-	"<channel name='xfce4-panel' version='1.0'>\n"
-	" <property name='configver' type='int' value='2'/>\n"
-	" <property name='panels' type='array'>\n"
-	"  <value type='int' value='1'/>\n"
-	"  <property name='panel-1' type='empty'>\n"
-	"   <property name='position' type='string' value='p=8;x=0;y=0'/>\n"
-	"   <property name='length' type='uint' value='100'/>\n"
-	"   <property name='position-locked' type='bool' value='true'/>\n"
-	"   <property name='size' type='uint' value='30'/>\n"
-	"   <property name='plugin-ids' type='array'>\n"
-	"    <value type='int' value='1'/>\n"
-	"   </property>\n"
-	"  </property>\n"
-	" </property>\n"
-	" <property name='plugins' type='empty'>\n"
-	"  <property name='plugin-1' type='string' value='systray'/>\n"
-	" </property>\n"
-	"</channel>\n";
-
-const char* const kPanelProgram = "/usr/bin/xfce4-panel";
-const char* const kXfconfDaemon = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
 
 // Where the screen's rows [top, bottom) show the box's own colours (from
 // its picture shown pixel for pixel): how many pixels, and the rectangle

@@ -1,5 +1,7 @@
 #include "BusProbe.h"
 
+#include "BusCallError.h"
+
 #include <gio/gio.h>
 
 #include <cstring>
@@ -75,20 +77,8 @@ BusProbe::UniqueNames()
 std::string
 BusProbe::CallMoved(const std::string& destination, int x, int y)
 {
-	GError* error = NULL;
-	GVariant* reply = g_dbus_connection_call_sync(fConnection,
-		destination.c_str(), "/org/orphix/Pointer", "org.orphix.Pointer", "Moved",
-		g_variant_new("(ii)", x, y), NULL, G_DBUS_CALL_FLAGS_NONE, 2000, NULL,
-		&error);
-	if (reply != NULL) {
-		g_variant_unref(reply);
-		return "";
-	}
-	gchar* name = g_dbus_error_get_remote_error(error);
-	std::string result = name != NULL ? name : error->message;
-	g_free(name);
-	g_error_free(error);
-	return result;
+	return bus_call_error(fConnection, destination, "/org/orphix/Pointer",
+		"org.orphix.Pointer", "Moved", g_variant_new("(ii)", x, y), 2000);
 }
 
 

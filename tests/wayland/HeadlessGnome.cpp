@@ -29,19 +29,6 @@ static const char kSystemBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC
 </busconfig>
 )";
 
-static void
-stop(pid_t pid)
-{
-	if (pid <= 0)
-		return;
-	kill(pid, SIGTERM);
-	if (!wait_for([&] { return waitpid(pid, NULL, WNOHANG) == pid; }, 5000)) {
-		kill(pid, SIGKILL);
-		waitpid(pid, NULL, 0);
-	}
-}
-
-
 HeadlessGnome::HeadlessGnome()
 	:
 	fSystemBus(-1),
@@ -57,18 +44,15 @@ HeadlessGnome::~HeadlessGnome()
 		g_dbus_connection_close_sync(fConnection, NULL, NULL);
 		g_object_unref(fConnection);
 	}
-	stop(fShell);
-	stop(fSystemBus);
-	if (!fFolder.empty())
-		system(("rm -rf '" + fFolder + "'").c_str());
+	EndProcess(fShell);
+	EndProcess(fSystemBus);
 }
 
 
 bool
 HeadlessGnome::Installed()
 {
-	return access("/usr/bin/gnome-shell", X_OK) == 0
-		&& access("/usr/bin/Xwayland", X_OK) == 0;
+	return InstalledWithXwayland("/usr/bin/gnome-shell");
 }
 
 
@@ -76,12 +60,8 @@ bool
 HeadlessGnome::Start(int width, int height, const std::string& busAddress,
 	const std::string& extensions, std::string* error)
 {
-	char folder[] = "/tmp/orphix-gnome-XXXXXX";
-	if (mkdtemp(folder) == NULL) {
-		*error = "no folder for GNOME Shell";
+	if (!MakeFolder("gnome", "GNOME Shell", error))
 		return false;
-	}
-	fFolder = folder;
 	fBus = busAddress;
 	std::string runtime = fFolder + "/runtime";
 	mkdir(runtime.c_str(), 0700);

@@ -1,6 +1,8 @@
 #ifndef HEADLESS_GNOME_H
 #define HEADLESS_GNOME_H
 
+#include "HeadlessCompositor.h"
+
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -10,7 +12,7 @@ typedef struct _GDBusConnection GDBusConnection;
 // GNOME Shell as a headless Wayland compositor with XWayland, with the
 // extensions of a folder installed for its user, and a system bus of its
 // own (its login manager code wants one).
-class HeadlessGnome {
+class HeadlessGnome : public HeadlessCompositor {
 public:
 							HeadlessGnome();
 							~HeadlessGnome();
@@ -35,7 +37,6 @@ public:
 private:
 			bool			_ShellPointer(int* x, int* y);
 
-			std::string		fFolder;
 			std::string		fDisplay;
 			std::string		fAuthority;
 			std::string		fWayland;

@@ -21,24 +21,14 @@ HeadlessKWin::HeadlessKWin()
 
 HeadlessKWin::~HeadlessKWin()
 {
-	if (fKWin > 0) {
-		kill(fKWin, SIGTERM);
-		if (!wait_for([&] { return waitpid(fKWin, NULL, WNOHANG) == fKWin; },
-				5000)) {
-			kill(fKWin, SIGKILL);
-			waitpid(fKWin, NULL, 0);
-		}
-	}
-	if (!fFolder.empty())
-		system(("rm -rf '" + fFolder + "'").c_str());
+	EndProcess(fKWin);
 }
 
 
 bool
 HeadlessKWin::Installed()
 {
-	return access("/usr/bin/kwin_wayland", X_OK) == 0
-		&& access("/usr/bin/Xwayland", X_OK) == 0;
+	return InstalledWithXwayland("/usr/bin/kwin_wayland");
 }
 
 
@@ -46,12 +36,8 @@ bool
 HeadlessKWin::Start(int width, int height, const std::string& busAddress,
 	std::string* error)
 {
-	char folder[] = "/tmp/orphix-kwin-XXXXXX";
-	if (mkdtemp(folder) == NULL) {
-		*error = "no folder for KWin";
+	if (!MakeFolder("kwin", "KWin", error))
 		return false;
-	}
-	fFolder = folder;
 	fBus = busAddress;
 	std::string runtime = fFolder + "/runtime";
 	mkdir(runtime.c_str(), 0700);

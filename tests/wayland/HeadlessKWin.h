@@ -1,13 +1,15 @@
 #ifndef HEADLESS_KWIN_H
 #define HEADLESS_KWIN_H
 
+#include "HeadlessCompositor.h"
+
 #include <map>
 #include <string>
 #include <sys/types.h>
 
 // KWin on its virtual backend with XWayland, on a session bus the test
 // gives it.
-class HeadlessKWin {
+class HeadlessKWin : public HeadlessCompositor {
 public:
 							HeadlessKWin();
 							~HeadlessKWin();
@@ -22,7 +24,6 @@ public:
 			const std::string& WaylandSocket() const { return fWayland; }
 
 private:
-			std::string		fFolder;
 			std::string		fDisplay;
 			std::string		fWayland;
 			std::string		fBus;

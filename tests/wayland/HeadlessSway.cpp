@@ -25,39 +25,25 @@ HeadlessSway::HeadlessSway()
 
 HeadlessSway::~HeadlessSway()
 {
-	if (fSway > 0) {
-		kill(fSway, SIGTERM);
-		if (!wait_for([&] { return waitpid(fSway, NULL, WNOHANG) == fSway; },
-				5000)) {
-			kill(fSway, SIGKILL);
-			waitpid(fSway, NULL, 0);
-		}
-	}
-	if (!fFolder.empty())
-		system(("rm -rf '" + fFolder + "'").c_str());
+	EndProcess(fSway);
 }
 
 
 bool
 HeadlessSway::Installed()
 {
-	return access("/usr/bin/sway", X_OK) == 0
-		&& access("/usr/bin/Xwayland", X_OK) == 0;
+	return InstalledWithXwayland("/usr/bin/sway");
 }
 
 
 bool
 HeadlessSway::Start(int width, int height, std::string* error)
 {
-	char folder[] = "/tmp/orphix-sway-XXXXXX";
-	if (mkdtemp(folder) == NULL) {
-		*error = "no folder for sway";
+	if (!MakeFolder("sway", "sway", error))
 		return false;
-	}
-	fFolder = folder;
 	bool root = geteuid() == 0;
 	// Nobody must reach its configuration and write where it says.
-	chmod(folder, 0755);
+	chmod(fFolder.c_str(), 0755);
 	fRuntime = fFolder + "/runtime";
 	mkdir(fRuntime.c_str(), 0700);
 	std::string out = fFolder + "/out";

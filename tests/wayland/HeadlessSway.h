@@ -1,13 +1,15 @@
 #ifndef HEADLESS_SWAY_H
 #define HEADLESS_SWAY_H
 
+#include "HeadlessCompositor.h"
+
 #include <map>
 #include <string>
 #include <sys/types.h>
 
 // sway on its headless backend with XWayland, for one test. sway refuses
 // to run as root: under root it runs as nobody, in a folder of its own.
-class HeadlessSway {
+class HeadlessSway : public HeadlessCompositor {
 public:
 							HeadlessSway();
 							~HeadlessSway();
@@ -23,7 +25,6 @@ public:
 private:
 			bool			_Command(const std::string& command);
 
-			std::string		fFolder;
 			std::string		fRuntime;
 			std::string		fDisplay;
 			std::string		fWayland;

@@ -1,6 +1,7 @@
 #include "PlayerOnDesktop.h"
 #include "ReadFile.h"
 
+#include "PlayerEnvironment.h"
 #include "Spawn.h"
 
 #include <chrono>
@@ -12,20 +13,6 @@
 #include <unistd.h>
 
 static const char* const kBoxTitle = "Flitscope :-)";
-
-
-bool
-wait_for(const std::function<bool()>& condition, int milliseconds)
-{
-	auto deadline = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(milliseconds);
-	while (std::chrono::steady_clock::now() < deadline) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(40));
-	}
-	return condition();
-}
 
 
 PlayerOnDesktop::PlayerOnDesktop()
@@ -50,15 +37,12 @@ bool
 PlayerOnDesktop::Start(const std::map<std::string, std::string>& environment,
 	const std::vector<std::string>& options, std::string* error)
 {
-	std::map<std::string, std::string> changes = {{"SDL_AUDIODRIVER", ""},
-		{"GDK_SCALE", ""}, {"QT_SCALE_FACTOR", ""}, {"WAYLAND_DISPLAY", ""},
-		{"XDG_CURRENT_DESKTOP", ""}, {"HYPRLAND_INSTANCE_SIGNATURE", ""},
-		{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XAUTHORITY", ""}};
-	// A sanitized build reports leaks of system libraries; those are known.
-	std::string leaks = "print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS;
-	if (const char* given = getenv("LSAN_OPTIONS"))
-		leaks += std::string(":") + given;
-	changes["LSAN_OPTIONS"] = leaks;
+	std::map<std::string, std::string> changes
+		= player_environment(LSAN_SUPPRESSIONS);
+	for (const char* name : {"XDG_CURRENT_DESKTOP",
+			"HYPRLAND_INSTANCE_SIGNATURE", "DBUS_SESSION_BUS_ADDRESS",
+			"XAUTHORITY"})
+		changes[name] = "";
 	for (const auto& entry : environment)
 		changes[entry.first] = entry.second;
 

@@ -1,6 +1,7 @@
 #ifndef PLAYER_ON_DESKTOP_H
 #define PLAYER_ON_DESKTOP_H
 
+#include "Polling.h"
 #include "XWindows.h"
 
 #include <SupportDefs.h>
@@ -10,8 +11,6 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
-
-bool wait_for(const std::function<bool()>& condition, int milliseconds = 8000);
 
 // The built player with the floating add-on on some desktop, its windows
 // read back through the desktop's X server.

@@ -1,7 +1,8 @@
 #include "XWindows.h"
 
+#include "XScreen.h"
+
 #include <cstdlib>
-#include <cstring>
 
 #include <X11/Xlib.h>
 
@@ -35,37 +36,5 @@ bool
 XWindows::Find(const char* title, int32* x, int32* y, int32* width,
 	int32* height)
 {
-	::Display* display = static_cast<::Display*>(fDisplay);
-	if (display == NULL)
-		return false;
-	::Window root = DefaultRootWindow(display);
-	::Window rootReturn;
-	::Window parent;
-	::Window* children = NULL;
-	unsigned int count = 0;
-	if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
-		return false;
-	bool found = false;
-	for (unsigned int i = 0; i < count && !found; i++) {
-		XWindowAttributes attributes;
-		if (!XGetWindowAttributes(display, children[i], &attributes)
-			|| attributes.map_state != IsViewable)
-			continue;
-		char* name = NULL;
-		if (XFetchName(display, children[i], &name) && name != NULL) {
-			if (strcmp(name, title) == 0) {
-				*x = attributes.x;
-				*y = attributes.y;
-				if (width != NULL)
-					*width = attributes.width;
-				if (height != NULL)
-					*height = attributes.height;
-				found = true;
-			}
-			XFree(name);
-		}
-	}
-	if (children != NULL)
-		XFree(children);
-	return found;
+	return XScreen::FindWindowOn(fDisplay, title, x, y, width, height);
 }
