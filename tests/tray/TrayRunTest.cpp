@@ -236,17 +236,18 @@ TEST_F(TrayRun, IconIsTheBarBoxAndChangesAtMostTenTimesASecond)
 	ASSERT_TRUE(wait_for([&] { return fPanel->NewIcons().size() > 3; }, 15000))
 		<< "the icon does not change; log:\n" << Log();
 
-	// While it plays: changes, but never sooner than a tenth of a second
-	// after the last (a little less for the bus's own delays).
+	// While it plays: changes, but at most about ten a second. Measured
+	// over ten changes, as the bus may deliver one signal late and the
+	// next on time.
 	size_t first = fPanel->NewIcons().size();
 	std::this_thread::sleep_for(std::chrono::seconds(3));
 	std::vector<StandInPanel::Clock::time_point> icons = fPanel->NewIcons();
 	size_t changes = icons.size() - first;
 	EXPECT_GE(changes, 15u) << "the icon hardly follows the music";
 	EXPECT_LE(changes, 32u);
-	for (size_t i = first + 1; i < icons.size(); i++) {
-		EXPECT_GE(icons[i] - icons[i - 1], std::chrono::milliseconds(80))
-			<< "change " << i;
+	for (size_t i = first + 10; i < icons.size(); i++) {
+		EXPECT_GE(icons[i] - icons[i - 10], std::chrono::milliseconds(900))
+			<< "changes " << i - 10 << " to " << i;
 	}
 	printf("NewIcon while playing: %.1f per second\n", changes / 3.0);
 
