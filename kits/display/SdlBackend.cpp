@@ -3,6 +3,7 @@
 #include "DamageList.h"
 #include "DesktopPointer.h"
 #include "DesktopScale.h"
+#include "FrameLatencyLog.h"
 #include "KeyStroke.h"
 #include "PixelScaler.h"
 #include "XConnection.h"
@@ -238,7 +239,7 @@ SdlBackend::SdlBackend()
 	fShowHeld(false),
 	fScale(1),
 	fRestack(false),
-	fLogLatency(getenv("ORPHIX_LATENCY_LOG") != NULL),
+	fLatencyLog(FrameLatencyLog::FromEnvironment()),
 	fPutPending(false),
 	fServed(0),
 	fWatching(false)
@@ -355,19 +356,6 @@ SdlBackend::~SdlBackend()
 		// (its message bus connection among them).
 		if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
 			SDL_Quit();
-	}
-
-	const char* logPath = getenv("ORPHIX_LATENCY_LOG");
-	if (logPath != NULL && logPath[0] != '\0') {
-		LatencyStats stats = Latency();
-		FILE* log = fopen(logPath, "a");
-		if (log != NULL) {
-			fprintf(log, "frames %lld mean_us %lld median_us %lld p95_us %lld "
-				"max_us %lld\n", (long long)stats.count, (long long)stats.mean,
-				(long long)stats.median, (long long)stats.p95,
-				(long long)stats.max);
-			fclose(log);
-		}
 	}
 }
 
@@ -676,37 +664,9 @@ SdlBackend::_FinishPuts()
 		fPutPending = false;
 	}
 	if (!fUploadedAt.empty()) {
-		bigtime_t now = system_time();
-		if (fLogLatency) {
-			std::lock_guard<std::mutex> held(fLatencyLock);
-			for (bigtime_t flushedAt : fUploadedAt)
-				fLatencies.push_back(now - flushedAt);
-		}
+		fLatencyLog->Sent(fUploadedAt, system_time());
 		fUploadedAt.clear();
 	}
-}
-
-SdlBackend::LatencyStats
-SdlBackend::Latency() const
-{
-	std::vector<bigtime_t> samples;
-	{
-		std::lock_guard<std::mutex> held(fLatencyLock);
-		samples = fLatencies;
-	}
-	LatencyStats stats;
-	if (samples.empty())
-		return stats;
-	std::sort(samples.begin(), samples.end());
-	bigtime_t sum = 0;
-	for (bigtime_t sample : samples)
-		sum += sample;
-	stats.count = (int64)samples.size();
-	stats.mean = sum / (bigtime_t)samples.size();
-	stats.median = samples[samples.size() / 2];
-	stats.p95 = samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
-	stats.max = samples.back();
-	return stats;
 }
 
 void
@@ -987,7 +947,8 @@ SdlBackend::_Present(Mirror& mirror)
 	}
 
 	if (mirror.frameFlushedAt != 0) {
-		fUploadedAt.push_back(mirror.frameFlushedAt);
+		if (fLatencyLog)
+			fUploadedAt.push_back(mirror.frameFlushedAt);
 		mirror.frameFlushedAt = 0;
 	}
 }

@@ -22,6 +22,7 @@ struct SDL_Window;
 namespace BPrivate {
 
 class DesktopPointer;
+class FrameLatencyLog;
 class XConnection;
 
 // The desktop: every window mirrored by a real window through SDL. The
@@ -58,16 +59,6 @@ public:
 	virtual	bigtime_t		ServeInterval() const;
 	virtual	void			SetWake(std::function<void()> wake);
 	virtual	void			Serve();
-
-	// How long frames waited from the flush to being sent to the screen.
-	struct LatencyStats {
-		int64				count = 0;
-		bigtime_t			mean = 0;
-		bigtime_t			median = 0;
-		bigtime_t			p95 = 0;
-		bigtime_t			max = 0;
-	};
-			LatencyStats	Latency() const;
 
 private:
 	struct Mirror;
@@ -134,11 +125,9 @@ private:
 			bool			fRestack;
 			std::vector<std::string> fDropped;
 			uint32			fDropWindow = 0;
-			std::vector<bigtime_t> fLatencies;
-	mutable	std::mutex		fLatencyLock;
-			bool			fLogLatency;
-			// Flushed frames waiting for the server to finish their upload.
+			// Flushed frames sent since the last finish, for the log alone.
 			std::vector<bigtime_t> fUploadedAt;
+			std::unique_ptr<FrameLatencyLog> fLatencyLog;	// null unless asked
 			bool			fPutPending;
 			// Kept from serve to serve, not to allocate in each.
 			std::vector<std::shared_ptr<Mirror>> fServeGone;
