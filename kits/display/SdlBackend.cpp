@@ -1056,170 +1056,217 @@ SdlBackend::_DeliverDrop()
 void
 SdlBackend::_HandleEvents()
 {
-	Display& display = Display::Default();
 	SDL_Event event;
 	while (SDL_PollEvent(&event)) {
-		BPoint where;
 		switch (event.type) {
 			case SDL_MOUSEMOTION:
-				if (_ScreenPoint(event.motion.windowID, event.motion.x,
-						event.motion.y, &where))
-					display.MovePointer(where);
-				break;
 			case SDL_MOUSEWHEEL:
-			{
-				// SDL counts away from the user as positive; the kits count
-				// scrolling down.
-				float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
-					? -1 : 1;
-				display.TurnWheel(sign * event.wheel.x, -sign * event.wheel.y);
-				break;
-			}
 			case SDL_MOUSEBUTTONDOWN:
 			case SDL_MOUSEBUTTONUP:
-			{
-				uint32 bit = button_bit(event.button.button);
-				if (bit == 0 || !_ScreenPoint(event.button.windowID,
-						event.button.x, event.button.y, &where))
-					break;
-				display.MovePointer(where);
-				if (event.type == SDL_MOUSEBUTTONDOWN)
-					display.PressButtons(bit);
-				else
-					display.ReleaseButtons(bit);
+				_HandlePointer(event);
 				break;
-			}
 			case SDL_WINDOWEVENT:
-			{
-				Mirror* mirror = _MirrorOf(event.window.windowID);
-				if (mirror == nullptr)
-					break;
-				switch (event.window.event) {
-					case SDL_WINDOWEVENT_SIZE_CHANGED:
-						// Resized by the user: the window and its views
-						// follow. (Our own resizes report the size we have.)
-						if (mirror->managed
-							&& is_resizable(mirror->look, mirror->flags)
-							&& (_ToKits(event.window.data1) != mirror->w
-								|| _ToKits(event.window.data2) != mirror->h)) {
-							mirror->w = _ToKits(event.window.data1);
-							mirror->h = _ToKits(event.window.data2);
-							BMessenger target = mirror->messenger;
-							BLooper* looper = NULL;
-							if (target.LockTarget()) {
-								target.Target(&looper);
-								BWindow* window = dynamic_cast<BWindow*>(looper);
-								if (window != NULL)
-									window->ResizeTo(mirror->w - 1, mirror->h - 1);
-								looper->Unlock();
-							}
-						}
-						mirror->DamageAll();
-						_Present(*mirror);
-						break;
-					case SDL_WINDOWEVENT_EXPOSED:
-						mirror->DamageAll();
-						_Present(*mirror);
-						break;
-					case SDL_WINDOWEVENT_MOVED:
-						// Placed elsewhere by the window manager: the window
-						// learns where it is, so that the pointer finds it.
-						// (A late report of a move of our own, for a window
-						// no manager places, must not pull it back.)
-						if (mirror->managed
-							&& (_ToKits(event.window.data1) != mirror->x
-								|| _ToKits(event.window.data2) != mirror->y)) {
-							mirror->x = _ToKits(event.window.data1);
-							mirror->y = _ToKits(event.window.data2);
-							BMessenger target = mirror->messenger;
-							BLooper* looper = NULL;
-							if (target.LockTarget()) {
-								target.Target(&looper);
-								BWindow* window = dynamic_cast<BWindow*>(looper);
-								if (window != NULL)
-									window->MoveTo(mirror->x, mirror->y);
-								looper->Unlock();
-							}
-						}
-						break;
-					case SDL_WINDOWEVENT_CLOSE:
-						mirror->messenger.SendMessage(B_QUIT_REQUESTED);
-						break;
-				}
+				_HandleWindowEvent(event.window);
 				break;
-			}
 			case SDL_KEYDOWN:
 			case SDL_KEYUP:
-			{
-				Mirror* mirror = _MirrorOf(event.key.windowID);
-				if (mirror == nullptr)
-					break;
-				KeyStroke stroke;
-				stroke.key = (int32)event.key.keysym.scancode;
-				stroke.modifiers = held_modifiers(event.key.keysym.mod);
-				char byte = special_byte(event.key.keysym.sym);
-				SDL_Keycode sym = event.key.keysym.sym;
-				// With Ctrl or Alt held no text comes: the key is its own
-				// character then, as shortcuts need.
-				if (byte == 0 && sym > 0 && sym < 0x7f && isgraph(sym)
-					&& (stroke.modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) != 0)
-					byte = (stroke.modifiers & B_SHIFT_KEY) != 0
-						? (char)toupper(sym) : (char)sym;
-				if (byte == 0)
-					break;
-				stroke.bytes.assign(1, byte);
-				BMessage message;
-				stroke.Fill(&message, event.type == SDL_KEYDOWN
-					? B_KEY_DOWN : B_KEY_UP);
-				mirror->messenger.SendMessage(&message);
+				_HandleKey(event.key);
 				break;
-			}
 			case SDL_TEXTINPUT:
-			{
-				Mirror* mirror = _MirrorOf(event.text.windowID);
-				// A space came as its key already.
-				if (mirror == nullptr || event.text.text[0] == '\0'
-					|| strcmp(event.text.text, " ") == 0
-					|| (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0)
-					break;
-				KeyStroke stroke;
-				stroke.bytes = event.text.text;
-				stroke.modifiers = held_modifiers(SDL_GetModState());
-				BMessage down;
-				stroke.Fill(&down, B_KEY_DOWN);
-				mirror->messenger.SendMessage(&down);
-				BMessage up;
-				stroke.Fill(&up, B_KEY_UP);
-				mirror->messenger.SendMessage(&up);
+				_HandleText(event.text);
 				break;
-			}
 			case SDL_DROPBEGIN:
-				fDropped.clear();
-				fDropWindow = event.drop.windowID;
-				break;
 			case SDL_DROPFILE:
-				if (event.drop.file != nullptr) {
-					fDropped.push_back(event.drop.file);
-					SDL_free(event.drop.file);
-				}
-				fDropWindow = event.drop.windowID;
-				break;
 			case SDL_DROPCOMPLETE:
-				_DeliverDrop();
+				_HandleDrop(event.drop);
 				break;
 			case SDL_QUIT:
-			{
-				std::function<void()> handler;
-				{
-					std::lock_guard<std::mutex> held(fLock);
-					handler = fQuitHandler;
-				}
-				if (handler)
-					handler();
+				_HandleQuit();
 				break;
-			}
 		}
 	}
+}
+
+void
+SdlBackend::_HandlePointer(const SDL_Event& event)
+{
+	Display& display = Display::Default();
+	BPoint where;
+	switch (event.type) {
+		case SDL_MOUSEMOTION:
+			if (_ScreenPoint(event.motion.windowID, event.motion.x,
+					event.motion.y, &where))
+				display.MovePointer(where);
+			break;
+		case SDL_MOUSEWHEEL:
+		{
+			// SDL counts away from the user as positive; the kits count
+			// scrolling down.
+			float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+				? -1 : 1;
+			display.TurnWheel(sign * event.wheel.x, -sign * event.wheel.y);
+			break;
+		}
+		case SDL_MOUSEBUTTONDOWN:
+		case SDL_MOUSEBUTTONUP:
+		{
+			uint32 bit = button_bit(event.button.button);
+			if (bit == 0 || !_ScreenPoint(event.button.windowID,
+					event.button.x, event.button.y, &where))
+				break;
+			display.MovePointer(where);
+			if (event.type == SDL_MOUSEBUTTONDOWN)
+				display.PressButtons(bit);
+			else
+				display.ReleaseButtons(bit);
+			break;
+		}
+	}
+}
+
+void
+SdlBackend::_HandleWindowEvent(const SDL_WindowEvent& event)
+{
+	Mirror* mirror = _MirrorOf(event.windowID);
+	if (mirror == nullptr)
+		return;
+	switch (event.event) {
+		case SDL_WINDOWEVENT_SIZE_CHANGED:
+			_FollowResize(*mirror, _ToKits(event.data1), _ToKits(event.data2));
+			mirror->DamageAll();
+			_Present(*mirror);
+			break;
+		case SDL_WINDOWEVENT_EXPOSED:
+			mirror->DamageAll();
+			_Present(*mirror);
+			break;
+		case SDL_WINDOWEVENT_MOVED:
+			_FollowMove(*mirror, _ToKits(event.data1), _ToKits(event.data2));
+			break;
+		case SDL_WINDOWEVENT_CLOSE:
+			mirror->messenger.SendMessage(B_QUIT_REQUESTED);
+			break;
+	}
+}
+
+void
+SdlBackend::_FollowResize(Mirror& mirror, int width, int height)
+{
+	// Resized by the user: the window and its views follow. (Our own
+	// resizes report the size we have.)
+	if (!mirror.managed || !is_resizable(mirror.look, mirror.flags)
+		|| (width == mirror.w && height == mirror.h))
+		return;
+	mirror.w = width;
+	mirror.h = height;
+	BMessenger target = mirror.messenger;
+	BLooper* looper = NULL;
+	if (target.LockTarget()) {
+		target.Target(&looper);
+		BWindow* window = dynamic_cast<BWindow*>(looper);
+		if (window != NULL)
+			window->ResizeTo(mirror.w - 1, mirror.h - 1);
+		looper->Unlock();
+	}
+}
+
+void
+SdlBackend::_FollowMove(Mirror& mirror, int x, int y)
+{
+	// Placed elsewhere by the window manager: the window learns where it
+	// is, so that the pointer finds it. (A late report of a move of our
+	// own, for a window no manager places, must not pull it back.)
+	if (!mirror.managed || (x == mirror.x && y == mirror.y))
+		return;
+	mirror.x = x;
+	mirror.y = y;
+	BMessenger target = mirror.messenger;
+	BLooper* looper = NULL;
+	if (target.LockTarget()) {
+		target.Target(&looper);
+		BWindow* window = dynamic_cast<BWindow*>(looper);
+		if (window != NULL)
+			window->MoveTo(mirror.x, mirror.y);
+		looper->Unlock();
+	}
+}
+
+void
+SdlBackend::_HandleKey(const SDL_KeyboardEvent& event)
+{
+	Mirror* mirror = _MirrorOf(event.windowID);
+	if (mirror == nullptr)
+		return;
+	KeyStroke stroke;
+	stroke.key = (int32)event.keysym.scancode;
+	stroke.modifiers = held_modifiers(event.keysym.mod);
+	char byte = special_byte(event.keysym.sym);
+	SDL_Keycode sym = event.keysym.sym;
+	// With Ctrl or Alt held no text comes: the key is its own character
+	// then, as shortcuts need.
+	if (byte == 0 && sym > 0 && sym < 0x7f && isgraph(sym)
+		&& (stroke.modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) != 0)
+		byte = (stroke.modifiers & B_SHIFT_KEY) != 0
+			? (char)toupper(sym) : (char)sym;
+	if (byte == 0)
+		return;
+	stroke.bytes.assign(1, byte);
+	BMessage message;
+	stroke.Fill(&message, event.type == SDL_KEYDOWN ? B_KEY_DOWN : B_KEY_UP);
+	mirror->messenger.SendMessage(&message);
+}
+
+void
+SdlBackend::_HandleText(const SDL_TextInputEvent& event)
+{
+	Mirror* mirror = _MirrorOf(event.windowID);
+	// A space came as its key already.
+	if (mirror == nullptr || event.text[0] == '\0'
+		|| strcmp(event.text, " ") == 0
+		|| (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0)
+		return;
+	KeyStroke stroke;
+	stroke.bytes = event.text;
+	stroke.modifiers = held_modifiers(SDL_GetModState());
+	BMessage down;
+	stroke.Fill(&down, B_KEY_DOWN);
+	mirror->messenger.SendMessage(&down);
+	BMessage up;
+	stroke.Fill(&up, B_KEY_UP);
+	mirror->messenger.SendMessage(&up);
+}
+
+void
+SdlBackend::_HandleDrop(const SDL_DropEvent& event)
+{
+	switch (event.type) {
+		case SDL_DROPBEGIN:
+			fDropped.clear();
+			fDropWindow = event.windowID;
+			break;
+		case SDL_DROPFILE:
+			if (event.file != nullptr) {
+				fDropped.push_back(event.file);
+				SDL_free(event.file);
+			}
+			fDropWindow = event.windowID;
+			break;
+		case SDL_DROPCOMPLETE:
+			_DeliverDrop();
+			break;
+	}
+}
+
+void
+SdlBackend::_HandleQuit()
+{
+	std::function<void()> handler;
+	{
+		std::lock_guard<std::mutex> held(fLock);
+		handler = fQuitHandler;
+	}
+	if (handler)
+		handler();
 }
 
 }	// namespace BPrivate

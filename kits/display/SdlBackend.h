@@ -15,9 +15,14 @@
 #include <thread>
 #include <vector>
 
+struct SDL_DropEvent;
+struct SDL_KeyboardEvent;
 struct SDL_Rect;
 struct SDL_Surface;
+struct SDL_TextInputEvent;
+struct SDL_WindowEvent;
 struct SDL_Window;
+union SDL_Event;
 
 namespace BPrivate {
 
@@ -90,7 +95,17 @@ private:
 			void			_Watch(int fd);
 			void			_Destroy(Mirror& mirror);
 			void			_Restack();
+	// Each event the desktop sent since the last serve, in its order.
 			void			_HandleEvents();
+			void			_HandlePointer(const SDL_Event& event);
+			void			_HandleWindowEvent(const SDL_WindowEvent& event);
+	// What the window manager or the user did to a window, told to it.
+			void			_FollowResize(Mirror& mirror, int width, int height);
+			void			_FollowMove(Mirror& mirror, int x, int y);
+			void			_HandleKey(const SDL_KeyboardEvent& event);
+			void			_HandleText(const SDL_TextInputEvent& event);
+			void			_HandleDrop(const SDL_DropEvent& event);
+			void			_HandleQuit();
 			void			_DeliverDrop();
 			Mirror*			_MirrorOf(uint32 windowID);
 			bool			_ScreenPoint(uint32 windowID, int32 x, int32 y,
