@@ -6,7 +6,7 @@
 #include "FrameLatencyLog.h"
 #include "KeyStroke.h"
 #include "PixelScaler.h"
-#include "XConnection.h"
+#include "XDesktop.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
@@ -19,14 +19,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace BPrivate {
 
@@ -240,11 +236,8 @@ SdlBackend::SdlBackend()
 	fScale(1),
 	fRestack(false),
 	fLatencyLog(FrameLatencyLog::FromEnvironment()),
-	fPutPending(false),
-	fServed(0),
-	fWatching(false)
+	fPutPending(false)
 {
-	fStopWatching[0] = fStopWatching[1] = -1;
 }
 
 std::unique_ptr<SdlBackend>
@@ -286,19 +279,13 @@ SdlBackend::Create(int32 scale, std::string* error)
 	std::unique_ptr<SdlBackend> backend(new SdlBackend);
 	const char* driver = SDL_GetCurrentVideoDriver();
 	if (driver != NULL && strcmp(driver, "x11") == 0) {
-		backend->fX = XConnection::Open();
 		SdlBackend* raw = backend.get();
-		if (backend->fX)
-			XConnection::WhenServerLost([raw] { raw->_ServerLost(); });
-		if (backend->fX && pipe2(backend->fStopWatching, O_CLOEXEC) != 0)
-			backend->fStopWatching[0] = backend->fStopWatching[1] = -1;
-		if (backend->fX)
-			backend->fPointer = DesktopPointer::Open(backend->fX.get());
+		backend->fX = XDesktop::Open([raw] { raw->_ServerLost(); });
 	}
 	if (scale < DesktopScale::kMin) {
 		std::string dpi;
 		if (backend->fX)
-			dpi = backend->fX->Resource("Xft.dpi", "Xft.Dpi");
+			dpi = backend->fX->Dpi();
 		scale = DesktopScale::FromSettings(getenv("GDK_SCALE"),
 			getenv("QT_SCALE_FACTOR"), dpi.c_str());
 	}
@@ -315,28 +302,14 @@ SdlBackend::Create(int32 scale, std::string* error)
 SdlBackend::~SdlBackend()
 {
 	if (fX)
-		XConnection::WhenServerLost(nullptr);
-	if (fWatcher.joinable()) {
-		{
-			std::lock_guard<std::mutex> held(fServedLock);
-			fWatching = false;
-		}
-		fServedChanged.notify_all();
-		char stop = 0;
-		while (write(fStopWatching[1], &stop, 1) < 0 && errno == EINTR)
-			;
-		fWatcher.join();
-	}
-	for (int fd : fStopWatching) {
-		if (fd >= 0)
-			close(fd);
-	}
+		fX->Stop();
 	// Without fPresentLock: the display replaces its backend on the main
 	// thread with its own lock held, which every present from a window's
 	// thread holds too.
 	// A lost server's windows are left as they are: SDL would wait
 	// forever for it to unmap them.
-	if (!fLost) {
+	const bool lost = _Lost();
+	if (!lost) {
 		for (std::shared_ptr<Mirror>& mirror : fLive)
 			_Destroy(*mirror);
 	}
@@ -346,11 +319,8 @@ SdlBackend::~SdlBackend()
 		fMirrors.clear();
 		fGone.clear();
 	}
-	fPointer.reset();
-	if (fLost) {
-		(void)fX.release();
-	} else {
-		fX.reset();
+	fX.reset();
+	if (!lost) {
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		// Nothing else of SDL in use: let it release what it holds besides
 		// (its message bus connection among them).
@@ -373,11 +343,16 @@ SdlBackend::SetLostHandler(std::function<void()> handler)
 	fLostHandler = std::move(handler);
 }
 
+bool
+SdlBackend::_Lost() const
+{
+	return fX && fX->Lost();
+}
+
 void
 SdlBackend::_ServerLost()
 {
 	// Inside Xlib, with that connection's lock held: nothing here calls X.
-	fLost = true;
 	std::function<void()> handler;
 	{
 		std::lock_guard<std::mutex> held(fLock);
@@ -491,11 +466,11 @@ SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 bool
 SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 {
-	if (fLost)
+	if (_Lost())
 		return false;
-	if (fPointer) {
+	if (fX && fX->Pointer() != nullptr) {
 		BPoint screen;
-		if (!fPointer->Read(&screen, buttons))
+		if (!fX->Pointer()->Read(&screen, buttons))
 			return false;
 		if (where != NULL)
 			*where = BPoint(_ToKits((int)screen.x), _ToKits((int)screen.y));
@@ -523,7 +498,7 @@ SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 bigtime_t
 SdlBackend::ServeInterval() const
 {
-	return fStopWatching[0] >= 0 ? kIdleInterval : kPollInterval;
+	return fX && fX->CanWatch() ? kIdleInterval : kPollInterval;
 }
 
 void
@@ -553,7 +528,7 @@ SdlBackend::_EventsLeft() const
 	// own calls (a sync after a put, a pointer or keymap query) read into
 	// Xlib's queue after the pump is known here alone. Below the poll
 	// sentinel: the events SDL makes, not the marker of its pump.
-	return XConnection::HasQueuedEvents(fEventDisplay)
+	return (fX && fX->HasQueuedEvents())
 		|| SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1);
 }
 
@@ -617,7 +592,7 @@ SdlBackend::_PresentHere()
 	if (!fX)
 		return false;
 	// What the windows draw now is seen nowhere.
-	if (fLost)
+	if (fX->Lost())
 		return true;
 	std::unique_lock<std::mutex> presenting(fPresentLock, std::try_to_lock);
 	if (!presenting.owns_lock() || fRestack)
@@ -672,7 +647,7 @@ SdlBackend::_FinishPuts()
 void
 SdlBackend::Serve()
 {
-	if (fLost)
+	if (_Lost())
 		return;
 	std::lock_guard<std::mutex> presenting(fPresentLock);
 	std::vector<std::shared_ptr<Mirror>>& gone = fServeGone;
@@ -718,59 +693,12 @@ SdlBackend::Serve()
 	_FinishPuts();
 	gone.clear();
 	touched.clear();
-	{
-		std::lock_guard<std::mutex> held(fServedLock);
-		fServed++;
-	}
-	fServedChanged.notify_all();
+	if (fX)
+		fX->Served();
 	// Read but not handled: served again at once, not when the socket
 	// next has something.
 	if (_EventsLeft())
 		_Wake();
-}
-
-void
-SdlBackend::_StartWatching(void* xDisplay)
-{
-	if (fWatcher.joinable() || fStopWatching[0] < 0)
-		return;
-	int fd = XConnection::FileDescriptorOf(xDisplay);
-	if (fd < 0)
-		return;
-	fEventDisplay = xDisplay;
-	fWatching = true;
-	fWatcher = std::thread([this, fd] { _Watch(fd); });
-}
-
-void
-SdlBackend::_Watch(int fd)
-{
-	// Xlib reads the connection on the main thread only; this thread just
-	// waits for it to become readable, then until the main thread has
-	// served (and so read it), before waiting again.
-	for (;;) {
-		struct pollfd files[2] = {{fd, POLLIN, 0},
-			{fStopWatching[0], POLLIN, 0}};
-		if (poll(files, 2, -1) < 0) {
-			if (errno == EINTR)
-				continue;
-			return;
-		}
-		if (files[1].revents != 0)
-			return;
-		uint64 seen;
-		{
-			std::lock_guard<std::mutex> held(fServedLock);
-			seen = fServed;
-		}
-		_Wake();
-		if ((files[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-			return;
-		std::unique_lock<std::mutex> held(fServedLock);
-		fServedChanged.wait(held, [&] { return fServed != seen || !fWatching; });
-		if (!fWatching)
-			return;
-	}
 }
 
 void
@@ -813,8 +741,8 @@ SdlBackend::_Apply(Mirror& mirror)
 		if (SDL_GetWindowWMInfo(mirror.sdl, &info)
 			&& info.subsystem == SDL_SYSWM_X11) {
 			mirror.xid = (unsigned long)info.info.x11.window;
-			XConnection::SurviveLoss(info.info.x11.display);
-			_StartWatching(info.info.x11.display);
+			if (fX)
+				fX->Adopt(info.info.x11.display, [this] { _Wake(); });
 		}
 		// Pixels go to the X server as they are; enlarged ones take SDL's way.
 		mirror.direct = fScale == 1 && fX && mirror.xid != 0

@@ -26,15 +26,29 @@ union SDL_Event;
 
 namespace BPrivate {
 
-class DesktopPointer;
 class FrameLatencyLog;
-class XConnection;
+class XDesktop;
 
 // The desktop: every window mirrored by a real window through SDL. The
-// window threads only leave their changes and frames here; the main
-// thread, in Serve(), makes every SDL call.
+// window threads leave their changes and frames here; the main thread, in
+// Serve(), makes every SDL call and reads the desktop's events. On X a
+// window's thread puts its own flush up through XDesktop when nothing but
+// pixels of windows already shown changed (see _PresentHere), so that
+// frames need not wake the main thread.
 // On a dense screen each pixel of the kits is shown as a block of scale x
 // scale screen pixels; the kits see only their own units.
+//
+// Locking: fLock guards what the window threads leave (fMirrors, each
+// mirror's fields left by them, fGone), the handlers, the wake and the
+// holds. fPresentLock is held by whoever puts pixels on the screen: the
+// main thread for its whole serve, or a window's thread presenting its
+// own flush; it guards fLive, each mirror's fields as shown, fRestack,
+// the uploads and the serve's scratch lists. Order: fPresentLock, then a
+// window's and the display's locks (a serve tells them what happened),
+// then fLock, then the pointer's, XDesktop's and XConnection's. A window's
+// thread comes in holding its window's and the display's locks, so it
+// only tries fPresentLock. The wake runs under fLock, the handlers under
+// no lock of ours.
 class SdlBackend : public DisplayBackend {
 public:
 	// On the main thread. Null, with one line in *error, without a desktop.
@@ -71,6 +85,7 @@ private:
 							SdlBackend();
 			void			_Wake();
 			void			_ServerLost();
+			bool			_Lost() const;
 	// While presents are held, what is asked waits for their release; a
 	// wake (for the main thread) is then never left to a present here.
 			bool			_KeptForReleaseLocked(bool wake);
@@ -91,8 +106,6 @@ private:
 	// The one place where screen pixels and the kits' units meet.
 			int				_ToScreen(int kits) const { return kits * fScale; }
 			int				_ToKits(int screen) const;
-			void			_StartWatching(void* xDisplay);
-			void			_Watch(int fd);
 			void			_Destroy(Mirror& mirror);
 			void			_Restack();
 	// Each event the desktop sent since the last serve, in its order.
@@ -119,8 +132,6 @@ private:
 			std::function<void()> fWake;
 			std::function<void()> fQuitHandler;
 			std::function<void()> fLostHandler;
-			// Nothing more of SDL or X is called once the server is gone.
-			std::atomic<bool> fLost{false};
 			bool			fWakePending;
 			int32			fHolds;
 			bool			fWakeHeld;
@@ -135,8 +146,7 @@ private:
 			std::mutex		fPresentLock;
 			std::vector<std::shared_ptr<Mirror>> fLive;
 			std::vector<uint32> fEnlarged;
-			std::unique_ptr<XConnection> fX;	// null off X
-			std::unique_ptr<DesktopPointer> fPointer;	// with fX
+			std::unique_ptr<XDesktop> fX;	// null off X
 			bool			fRestack;
 			std::vector<std::string> fDropped;
 			uint32			fDropWindow = 0;
@@ -150,16 +160,6 @@ private:
 			std::vector<std::shared_ptr<Mirror>> fHereTouched;
 			std::vector<BRect> fServeAreas;
 			std::vector<SDL_Rect> fServeRects;
-
-	// A thread that wakes the main thread when the desktop has events, so
-	// that it need not poll for them.
-			std::thread		fWatcher;
-			int				fStopWatching[2];
-			void*			fEventDisplay = nullptr;	// SDL's own X connection
-			std::mutex		fServedLock;
-			std::condition_variable fServedChanged;
-			uint64			fServed;
-			bool			fWatching;
 };
 
 }	// namespace BPrivate
