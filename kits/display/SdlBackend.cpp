@@ -234,8 +234,8 @@ SdlBackend::SdlBackend()
 	fWakeHeld(false),
 	fShowHeld(false),
 	fScale(1),
-	fRestack(false),
 	fLatencyLog(FrameLatencyLog::FromEnvironment()),
+	fRestack(false),
 	fPutPending(false)
 {
 }

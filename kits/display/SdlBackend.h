@@ -5,14 +5,11 @@
 #include <InterfaceDefs.h>
 #include <Messenger.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct SDL_DropEvent;
@@ -95,7 +92,7 @@ private:
 	// changed, else wake the main thread for it.
 			void			_Show();
 			bool			_PresentHere();
-	// Sends what was put and notes when it went.
+	// Sends what was put and tells the latency log when it went.
 			void			_FinishPuts();
 			void			_Apply(Mirror& mirror);
 			void			_Present(Mirror& mirror);
@@ -139,20 +136,17 @@ private:
 
 	// Fixed once created.
 			int32			fScale;
+			std::unique_ptr<XDesktop> fX;	// null off X
+			std::unique_ptr<FrameLatencyLog> fLatencyLog;	// null unless asked
 
-	// Held by whoever puts pixels on the screen: the main thread for its
-	// whole serve, or a window's thread that presents its own flush. What
-	// follows, and each mirror's frame, is theirs while they hold it.
 			std::mutex		fPresentLock;
 			std::vector<std::shared_ptr<Mirror>> fLive;
 			std::vector<uint32> fEnlarged;
-			std::unique_ptr<XDesktop> fX;	// null off X
 			bool			fRestack;
 			std::vector<std::string> fDropped;
 			uint32			fDropWindow = 0;
 			// Flushed frames sent since the last finish, for the log alone.
 			std::vector<bigtime_t> fUploadedAt;
-			std::unique_ptr<FrameLatencyLog> fLatencyLog;	// null unless asked
 			bool			fPutPending;
 			// Kept from serve to serve, not to allocate in each.
 			std::vector<std::shared_ptr<Mirror>> fServeGone;
