@@ -709,70 +709,10 @@ SdlBackend::_Apply(Mirror& mirror)
 	int w = pixel_extent(mirror.frameWanted.Width());
 	int h = pixel_extent(mirror.frameWanted.Height());
 
-	if (mirror.sdl == nullptr) {
-		// Nothing on the desktop until the window is first shown.
-		if (!mirror.visibleWanted)
-			return;
-		uint32 flags = SDL_WINDOW_HIDDEN;
-		if (mirror.look == B_NO_BORDER_WINDOW_LOOK)
-			flags |= SDL_WINDOW_BORDERLESS;
-		if (is_floating(mirror.feel))
-			flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
-		if (is_resizable(mirror.look, mirror.flags))
-			flags |= SDL_WINDOW_RESIZABLE;
-		if ((mirror.flags & B_AVOID_FOCUS) != 0) {
-			// Kept out of the focus and the task bar, placed where asked.
-			flags |= SDL_WINDOW_SKIP_TASKBAR
-				| (mirror.look == B_NO_BORDER_WINDOW_LOOK
-					? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_UTILITY);
-		}
-		mirror.sdl = SDL_CreateWindow(mirror.titleWanted.c_str(), _ToScreen(x),
-			_ToScreen(y), _ToScreen(w), _ToScreen(h), flags);
-		if (mirror.sdl == nullptr) {
-			fprintf(stderr, "orphix: window \"%s\": %s\n",
-				mirror.titleWanted.c_str(), SDL_GetError());
-			mirror.visibleWanted = false;
-			return;
-		}
-		mirror.id = SDL_GetWindowID(mirror.sdl);
-		mirror.managed = (flags & SDL_WINDOW_POPUP_MENU) == 0;
-		SDL_SysWMinfo info;
-		SDL_VERSION(&info.version);
-		if (SDL_GetWindowWMInfo(mirror.sdl, &info)
-			&& info.subsystem == SDL_SYSWM_X11) {
-			mirror.xid = (unsigned long)info.info.x11.window;
-			if (fX)
-				fX->Adopt(info.info.x11.display, [this] { _Wake(); });
-		}
-		// Pixels go to the X server as they are; enlarged ones take SDL's way.
-		mirror.direct = fScale == 1 && fX && mirror.xid != 0
-			&& fX->CanPut(mirror.xid);
-		mirror.x = x;
-		mirror.y = y;
-		mirror.w = w;
-		mirror.h = h;
-		mirror.titleNow = mirror.titleWanted;
-	}
-
-	if (is_resizable(mirror.look, mirror.flags)) {
-		// A side the flags fix keeps the size the program gives it.
-		const float* limits = mirror.limitsWanted;
-		bool wide = (mirror.flags & B_NOT_H_RESIZABLE) == 0;
-		bool tall = (mirror.flags & B_NOT_V_RESIZABLE) == 0;
-		const int kLargest = 16384;
-		int sizes[4] = {
-			wide ? pixel_extent(limits[0]) : w,
-			wide ? std::min(pixel_extent(limits[1]), kLargest) : w,
-			tall ? pixel_extent(limits[2]) : h,
-			tall ? std::min(pixel_extent(limits[3]), kLargest) : h};
-		if (!std::equal(sizes, sizes + 4, mirror.sizeLimitsNow)) {
-			SDL_SetWindowMinimumSize(mirror.sdl, _ToScreen(std::max(sizes[0], 1)),
-				_ToScreen(std::max(sizes[2], 1)));
-			SDL_SetWindowMaximumSize(mirror.sdl, _ToScreen(sizes[1]),
-				_ToScreen(sizes[3]));
-			std::copy(sizes, sizes + 4, mirror.sizeLimitsNow);
-		}
-	}
+	if (mirror.sdl == nullptr && !_CreateWindow(mirror, x, y, w, h))
+		return;
+	if (is_resizable(mirror.look, mirror.flags))
+		_ApplySizeLimits(mirror, w, h);
 
 	bool raise = false;
 	if (x != mirror.x || y != mirror.y) {
@@ -803,6 +743,76 @@ SdlBackend::_Apply(Mirror& mirror)
 	}
 	if (raise && mirror.shownNow && is_floating(mirror.feel))
 		fRestack = true;
+}
+
+bool
+SdlBackend::_CreateWindow(Mirror& mirror, int x, int y, int w, int h)
+{
+	// Nothing on the desktop until the window is first shown.
+	if (!mirror.visibleWanted)
+		return false;
+	uint32 flags = SDL_WINDOW_HIDDEN;
+	if (mirror.look == B_NO_BORDER_WINDOW_LOOK)
+		flags |= SDL_WINDOW_BORDERLESS;
+	if (is_floating(mirror.feel))
+		flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+	if (is_resizable(mirror.look, mirror.flags))
+		flags |= SDL_WINDOW_RESIZABLE;
+	if ((mirror.flags & B_AVOID_FOCUS) != 0) {
+		// Kept out of the focus and the task bar, placed where asked.
+		flags |= SDL_WINDOW_SKIP_TASKBAR
+			| (mirror.look == B_NO_BORDER_WINDOW_LOOK
+				? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_UTILITY);
+	}
+	mirror.sdl = SDL_CreateWindow(mirror.titleWanted.c_str(), _ToScreen(x),
+		_ToScreen(y), _ToScreen(w), _ToScreen(h), flags);
+	if (mirror.sdl == nullptr) {
+		fprintf(stderr, "orphix: window \"%s\": %s\n",
+			mirror.titleWanted.c_str(), SDL_GetError());
+		mirror.visibleWanted = false;
+		return false;
+	}
+	mirror.id = SDL_GetWindowID(mirror.sdl);
+	mirror.managed = (flags & SDL_WINDOW_POPUP_MENU) == 0;
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (SDL_GetWindowWMInfo(mirror.sdl, &info)
+		&& info.subsystem == SDL_SYSWM_X11) {
+		mirror.xid = (unsigned long)info.info.x11.window;
+		if (fX)
+			fX->Adopt(info.info.x11.display, [this] { _Wake(); });
+	}
+	// Pixels go to the X server as they are; enlarged ones take SDL's way.
+	mirror.direct = fScale == 1 && fX && mirror.xid != 0
+		&& fX->CanPut(mirror.xid);
+	mirror.x = x;
+	mirror.y = y;
+	mirror.w = w;
+	mirror.h = h;
+	mirror.titleNow = mirror.titleWanted;
+	return true;
+}
+
+void
+SdlBackend::_ApplySizeLimits(Mirror& mirror, int w, int h)
+{
+	// A side the flags fix keeps the size the program gives it.
+	const float* limits = mirror.limitsWanted;
+	bool wide = (mirror.flags & B_NOT_H_RESIZABLE) == 0;
+	bool tall = (mirror.flags & B_NOT_V_RESIZABLE) == 0;
+	const int kLargest = 16384;
+	int sizes[4] = {
+		wide ? pixel_extent(limits[0]) : w,
+		wide ? std::min(pixel_extent(limits[1]), kLargest) : w,
+		tall ? pixel_extent(limits[2]) : h,
+		tall ? std::min(pixel_extent(limits[3]), kLargest) : h};
+	if (!std::equal(sizes, sizes + 4, mirror.sizeLimitsNow)) {
+		SDL_SetWindowMinimumSize(mirror.sdl, _ToScreen(std::max(sizes[0], 1)),
+			_ToScreen(std::max(sizes[2], 1)));
+		SDL_SetWindowMaximumSize(mirror.sdl, _ToScreen(sizes[1]),
+			_ToScreen(sizes[3]));
+		std::copy(sizes, sizes + 4, mirror.sizeLimitsNow);
+	}
 }
 
 void

@@ -95,6 +95,10 @@ private:
 	// Sends what was put and tells the latency log when it went.
 			void			_FinishPuts();
 			void			_Apply(Mirror& mirror);
+	// False when the window is not to be on the desktop yet (or cannot).
+			bool			_CreateWindow(Mirror& mirror, int x, int y, int w,
+								int h);
+			void			_ApplySizeLimits(Mirror& mirror, int w, int h);
 			void			_Present(Mirror& mirror);
 	// Puts a rectangle of the frame (the window's own pixels) on the
 	// locked surface, enlarged to the scale.
