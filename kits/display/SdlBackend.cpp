@@ -3,9 +3,10 @@
 #include "DamageList.h"
 #include "DesktopPointer.h"
 #include "DesktopScale.h"
+#include "FrameLatencyLog.h"
 #include "KeyStroke.h"
 #include "PixelScaler.h"
-#include "XConnection.h"
+#include "XDesktop.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
@@ -18,14 +19,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace BPrivate {
 
@@ -237,13 +234,10 @@ SdlBackend::SdlBackend()
 	fWakeHeld(false),
 	fShowHeld(false),
 	fScale(1),
+	fLatencyLog(FrameLatencyLog::FromEnvironment()),
 	fRestack(false),
-	fLogLatency(getenv("ORPHIX_LATENCY_LOG") != NULL),
-	fPutPending(false),
-	fServed(0),
-	fWatching(false)
+	fPutPending(false)
 {
-	fStopWatching[0] = fStopWatching[1] = -1;
 }
 
 std::unique_ptr<SdlBackend>
@@ -285,19 +279,13 @@ SdlBackend::Create(int32 scale, std::string* error)
 	std::unique_ptr<SdlBackend> backend(new SdlBackend);
 	const char* driver = SDL_GetCurrentVideoDriver();
 	if (driver != NULL && strcmp(driver, "x11") == 0) {
-		backend->fX = XConnection::Open();
 		SdlBackend* raw = backend.get();
-		if (backend->fX)
-			XConnection::WhenServerLost([raw] { raw->_ServerLost(); });
-		if (backend->fX && pipe2(backend->fStopWatching, O_CLOEXEC) != 0)
-			backend->fStopWatching[0] = backend->fStopWatching[1] = -1;
-		if (backend->fX)
-			backend->fPointer = DesktopPointer::Open(backend->fX.get());
+		backend->fX = XDesktop::Open([raw] { raw->_ServerLost(); });
 	}
 	if (scale < DesktopScale::kMin) {
 		std::string dpi;
 		if (backend->fX)
-			dpi = backend->fX->Resource("Xft.dpi", "Xft.Dpi");
+			dpi = backend->fX->Dpi();
 		scale = DesktopScale::FromSettings(getenv("GDK_SCALE"),
 			getenv("QT_SCALE_FACTOR"), dpi.c_str());
 	}
@@ -314,28 +302,14 @@ SdlBackend::Create(int32 scale, std::string* error)
 SdlBackend::~SdlBackend()
 {
 	if (fX)
-		XConnection::WhenServerLost(nullptr);
-	if (fWatcher.joinable()) {
-		{
-			std::lock_guard<std::mutex> held(fServedLock);
-			fWatching = false;
-		}
-		fServedChanged.notify_all();
-		char stop = 0;
-		while (write(fStopWatching[1], &stop, 1) < 0 && errno == EINTR)
-			;
-		fWatcher.join();
-	}
-	for (int fd : fStopWatching) {
-		if (fd >= 0)
-			close(fd);
-	}
+		fX->Stop();
 	// Without fPresentLock: the display replaces its backend on the main
 	// thread with its own lock held, which every present from a window's
 	// thread holds too.
 	// A lost server's windows are left as they are: SDL would wait
 	// forever for it to unmap them.
-	if (!fLost) {
+	const bool lost = _Lost();
+	if (!lost) {
 		for (std::shared_ptr<Mirror>& mirror : fLive)
 			_Destroy(*mirror);
 	}
@@ -345,29 +319,13 @@ SdlBackend::~SdlBackend()
 		fMirrors.clear();
 		fGone.clear();
 	}
-	fPointer.reset();
-	if (fLost) {
-		(void)fX.release();
-	} else {
-		fX.reset();
+	fX.reset();
+	if (!lost) {
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		// Nothing else of SDL in use: let it release what it holds besides
 		// (its message bus connection among them).
 		if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
 			SDL_Quit();
-	}
-
-	const char* logPath = getenv("ORPHIX_LATENCY_LOG");
-	if (logPath != NULL && logPath[0] != '\0') {
-		LatencyStats stats = Latency();
-		FILE* log = fopen(logPath, "a");
-		if (log != NULL) {
-			fprintf(log, "frames %lld mean_us %lld median_us %lld p95_us %lld "
-				"max_us %lld\n", (long long)stats.count, (long long)stats.mean,
-				(long long)stats.median, (long long)stats.p95,
-				(long long)stats.max);
-			fclose(log);
-		}
 	}
 }
 
@@ -385,11 +343,16 @@ SdlBackend::SetLostHandler(std::function<void()> handler)
 	fLostHandler = std::move(handler);
 }
 
+bool
+SdlBackend::_Lost() const
+{
+	return fX && fX->Lost();
+}
+
 void
 SdlBackend::_ServerLost()
 {
 	// Inside Xlib, with that connection's lock held: nothing here calls X.
-	fLost = true;
 	std::function<void()> handler;
 	{
 		std::lock_guard<std::mutex> held(fLock);
@@ -503,11 +466,11 @@ SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 bool
 SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 {
-	if (fLost)
+	if (_Lost())
 		return false;
-	if (fPointer) {
+	if (fX && fX->Pointer() != nullptr) {
 		BPoint screen;
-		if (!fPointer->Read(&screen, buttons))
+		if (!fX->Pointer()->Read(&screen, buttons))
 			return false;
 		if (where != NULL)
 			*where = BPoint(_ToKits((int)screen.x), _ToKits((int)screen.y));
@@ -535,7 +498,7 @@ SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 bigtime_t
 SdlBackend::ServeInterval() const
 {
-	return fStopWatching[0] >= 0 ? kIdleInterval : kPollInterval;
+	return fX && fX->CanWatch() ? kIdleInterval : kPollInterval;
 }
 
 void
@@ -565,7 +528,7 @@ SdlBackend::_EventsLeft() const
 	// own calls (a sync after a put, a pointer or keymap query) read into
 	// Xlib's queue after the pump is known here alone. Below the poll
 	// sentinel: the events SDL makes, not the marker of its pump.
-	return XConnection::HasQueuedEvents(fEventDisplay)
+	return (fX && fX->HasQueuedEvents())
 		|| SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1);
 }
 
@@ -629,7 +592,7 @@ SdlBackend::_PresentHere()
 	if (!fX)
 		return false;
 	// What the windows draw now is seen nowhere.
-	if (fLost)
+	if (fX->Lost())
 		return true;
 	std::unique_lock<std::mutex> presenting(fPresentLock, std::try_to_lock);
 	if (!presenting.owns_lock() || fRestack)
@@ -676,43 +639,15 @@ SdlBackend::_FinishPuts()
 		fPutPending = false;
 	}
 	if (!fUploadedAt.empty()) {
-		bigtime_t now = system_time();
-		if (fLogLatency) {
-			std::lock_guard<std::mutex> held(fLatencyLock);
-			for (bigtime_t flushedAt : fUploadedAt)
-				fLatencies.push_back(now - flushedAt);
-		}
+		fLatencyLog->Sent(fUploadedAt, system_time());
 		fUploadedAt.clear();
 	}
-}
-
-SdlBackend::LatencyStats
-SdlBackend::Latency() const
-{
-	std::vector<bigtime_t> samples;
-	{
-		std::lock_guard<std::mutex> held(fLatencyLock);
-		samples = fLatencies;
-	}
-	LatencyStats stats;
-	if (samples.empty())
-		return stats;
-	std::sort(samples.begin(), samples.end());
-	bigtime_t sum = 0;
-	for (bigtime_t sample : samples)
-		sum += sample;
-	stats.count = (int64)samples.size();
-	stats.mean = sum / (bigtime_t)samples.size();
-	stats.median = samples[samples.size() / 2];
-	stats.p95 = samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
-	stats.max = samples.back();
-	return stats;
 }
 
 void
 SdlBackend::Serve()
 {
-	if (fLost)
+	if (_Lost())
 		return;
 	std::lock_guard<std::mutex> presenting(fPresentLock);
 	std::vector<std::shared_ptr<Mirror>>& gone = fServeGone;
@@ -758,59 +693,12 @@ SdlBackend::Serve()
 	_FinishPuts();
 	gone.clear();
 	touched.clear();
-	{
-		std::lock_guard<std::mutex> held(fServedLock);
-		fServed++;
-	}
-	fServedChanged.notify_all();
+	if (fX)
+		fX->Served();
 	// Read but not handled: served again at once, not when the socket
 	// next has something.
 	if (_EventsLeft())
 		_Wake();
-}
-
-void
-SdlBackend::_StartWatching(void* xDisplay)
-{
-	if (fWatcher.joinable() || fStopWatching[0] < 0)
-		return;
-	int fd = XConnection::FileDescriptorOf(xDisplay);
-	if (fd < 0)
-		return;
-	fEventDisplay = xDisplay;
-	fWatching = true;
-	fWatcher = std::thread([this, fd] { _Watch(fd); });
-}
-
-void
-SdlBackend::_Watch(int fd)
-{
-	// Xlib reads the connection on the main thread only; this thread just
-	// waits for it to become readable, then until the main thread has
-	// served (and so read it), before waiting again.
-	for (;;) {
-		struct pollfd files[2] = {{fd, POLLIN, 0},
-			{fStopWatching[0], POLLIN, 0}};
-		if (poll(files, 2, -1) < 0) {
-			if (errno == EINTR)
-				continue;
-			return;
-		}
-		if (files[1].revents != 0)
-			return;
-		uint64 seen;
-		{
-			std::lock_guard<std::mutex> held(fServedLock);
-			seen = fServed;
-		}
-		_Wake();
-		if ((files[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-			return;
-		std::unique_lock<std::mutex> held(fServedLock);
-		fServedChanged.wait(held, [&] { return fServed != seen || !fWatching; });
-		if (!fWatching)
-			return;
-	}
 }
 
 void
@@ -821,70 +709,10 @@ SdlBackend::_Apply(Mirror& mirror)
 	int w = pixel_extent(mirror.frameWanted.Width());
 	int h = pixel_extent(mirror.frameWanted.Height());
 
-	if (mirror.sdl == nullptr) {
-		// Nothing on the desktop until the window is first shown.
-		if (!mirror.visibleWanted)
-			return;
-		uint32 flags = SDL_WINDOW_HIDDEN;
-		if (mirror.look == B_NO_BORDER_WINDOW_LOOK)
-			flags |= SDL_WINDOW_BORDERLESS;
-		if (is_floating(mirror.feel))
-			flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
-		if (is_resizable(mirror.look, mirror.flags))
-			flags |= SDL_WINDOW_RESIZABLE;
-		if ((mirror.flags & B_AVOID_FOCUS) != 0) {
-			// Kept out of the focus and the task bar, placed where asked.
-			flags |= SDL_WINDOW_SKIP_TASKBAR
-				| (mirror.look == B_NO_BORDER_WINDOW_LOOK
-					? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_UTILITY);
-		}
-		mirror.sdl = SDL_CreateWindow(mirror.titleWanted.c_str(), _ToScreen(x),
-			_ToScreen(y), _ToScreen(w), _ToScreen(h), flags);
-		if (mirror.sdl == nullptr) {
-			fprintf(stderr, "orphix: window \"%s\": %s\n",
-				mirror.titleWanted.c_str(), SDL_GetError());
-			mirror.visibleWanted = false;
-			return;
-		}
-		mirror.id = SDL_GetWindowID(mirror.sdl);
-		mirror.managed = (flags & SDL_WINDOW_POPUP_MENU) == 0;
-		SDL_SysWMinfo info;
-		SDL_VERSION(&info.version);
-		if (SDL_GetWindowWMInfo(mirror.sdl, &info)
-			&& info.subsystem == SDL_SYSWM_X11) {
-			mirror.xid = (unsigned long)info.info.x11.window;
-			XConnection::SurviveLoss(info.info.x11.display);
-			_StartWatching(info.info.x11.display);
-		}
-		// Pixels go to the X server as they are; enlarged ones take SDL's way.
-		mirror.direct = fScale == 1 && fX && mirror.xid != 0
-			&& fX->CanPut(mirror.xid);
-		mirror.x = x;
-		mirror.y = y;
-		mirror.w = w;
-		mirror.h = h;
-		mirror.titleNow = mirror.titleWanted;
-	}
-
-	if (is_resizable(mirror.look, mirror.flags)) {
-		// A side the flags fix keeps the size the program gives it.
-		const float* limits = mirror.limitsWanted;
-		bool wide = (mirror.flags & B_NOT_H_RESIZABLE) == 0;
-		bool tall = (mirror.flags & B_NOT_V_RESIZABLE) == 0;
-		const int kLargest = 16384;
-		int sizes[4] = {
-			wide ? pixel_extent(limits[0]) : w,
-			wide ? std::min(pixel_extent(limits[1]), kLargest) : w,
-			tall ? pixel_extent(limits[2]) : h,
-			tall ? std::min(pixel_extent(limits[3]), kLargest) : h};
-		if (!std::equal(sizes, sizes + 4, mirror.sizeLimitsNow)) {
-			SDL_SetWindowMinimumSize(mirror.sdl, _ToScreen(std::max(sizes[0], 1)),
-				_ToScreen(std::max(sizes[2], 1)));
-			SDL_SetWindowMaximumSize(mirror.sdl, _ToScreen(sizes[1]),
-				_ToScreen(sizes[3]));
-			std::copy(sizes, sizes + 4, mirror.sizeLimitsNow);
-		}
-	}
+	if (mirror.sdl == nullptr && !_CreateWindow(mirror, x, y, w, h))
+		return;
+	if (is_resizable(mirror.look, mirror.flags))
+		_ApplySizeLimits(mirror, w, h);
 
 	bool raise = false;
 	if (x != mirror.x || y != mirror.y) {
@@ -915,6 +743,76 @@ SdlBackend::_Apply(Mirror& mirror)
 	}
 	if (raise && mirror.shownNow && is_floating(mirror.feel))
 		fRestack = true;
+}
+
+bool
+SdlBackend::_CreateWindow(Mirror& mirror, int x, int y, int w, int h)
+{
+	// Nothing on the desktop until the window is first shown.
+	if (!mirror.visibleWanted)
+		return false;
+	uint32 flags = SDL_WINDOW_HIDDEN;
+	if (mirror.look == B_NO_BORDER_WINDOW_LOOK)
+		flags |= SDL_WINDOW_BORDERLESS;
+	if (is_floating(mirror.feel))
+		flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+	if (is_resizable(mirror.look, mirror.flags))
+		flags |= SDL_WINDOW_RESIZABLE;
+	if ((mirror.flags & B_AVOID_FOCUS) != 0) {
+		// Kept out of the focus and the task bar, placed where asked.
+		flags |= SDL_WINDOW_SKIP_TASKBAR
+			| (mirror.look == B_NO_BORDER_WINDOW_LOOK
+				? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_UTILITY);
+	}
+	mirror.sdl = SDL_CreateWindow(mirror.titleWanted.c_str(), _ToScreen(x),
+		_ToScreen(y), _ToScreen(w), _ToScreen(h), flags);
+	if (mirror.sdl == nullptr) {
+		fprintf(stderr, "orphix: window \"%s\": %s\n",
+			mirror.titleWanted.c_str(), SDL_GetError());
+		mirror.visibleWanted = false;
+		return false;
+	}
+	mirror.id = SDL_GetWindowID(mirror.sdl);
+	mirror.managed = (flags & SDL_WINDOW_POPUP_MENU) == 0;
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (SDL_GetWindowWMInfo(mirror.sdl, &info)
+		&& info.subsystem == SDL_SYSWM_X11) {
+		mirror.xid = (unsigned long)info.info.x11.window;
+		if (fX)
+			fX->Adopt(info.info.x11.display, [this] { _Wake(); });
+	}
+	// Pixels go to the X server as they are; enlarged ones take SDL's way.
+	mirror.direct = fScale == 1 && fX && mirror.xid != 0
+		&& fX->CanPut(mirror.xid);
+	mirror.x = x;
+	mirror.y = y;
+	mirror.w = w;
+	mirror.h = h;
+	mirror.titleNow = mirror.titleWanted;
+	return true;
+}
+
+void
+SdlBackend::_ApplySizeLimits(Mirror& mirror, int w, int h)
+{
+	// A side the flags fix keeps the size the program gives it.
+	const float* limits = mirror.limitsWanted;
+	bool wide = (mirror.flags & B_NOT_H_RESIZABLE) == 0;
+	bool tall = (mirror.flags & B_NOT_V_RESIZABLE) == 0;
+	const int kLargest = 16384;
+	int sizes[4] = {
+		wide ? pixel_extent(limits[0]) : w,
+		wide ? std::min(pixel_extent(limits[1]), kLargest) : w,
+		tall ? pixel_extent(limits[2]) : h,
+		tall ? std::min(pixel_extent(limits[3]), kLargest) : h};
+	if (!std::equal(sizes, sizes + 4, mirror.sizeLimitsNow)) {
+		SDL_SetWindowMinimumSize(mirror.sdl, _ToScreen(std::max(sizes[0], 1)),
+			_ToScreen(std::max(sizes[2], 1)));
+		SDL_SetWindowMaximumSize(mirror.sdl, _ToScreen(sizes[1]),
+			_ToScreen(sizes[3]));
+		std::copy(sizes, sizes + 4, mirror.sizeLimitsNow);
+	}
 }
 
 void
@@ -987,7 +885,8 @@ SdlBackend::_Present(Mirror& mirror)
 	}
 
 	if (mirror.frameFlushedAt != 0) {
-		fUploadedAt.push_back(mirror.frameFlushedAt);
+		if (fLatencyLog)
+			fUploadedAt.push_back(mirror.frameFlushedAt);
 		mirror.frameFlushedAt = 0;
 	}
 }
@@ -1095,170 +994,217 @@ SdlBackend::_DeliverDrop()
 void
 SdlBackend::_HandleEvents()
 {
-	Display& display = Display::Default();
 	SDL_Event event;
 	while (SDL_PollEvent(&event)) {
-		BPoint where;
 		switch (event.type) {
 			case SDL_MOUSEMOTION:
-				if (_ScreenPoint(event.motion.windowID, event.motion.x,
-						event.motion.y, &where))
-					display.MovePointer(where);
-				break;
 			case SDL_MOUSEWHEEL:
-			{
-				// SDL counts away from the user as positive; the kits count
-				// scrolling down.
-				float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
-					? -1 : 1;
-				display.TurnWheel(sign * event.wheel.x, -sign * event.wheel.y);
-				break;
-			}
 			case SDL_MOUSEBUTTONDOWN:
 			case SDL_MOUSEBUTTONUP:
-			{
-				uint32 bit = button_bit(event.button.button);
-				if (bit == 0 || !_ScreenPoint(event.button.windowID,
-						event.button.x, event.button.y, &where))
-					break;
-				display.MovePointer(where);
-				if (event.type == SDL_MOUSEBUTTONDOWN)
-					display.PressButtons(bit);
-				else
-					display.ReleaseButtons(bit);
+				_HandlePointer(event);
 				break;
-			}
 			case SDL_WINDOWEVENT:
-			{
-				Mirror* mirror = _MirrorOf(event.window.windowID);
-				if (mirror == nullptr)
-					break;
-				switch (event.window.event) {
-					case SDL_WINDOWEVENT_SIZE_CHANGED:
-						// Resized by the user: the window and its views
-						// follow. (Our own resizes report the size we have.)
-						if (mirror->managed
-							&& is_resizable(mirror->look, mirror->flags)
-							&& (_ToKits(event.window.data1) != mirror->w
-								|| _ToKits(event.window.data2) != mirror->h)) {
-							mirror->w = _ToKits(event.window.data1);
-							mirror->h = _ToKits(event.window.data2);
-							BMessenger target = mirror->messenger;
-							BLooper* looper = NULL;
-							if (target.LockTarget()) {
-								target.Target(&looper);
-								BWindow* window = dynamic_cast<BWindow*>(looper);
-								if (window != NULL)
-									window->ResizeTo(mirror->w - 1, mirror->h - 1);
-								looper->Unlock();
-							}
-						}
-						mirror->DamageAll();
-						_Present(*mirror);
-						break;
-					case SDL_WINDOWEVENT_EXPOSED:
-						mirror->DamageAll();
-						_Present(*mirror);
-						break;
-					case SDL_WINDOWEVENT_MOVED:
-						// Placed elsewhere by the window manager: the window
-						// learns where it is, so that the pointer finds it.
-						// (A late report of a move of our own, for a window
-						// no manager places, must not pull it back.)
-						if (mirror->managed
-							&& (_ToKits(event.window.data1) != mirror->x
-								|| _ToKits(event.window.data2) != mirror->y)) {
-							mirror->x = _ToKits(event.window.data1);
-							mirror->y = _ToKits(event.window.data2);
-							BMessenger target = mirror->messenger;
-							BLooper* looper = NULL;
-							if (target.LockTarget()) {
-								target.Target(&looper);
-								BWindow* window = dynamic_cast<BWindow*>(looper);
-								if (window != NULL)
-									window->MoveTo(mirror->x, mirror->y);
-								looper->Unlock();
-							}
-						}
-						break;
-					case SDL_WINDOWEVENT_CLOSE:
-						mirror->messenger.SendMessage(B_QUIT_REQUESTED);
-						break;
-				}
+				_HandleWindowEvent(event.window);
 				break;
-			}
 			case SDL_KEYDOWN:
 			case SDL_KEYUP:
-			{
-				Mirror* mirror = _MirrorOf(event.key.windowID);
-				if (mirror == nullptr)
-					break;
-				KeyStroke stroke;
-				stroke.key = (int32)event.key.keysym.scancode;
-				stroke.modifiers = held_modifiers(event.key.keysym.mod);
-				char byte = special_byte(event.key.keysym.sym);
-				SDL_Keycode sym = event.key.keysym.sym;
-				// With Ctrl or Alt held no text comes: the key is its own
-				// character then, as shortcuts need.
-				if (byte == 0 && sym > 0 && sym < 0x7f && isgraph(sym)
-					&& (stroke.modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) != 0)
-					byte = (stroke.modifiers & B_SHIFT_KEY) != 0
-						? (char)toupper(sym) : (char)sym;
-				if (byte == 0)
-					break;
-				stroke.bytes.assign(1, byte);
-				BMessage message;
-				stroke.Fill(&message, event.type == SDL_KEYDOWN
-					? B_KEY_DOWN : B_KEY_UP);
-				mirror->messenger.SendMessage(&message);
+				_HandleKey(event.key);
 				break;
-			}
 			case SDL_TEXTINPUT:
-			{
-				Mirror* mirror = _MirrorOf(event.text.windowID);
-				// A space came as its key already.
-				if (mirror == nullptr || event.text.text[0] == '\0'
-					|| strcmp(event.text.text, " ") == 0
-					|| (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0)
-					break;
-				KeyStroke stroke;
-				stroke.bytes = event.text.text;
-				stroke.modifiers = held_modifiers(SDL_GetModState());
-				BMessage down;
-				stroke.Fill(&down, B_KEY_DOWN);
-				mirror->messenger.SendMessage(&down);
-				BMessage up;
-				stroke.Fill(&up, B_KEY_UP);
-				mirror->messenger.SendMessage(&up);
+				_HandleText(event.text);
 				break;
-			}
 			case SDL_DROPBEGIN:
-				fDropped.clear();
-				fDropWindow = event.drop.windowID;
-				break;
 			case SDL_DROPFILE:
-				if (event.drop.file != nullptr) {
-					fDropped.push_back(event.drop.file);
-					SDL_free(event.drop.file);
-				}
-				fDropWindow = event.drop.windowID;
-				break;
 			case SDL_DROPCOMPLETE:
-				_DeliverDrop();
+				_HandleDrop(event.drop);
 				break;
 			case SDL_QUIT:
-			{
-				std::function<void()> handler;
-				{
-					std::lock_guard<std::mutex> held(fLock);
-					handler = fQuitHandler;
-				}
-				if (handler)
-					handler();
+				_HandleQuit();
 				break;
-			}
 		}
 	}
+}
+
+void
+SdlBackend::_HandlePointer(const SDL_Event& event)
+{
+	Display& display = Display::Default();
+	BPoint where;
+	switch (event.type) {
+		case SDL_MOUSEMOTION:
+			if (_ScreenPoint(event.motion.windowID, event.motion.x,
+					event.motion.y, &where))
+				display.MovePointer(where);
+			break;
+		case SDL_MOUSEWHEEL:
+		{
+			// SDL counts away from the user as positive; the kits count
+			// scrolling down.
+			float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+				? -1 : 1;
+			display.TurnWheel(sign * event.wheel.x, -sign * event.wheel.y);
+			break;
+		}
+		case SDL_MOUSEBUTTONDOWN:
+		case SDL_MOUSEBUTTONUP:
+		{
+			uint32 bit = button_bit(event.button.button);
+			if (bit == 0 || !_ScreenPoint(event.button.windowID,
+					event.button.x, event.button.y, &where))
+				break;
+			display.MovePointer(where);
+			if (event.type == SDL_MOUSEBUTTONDOWN)
+				display.PressButtons(bit);
+			else
+				display.ReleaseButtons(bit);
+			break;
+		}
+	}
+}
+
+void
+SdlBackend::_HandleWindowEvent(const SDL_WindowEvent& event)
+{
+	Mirror* mirror = _MirrorOf(event.windowID);
+	if (mirror == nullptr)
+		return;
+	switch (event.event) {
+		case SDL_WINDOWEVENT_SIZE_CHANGED:
+			_FollowResize(*mirror, _ToKits(event.data1), _ToKits(event.data2));
+			mirror->DamageAll();
+			_Present(*mirror);
+			break;
+		case SDL_WINDOWEVENT_EXPOSED:
+			mirror->DamageAll();
+			_Present(*mirror);
+			break;
+		case SDL_WINDOWEVENT_MOVED:
+			_FollowMove(*mirror, _ToKits(event.data1), _ToKits(event.data2));
+			break;
+		case SDL_WINDOWEVENT_CLOSE:
+			mirror->messenger.SendMessage(B_QUIT_REQUESTED);
+			break;
+	}
+}
+
+void
+SdlBackend::_FollowResize(Mirror& mirror, int width, int height)
+{
+	// Resized by the user: the window and its views follow. (Our own
+	// resizes report the size we have.)
+	if (!mirror.managed || !is_resizable(mirror.look, mirror.flags)
+		|| (width == mirror.w && height == mirror.h))
+		return;
+	mirror.w = width;
+	mirror.h = height;
+	BMessenger target = mirror.messenger;
+	BLooper* looper = NULL;
+	if (target.LockTarget()) {
+		target.Target(&looper);
+		BWindow* window = dynamic_cast<BWindow*>(looper);
+		if (window != NULL)
+			window->ResizeTo(mirror.w - 1, mirror.h - 1);
+		looper->Unlock();
+	}
+}
+
+void
+SdlBackend::_FollowMove(Mirror& mirror, int x, int y)
+{
+	// Placed elsewhere by the window manager: the window learns where it
+	// is, so that the pointer finds it. (A late report of a move of our
+	// own, for a window no manager places, must not pull it back.)
+	if (!mirror.managed || (x == mirror.x && y == mirror.y))
+		return;
+	mirror.x = x;
+	mirror.y = y;
+	BMessenger target = mirror.messenger;
+	BLooper* looper = NULL;
+	if (target.LockTarget()) {
+		target.Target(&looper);
+		BWindow* window = dynamic_cast<BWindow*>(looper);
+		if (window != NULL)
+			window->MoveTo(mirror.x, mirror.y);
+		looper->Unlock();
+	}
+}
+
+void
+SdlBackend::_HandleKey(const SDL_KeyboardEvent& event)
+{
+	Mirror* mirror = _MirrorOf(event.windowID);
+	if (mirror == nullptr)
+		return;
+	KeyStroke stroke;
+	stroke.key = (int32)event.keysym.scancode;
+	stroke.modifiers = held_modifiers(event.keysym.mod);
+	char byte = special_byte(event.keysym.sym);
+	SDL_Keycode sym = event.keysym.sym;
+	// With Ctrl or Alt held no text comes: the key is its own character
+	// then, as shortcuts need.
+	if (byte == 0 && sym > 0 && sym < 0x7f && isgraph(sym)
+		&& (stroke.modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) != 0)
+		byte = (stroke.modifiers & B_SHIFT_KEY) != 0
+			? (char)toupper(sym) : (char)sym;
+	if (byte == 0)
+		return;
+	stroke.bytes.assign(1, byte);
+	BMessage message;
+	stroke.Fill(&message, event.type == SDL_KEYDOWN ? B_KEY_DOWN : B_KEY_UP);
+	mirror->messenger.SendMessage(&message);
+}
+
+void
+SdlBackend::_HandleText(const SDL_TextInputEvent& event)
+{
+	Mirror* mirror = _MirrorOf(event.windowID);
+	// A space came as its key already.
+	if (mirror == nullptr || event.text[0] == '\0'
+		|| strcmp(event.text, " ") == 0
+		|| (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0)
+		return;
+	KeyStroke stroke;
+	stroke.bytes = event.text;
+	stroke.modifiers = held_modifiers(SDL_GetModState());
+	BMessage down;
+	stroke.Fill(&down, B_KEY_DOWN);
+	mirror->messenger.SendMessage(&down);
+	BMessage up;
+	stroke.Fill(&up, B_KEY_UP);
+	mirror->messenger.SendMessage(&up);
+}
+
+void
+SdlBackend::_HandleDrop(const SDL_DropEvent& event)
+{
+	switch (event.type) {
+		case SDL_DROPBEGIN:
+			fDropped.clear();
+			fDropWindow = event.windowID;
+			break;
+		case SDL_DROPFILE:
+			if (event.file != nullptr) {
+				fDropped.push_back(event.file);
+				SDL_free(event.file);
+			}
+			fDropWindow = event.windowID;
+			break;
+		case SDL_DROPCOMPLETE:
+			_DeliverDrop();
+			break;
+	}
+}
+
+void
+SdlBackend::_HandleQuit()
+{
+	std::function<void()> handler;
+	{
+		std::lock_guard<std::mutex> held(fLock);
+		handler = fQuitHandler;
+	}
+	if (handler)
+		handler();
 }
 
 }	// namespace BPrivate

@@ -5,30 +5,47 @@
 #include <InterfaceDefs.h>
 #include <Messenger.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <string>
-#include <thread>
 #include <vector>
 
+struct SDL_DropEvent;
+struct SDL_KeyboardEvent;
 struct SDL_Rect;
 struct SDL_Surface;
+struct SDL_TextInputEvent;
+struct SDL_WindowEvent;
 struct SDL_Window;
+union SDL_Event;
 
 namespace BPrivate {
 
-class DesktopPointer;
-class XConnection;
+class FrameLatencyLog;
+class XDesktop;
 
 // The desktop: every window mirrored by a real window through SDL. The
-// window threads only leave their changes and frames here; the main
-// thread, in Serve(), makes every SDL call.
+// window threads leave their changes and frames here; the main thread, in
+// Serve(), makes every SDL call and reads the desktop's events. On X a
+// window's thread puts its own flush up through XDesktop when nothing but
+// pixels of windows already shown changed (see _PresentHere), so that
+// frames need not wake the main thread.
 // On a dense screen each pixel of the kits is shown as a block of scale x
 // scale screen pixels; the kits see only their own units.
+//
+// Locking: fLock guards what the window threads leave (fMirrors, each
+// mirror's fields left by them, fGone), the handlers, the wake and the
+// holds. fPresentLock is held by whoever puts pixels on the screen: the
+// main thread for its whole serve, or a window's thread presenting its
+// own flush; it guards fLive, each mirror's fields as shown, fRestack,
+// the uploads and the serve's scratch lists. Order: fPresentLock, then a
+// window's and the display's locks (a serve tells them what happened),
+// then fLock, then the pointer's, XDesktop's and XConnection's. A window's
+// thread comes in holding its window's and the display's locks, so it
+// only tries fPresentLock. The wake runs under fLock, the handlers under
+// no lock of ours.
 class SdlBackend : public DisplayBackend {
 public:
 	// On the main thread. Null, with one line in *error, without a desktop.
@@ -59,22 +76,13 @@ public:
 	virtual	void			SetWake(std::function<void()> wake);
 	virtual	void			Serve();
 
-	// How long frames waited from the flush to being sent to the screen.
-	struct LatencyStats {
-		int64				count = 0;
-		bigtime_t			mean = 0;
-		bigtime_t			median = 0;
-		bigtime_t			p95 = 0;
-		bigtime_t			max = 0;
-	};
-			LatencyStats	Latency() const;
-
 private:
 	struct Mirror;
 
 							SdlBackend();
 			void			_Wake();
 			void			_ServerLost();
+			bool			_Lost() const;
 	// While presents are held, what is asked waits for their release; a
 	// wake (for the main thread) is then never left to a present here.
 			bool			_KeptForReleaseLocked(bool wake);
@@ -84,9 +92,13 @@ private:
 	// changed, else wake the main thread for it.
 			void			_Show();
 			bool			_PresentHere();
-	// Sends what was put and notes when it went.
+	// Sends what was put and tells the latency log when it went.
 			void			_FinishPuts();
 			void			_Apply(Mirror& mirror);
+	// False when the window is not to be on the desktop yet (or cannot).
+			bool			_CreateWindow(Mirror& mirror, int x, int y, int w,
+								int h);
+			void			_ApplySizeLimits(Mirror& mirror, int w, int h);
 			void			_Present(Mirror& mirror);
 	// Puts a rectangle of the frame (the window's own pixels) on the
 	// locked surface, enlarged to the scale.
@@ -95,11 +107,19 @@ private:
 	// The one place where screen pixels and the kits' units meet.
 			int				_ToScreen(int kits) const { return kits * fScale; }
 			int				_ToKits(int screen) const;
-			void			_StartWatching(void* xDisplay);
-			void			_Watch(int fd);
 			void			_Destroy(Mirror& mirror);
 			void			_Restack();
+	// Each event the desktop sent since the last serve, in its order.
 			void			_HandleEvents();
+			void			_HandlePointer(const SDL_Event& event);
+			void			_HandleWindowEvent(const SDL_WindowEvent& event);
+	// What the window manager or the user did to a window, told to it.
+			void			_FollowResize(Mirror& mirror, int width, int height);
+			void			_FollowMove(Mirror& mirror, int x, int y);
+			void			_HandleKey(const SDL_KeyboardEvent& event);
+			void			_HandleText(const SDL_TextInputEvent& event);
+			void			_HandleDrop(const SDL_DropEvent& event);
+			void			_HandleQuit();
 			void			_DeliverDrop();
 			Mirror*			_MirrorOf(uint32 windowID);
 			bool			_ScreenPoint(uint32 windowID, int32 x, int32 y,
@@ -113,8 +133,6 @@ private:
 			std::function<void()> fWake;
 			std::function<void()> fQuitHandler;
 			std::function<void()> fLostHandler;
-			// Nothing more of SDL or X is called once the server is gone.
-			std::atomic<bool> fLost{false};
 			bool			fWakePending;
 			int32			fHolds;
 			bool			fWakeHeld;
@@ -122,22 +140,16 @@ private:
 
 	// Fixed once created.
 			int32			fScale;
+			std::unique_ptr<XDesktop> fX;	// null off X
+			std::unique_ptr<FrameLatencyLog> fLatencyLog;	// null unless asked
 
-	// Held by whoever puts pixels on the screen: the main thread for its
-	// whole serve, or a window's thread that presents its own flush. What
-	// follows, and each mirror's frame, is theirs while they hold it.
 			std::mutex		fPresentLock;
 			std::vector<std::shared_ptr<Mirror>> fLive;
 			std::vector<uint32> fEnlarged;
-			std::unique_ptr<XConnection> fX;	// null off X
-			std::unique_ptr<DesktopPointer> fPointer;	// with fX
 			bool			fRestack;
 			std::vector<std::string> fDropped;
 			uint32			fDropWindow = 0;
-			std::vector<bigtime_t> fLatencies;
-	mutable	std::mutex		fLatencyLock;
-			bool			fLogLatency;
-			// Flushed frames waiting for the server to finish their upload.
+			// Flushed frames sent since the last finish, for the log alone.
 			std::vector<bigtime_t> fUploadedAt;
 			bool			fPutPending;
 			// Kept from serve to serve, not to allocate in each.
@@ -146,16 +158,6 @@ private:
 			std::vector<std::shared_ptr<Mirror>> fHereTouched;
 			std::vector<BRect> fServeAreas;
 			std::vector<SDL_Rect> fServeRects;
-
-	// A thread that wakes the main thread when the desktop has events, so
-	// that it need not poll for them.
-			std::thread		fWatcher;
-			int				fStopWatching[2];
-			void*			fEventDisplay = nullptr;	// SDL's own X connection
-			std::mutex		fServedLock;
-			std::condition_variable fServedChanged;
-			uint64			fServed;
-			bool			fWatching;
 };
 
 }	// namespace BPrivate
