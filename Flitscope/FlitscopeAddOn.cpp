@@ -22,32 +22,16 @@ static status_t spectrumfilter(void* data, short* buffer, int32 count,
 static BView* filter_configureplugin(void* data);
 
 
-static filter_plugin_ops ops = {
-	PLUGIN_VISUAL_MAGIC,
-	PLUGIN_VISUAL_VERSION,
-	spectrumfilechange,
-	spectrumfilter,
-	filter_configureplugin,
-	NULL,
-	NULL,
-	NULL
-};
+static filter_plugin_ops ops = {PLUGIN_VISUAL_MAGIC, PLUGIN_VISUAL_VERSION,
+	spectrumfilechange, spectrumfilter, filter_configureplugin, NULL, NULL,
+	NULL};
 
-static plugin_descriptor plugin = {
-	PLUGIN_DESCRIPTOR_MAGIC,
-	PLUGIN_DESCRIPTOR_VERSION,
-	"Flitscope",
-	1,
-	PLUGIN_IS_VISUAL,
-	"Flitscope",
-	"Traywave and Flitscope by the Glint visuals team\n\n",
-	NULL,
-	NULL,
-	getspectrumplugin,
-	destroyspectrumplugin
-};
+static plugin_descriptor plugin = {PLUGIN_DESCRIPTOR_MAGIC,
+	PLUGIN_DESCRIPTOR_VERSION, "Flitscope", 1, PLUGIN_IS_VISUAL, "Flitscope",
+	"Traywave and Flitscope by the Glint visuals team\n\n", NULL, NULL,
+	getspectrumplugin, destroyspectrumplugin};
 
-static plugin_descriptor* plugs[] = { &plugin, NULL };
+static plugin_descriptor* plugs[] = {&plugin, NULL};
 
 
 extern "C" _EXPORT plugin_descriptor**

@@ -298,8 +298,8 @@ FlitscopePlugin::Draw(BRect updateRect)
 	StrokeRect(bounds, B_SOLID_HIGH);
 
 	const BPoint origin(bounds.left + kTextLeft,
-		bounds.bottom + ((height.ascent + height.descent + height.leading) - 16) / 2
-			- 2);
+		bounds.bottom
+			+ ((height.ascent + height.descent + height.leading) - 16) / 2 - 2);
 	// The byte limit comes from the width in pixels; only narrow titles are
 	// cut by it.
 	const float limit = width - 5;

@@ -64,15 +64,15 @@ PrefsView::AttachedToWindow()
 	menu->SetRadioMode(true);
 
 	BDirectory directory;
-	if (analyzerFound
-		&& FindPaletteDirectory(&pluginRef, &directory) == B_OK) {
+	if (analyzerFound && FindPaletteDirectory(&pluginRef, &directory) == B_OK) {
 		// "Default" always means the built-in palette, so it is this item,
 		// not a file of that name, that shows it in use.
 		const bool builtInCurrent = currentPalette == "Default";
 		rgb_color* defaultCopy = CopyDefaultPalette();
 		if (defaultCopy != NULL) {
 			PaletteMenuItem* item = new PaletteMenuItem(defaultCopy,
-				kDefaultColorCount, "Default", new BMessage(kMsgSetPalette), 0, 0);
+				kDefaultColorCount, "Default", new BMessage(kMsgSetPalette), 0,
+				0);
 			menu->AddItem(item);
 			if (builtInCurrent)
 				item->SetMarked(true);
@@ -93,8 +93,8 @@ PrefsView::AttachedToWindow()
 	menu->SetTargetForItems(this);
 	menu->SetLabelFromMarked(true);
 
-	BMenuField* paletteField = new BMenuField(BRect(10, 10, 180, 29),
-		"palette", "Palette: ", menu, kChildResizingMode, kChildFlags);
+	BMenuField* paletteField = new BMenuField(BRect(10, 10, 180, 29), "palette",
+		"Palette: ", menu, kChildResizingMode, kChildFlags);
 	AddChild(paletteField);
 
 	BCheckBox* toolTipBox = new BCheckBox(BRect(10, 30, 180, 49), "useTT",

@@ -39,13 +39,15 @@ RemoveFromMenuBar(BMenuItem* item)
 	if (window == NULL)
 		return;
 	if (!window->Lock()) {
-		fprintf(stderr, "Traywave: cannot remove plugin from the menubar !!!\n");
+		fprintf(stderr,
+			"Traywave: cannot remove plugin from the menubar !!!\n");
 		return;
 	}
 
 	BMenuBar* bar = window->KeyMenuBar();
 	if (bar != NULL && !bar->RemoveItem(item))
-		fprintf(stderr, "Traywave: cannot remove plugin from the menubar !!!\n");
+		fprintf(stderr,
+			"Traywave: cannot remove plugin from the menubar !!!\n");
 
 	window->Unlock();
 }

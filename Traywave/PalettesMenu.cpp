@@ -13,8 +13,6 @@
 #include "TraywaveMessages.h"
 
 
-
-
 BMenu*
 BuildPalettesMenu(const entry_ref* addOnRef)
 {
@@ -32,15 +30,16 @@ BuildPalettesMenu(const entry_ref* addOnRef)
 	menu->AddItem(new BMenuItem("Quit Plugin", new BMessage(kMsgMenuCommand)));
 	menu->AddItem(new BSeparatorItem());
 
-	BMenuItem* heading = new BMenuItem("Palette:", new BMessage(kMsgMenuCommand));
+	BMenuItem* heading = new BMenuItem("Palette:",
+		new BMessage(kMsgMenuCommand));
 	heading->SetEnabled(false);
 	menu->AddItem(heading);
 
 	// The item frees what it is given, so it gets a copy of its own.
 	rgb_color* defaultCopy = CopyDefaultPalette();
 	if (defaultCopy != NULL) {
-		menu->AddItem(new PaletteMenuItem(defaultCopy, kDefaultColorCount, "Default",
-			new BMessage(kMsgSetPalette), 0, 0));
+		menu->AddItem(new PaletteMenuItem(defaultCopy, kDefaultColorCount,
+			"Default", new BMessage(kMsgSetPalette), 0, 0));
 	}
 
 	ListPaletteDirectory(&directory,

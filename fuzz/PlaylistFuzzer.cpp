@@ -78,13 +78,15 @@ BuildTree(const std::string& tree)
 	MakeFolders(tree + "/music/sub", false);
 	MakeFolders(tree + "/lists", false);
 	for (const char* song : {"music/a.wav", "music/with space.wav",
-			"music/sub/b.flac", "music/sub/notes.txt"}) {
+			 "music/sub/b.flac", "music/sub/notes.txt"}) {
 		if (!WriteText(tree + "/" + song, ""))
 			abort();
 	}
-	if (!WriteText(tree + "/lists/x.m3u", "../music\nfile:///music/a.wav\n"
+	if (!WriteText(tree + "/lists/x.m3u",
+			"../music\nfile:///music/a.wav\n"
 			"file://localhost/music/with%20space.wav\ny.pls\n")
-		|| !WriteText(tree + "/lists/y.pls", "[playlist]\nFile1=x.m3u\n"
+		|| !WriteText(tree + "/lists/y.pls",
+			"[playlist]\nFile1=x.m3u\n"
 			"File2=/music/sub/b.flac\n"))
 		abort();
 	if (symlink(".", (tree + "/music/loop").c_str()) != 0
@@ -177,13 +179,13 @@ Confine(int argc, char** argv, std::string* why)
 		if (arg.rfind("-artifact_prefix=", 0) == 0) {
 			std::string prefix = arg.substr(17);
 			size_t slash = prefix.rfind('/');
-			outside.push_back(slash == std::string::npos ? "."
-				: prefix.substr(0, slash + 1));
+			outside.push_back(
+				slash == std::string::npos ? "." : prefix.substr(0, slash + 1));
 		} else if (arg.rfind("-exact_artifact_path=", 0) == 0) {
 			std::string exact = arg.substr(21);
 			size_t slash = exact.rfind('/');
-			outside.push_back(slash == std::string::npos ? "."
-				: exact.substr(0, slash + 1));
+			outside.push_back(
+				slash == std::string::npos ? "." : exact.substr(0, slash + 1));
 		} else if (arg.rfind("-dict=", 0) == 0)
 			outside.push_back(arg.substr(6));
 		else if (arg[0] != '-')
@@ -217,8 +219,9 @@ Confine(int argc, char** argv, std::string* why)
 	for (const std::string& made : sMade)
 		chmod(made.c_str(), 0111);
 	for (const std::string& path : sMounts) {
-		if (mount(path.c_str(), (sRoot + path).c_str(), NULL,
-				MS_BIND | MS_REC, NULL) != 0)
+		if (mount(path.c_str(), (sRoot + path).c_str(), NULL, MS_BIND | MS_REC,
+				NULL)
+			!= 0)
 			abort();
 	}
 	sCwd = cwd;
@@ -255,8 +258,10 @@ LLVMFuzzerInitialize(int* argc, char*** argv)
 	sConfined = Confine(*argc, *argv, &why);
 	sTree = sConfined ? "" : sRoot;
 	if (!sConfined) {
-		fprintf(stderr, "fuzz_playlist: %s; inputs holding '/', '..' or '%%' "
-			"are set aside\n", why.c_str());
+		fprintf(stderr,
+			"fuzz_playlist: %s; inputs holding '/', '..' or '%%' "
+			"are set aside\n",
+			why.c_str());
 	}
 	atexit(RemoveTree);
 	return 0;
@@ -269,7 +274,8 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (size == 0)
 		return 0;
 	std::string text((const char*)data + 1, size - 1);
-	if (!sConfined && (text.find('/') != std::string::npos
+	if (!sConfined
+		&& (text.find('/') != std::string::npos
 			|| text.find("..") != std::string::npos
 			|| text.find('%') != std::string::npos))
 		return 0;

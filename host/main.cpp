@@ -47,7 +47,8 @@ Run(int argc, char** argv)
 		return 0;
 	}
 	if (options.diagnose) {
-		DesktopSession::DiagnosePointer(options.headless, options.pointerSource);
+		DesktopSession::DiagnosePointer(options.headless,
+			options.pointerSource);
 		return 0;
 	}
 	if (options.list)
@@ -65,7 +66,8 @@ Run(int argc, char** argv)
 
 	// Every script error shows before anything plays.
 	Script script;
-	if (!options.script.empty() && !script.Load(options.script.c_str(), &error)) {
+	if (!options.script.empty()
+		&& !script.Load(options.script.c_str(), &error)) {
 		fprintf(stderr, "orphix: %s\n", error.c_str());
 		return 2;
 	}
@@ -87,8 +89,8 @@ Run(int argc, char** argv)
 	options.windowless = !desktop.IsOpen() && !offline;
 	options.headless = !desktop.IsOpen() && offline;
 
-	BPrivate::Clock::Default().SetMode(options.headless
-		? BPrivate::Clock::kVirtual : BPrivate::Clock::kReal);
+	BPrivate::Clock::Default().SetMode(
+		options.headless ? BPrivate::Clock::kVirtual : BPrivate::Clock::kReal);
 	if (!desktop.IsOpen()) {
 		BPrivate::Display::Default().SetScreenSize(options.screenWidth,
 			options.screenHeight);
@@ -135,7 +137,8 @@ Run(int argc, char** argv)
 	bool hidden = false;
 	if (bus && !options.headless) {
 		traySetting.reset(new TraySetting(options.settings.empty()
-			? PreferenceStore::DefaultFolder() : options.settings));
+				? PreferenceStore::DefaultFolder()
+				: options.settings));
 		Tray::Commands commands;
 		commands.player = {kMsgPlayPause, kMsgNext, kMsgPrevious};
 		commands.last = {kMsgQuitPlayer};
@@ -151,10 +154,12 @@ Run(int argc, char** argv)
 		if (options.headless)
 			fprintf(stderr, "orphix: warning: no desktop for a tray icon\n");
 		else if (!tray)
-			fprintf(stderr, "orphix: warning: no session bus for a tray icon; "
+			fprintf(stderr,
+				"orphix: warning: no session bus for a tray icon; "
 				"showing the window\n");
 		else if (!StatusNotifierItem::WatcherPresent(*bus))
-			fprintf(stderr, "orphix: warning: the desktop has no tray for "
+			fprintf(stderr,
+				"orphix: warning: the desktop has no tray for "
 				"icons (no %s on the session bus); showing the window\n",
 				StatusNotifierItem::kWatcherName);
 		else
@@ -173,8 +178,10 @@ Run(int argc, char** argv)
 		// Without a display there is mostly no session either; that is
 		// no news.
 		if (!mpris && !options.windowless) {
-			fprintf(stderr, "orphix: warning: %s; media keys and other "
-				"programs cannot control the player\n", error.c_str());
+			fprintf(stderr,
+				"orphix: warning: %s; media keys and other "
+				"programs cannot control the player\n",
+				error.c_str());
 		}
 	}
 	// A bus that goes away later is said once; the player plays on.
@@ -183,7 +190,8 @@ Run(int argc, char** argv)
 		bus->WhenClosed([listening] {
 			fprintf(stderr, "orphix: warning: lost the session bus; %s\n",
 				listening ? "the names of what plays are no longer known"
-					: "media keys and other programs cannot control the player");
+						  : "media keys and other programs cannot control the "
+							"player");
 		});
 	}
 	if (options.listen && window->LockLooper()) {

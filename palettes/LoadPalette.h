@@ -22,6 +22,6 @@ int32 LoadPaletteStreams(FILE* counting, FILE* filling, rgb_color** palette);
 // True when line is a colour line; its colour is then stored in color.
 bool ParsePaletteLine(const char* line, rgb_color* color);
 
-}
+}	// namespace PaletteParsing
 
 #endif

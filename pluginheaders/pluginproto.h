@@ -51,16 +51,16 @@ typedef struct filter_info {
 
 typedef void		(*op_about)();
 typedef BView*		(*op_configure)(BMessage* config);
-typedef void*		(*op_instantiate)(void** data, const char* name,
-						const char* header, uint32 size, plugin_info* info);
+typedef void* (*op_instantiate)(void** data, const char* name,
+	const char* header, uint32 size, plugin_info* info);
 typedef void		(*op_destroy)(void* plugin, void* data);
 
-typedef void		(*op_filter_filechange)(void* data, const char* name,
-						const char* path);
-typedef status_t	(*op_filter_filter)(void* data, short* buffer, int32 count,
-						filter_info* info);
-typedef status_t	(*op_filter_filter_float)(void* data, float** input,
-						float** output, int32 count, filter_info* info);
+typedef void (
+	*op_filter_filechange)(void* data, const char* name, const char* path);
+typedef status_t (*op_filter_filter)(void* data, short* buffer, int32 count,
+	filter_info* info);
+typedef status_t (*op_filter_filter_float)(void* data, float** input,
+	float** output, int32 count, filter_info* info);
 typedef BView*		(*op_filter_configure)(void* data);
 typedef void		(*op_filter_setconfig)(void* data, BMessage* config);
 typedef void		(*op_filter_getconfig)(void* data, BMessage* config);

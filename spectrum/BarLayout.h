@@ -47,6 +47,7 @@ UsedBins()
 	return bins;
 }
 
+
 constexpr int32 kUsedBins = UsedBins();
 static_assert(kUsedBins <= kMaxBins);
 

@@ -45,7 +45,7 @@ DrawSpectrumBox(BView* view, BPoint origin, const uint16* magnitudes,
 		float top = box.bottom - level + 1;
 		for (uint32 k = 0; k < level; k++) {
 			int32 index = (int32)k + 2 < colorCount ? (int32)k + 2
-				: colorCount - 1;
+													: colorCount - 1;
 			BPoint pixel(x, top + k);
 			view->AddLine(pixel, pixel, palette[index]);
 		}

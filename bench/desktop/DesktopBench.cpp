@@ -50,8 +50,10 @@ double
 Now()
 {
 	return std::chrono::duration<double>(
-		std::chrono::steady_clock::now().time_since_epoch()).count();
+		std::chrono::steady_clock::now().time_since_epoch())
+		.count();
 }
+
 
 // Context switches of the main thread: each one a sleep or a preemption.
 long
@@ -68,6 +70,7 @@ Switches(pid_t pid)
 	}
 	return total;
 }
+
 
 // Two windows the size of the main window and the tip, a box's worth of
 // new pixels in each per buffer of 1024 frames at 44.1 kHz, paced by the
@@ -106,7 +109,8 @@ BareClient(double seconds)
 			next.tv_sec++;
 		}
 		clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL);
-		std::fill(pixels.begin(), pixels.end(), 0xff000000u | (uint32)i * 40503u);
+		std::fill(pixels.begin(), pixels.end(),
+			0xff000000u | (uint32)i * 40503u);
 		for (::Window window : windows)
 			XPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth, kHeight);
 		XFlush(display);
@@ -170,8 +174,8 @@ main(int argc, char** argv)
 {
 	// There are no options: a flag is a mistake, not a program to time.
 	const char* usage = "usage: bench_desktop [PROGRAM]\n";
-	if (argc > 1 && (strcmp(argv[1], "-h") == 0
-			|| strcmp(argv[1], "--help") == 0)) {
+	if (argc > 1
+		&& (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
 		fputs(usage, stdout);
 		return 0;
 	}
@@ -210,7 +214,8 @@ main(int argc, char** argv)
 	}
 	fwrite(samples.data(), sizeof(int16), samples.size(), file);
 	fclose(file);
-	std::string command = "ffmpeg -loglevel error -y -stream_loop 2 -f s16le -ar "
+	std::string command =
+		"ffmpeg -loglevel error -y -stream_loop 2 -f s16le -ar "
 		+ std::to_string(demo.SampleRate()) + " -ac 2 -i '" + raw
 		+ "' -c:a libvorbis -q:a 4 '" + song + "'";
 	if (system(command.c_str()) != 0) {
@@ -243,7 +248,8 @@ main(int argc, char** argv)
 		fprintf(stderr, "bench_desktop: Xvfb did not start (/usr/bin/Xvfb)\n");
 		return 1;
 	}
-	const std::string display = ":" + std::string(number, strcspn(number, "\n"));
+	const std::string display = ":"
+		+ std::string(number, strcspn(number, "\n"));
 
 	std::vector<std::string> env = {
 		"PATH=/usr/bin:/bin",
@@ -256,8 +262,10 @@ main(int argc, char** argv)
 	};
 	// On the desktop the player stays open when the song ends: the run
 	// ends on its own before.
-	pid_t playerPid = StartLogged({program, "--mute", "--settings", folder + "/settings",
-		"--seconds", std::to_string((int)kTo + 2), song}, env, log);
+	pid_t playerPid = StartLogged({program, "--mute", "--settings",
+									  folder + "/settings", "--seconds",
+									  std::to_string((int)kTo + 2), song},
+		env, log);
 	Steady player = Measure(playerPid, server);
 	// Reported after the table below.
 	std::string pausedRows = PausedCostRows(program, env, server, folder, song);
@@ -290,7 +298,8 @@ main(int argc, char** argv)
 
 	if (!WIFEXITED(player.status) || WEXITSTATUS(player.status) != 0
 		|| player.program < 0) {
-		fprintf(stderr, "bench_desktop: the run failed (status %d, %.1f s):\n%s",
+		fprintf(stderr,
+			"bench_desktop: the run failed (status %d, %.1f s):\n%s",
 			player.status, player.runTime, logText.c_str());
 		return 1;
 	}
@@ -307,7 +316,8 @@ main(int argc, char** argv)
 		frames / player.runTime, "(reported)");
 	printf("%-44s %10.2f  %s\n", "orphix CPU s for the whole run",
 		player.usage.ru_utime.tv_sec + player.usage.ru_utime.tv_usec / 1e6
-		+ player.usage.ru_stime.tv_sec + player.usage.ru_stime.tv_usec / 1e6,
+			+ player.usage.ru_stime.tv_sec
+			+ player.usage.ru_stime.tv_usec / 1e6,
 		"(reported)");
 	if (WIFEXITED(bare.status) && WEXITSTATUS(bare.status) == 0
 		&& bare.program >= 0) {

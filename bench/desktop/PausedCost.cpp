@@ -30,6 +30,7 @@ Cpu(pid_t pid)
 	return std::max(0.0, ProcessCpu(pid));
 }
 
+
 // Context switches of every thread of the process: its wake-ups.
 long
 WakeUps(pid_t pid)
@@ -54,6 +55,7 @@ WakeUps(pid_t pid)
 	return total;
 }
 
+
 struct Cost {
 	double program = -1;	// ms of CPU per second
 	double xServer = 0;
@@ -63,8 +65,8 @@ struct Cost {
 
 Cost
 MeasureRun(const std::vector<std::string>& args,
-	const std::vector<std::string>& env, const std::string& log,
-	pid_t xServer, pid_t sound)
+	const std::vector<std::string>& env, const std::string& log, pid_t xServer,
+	pid_t sound)
 {
 	auto sleepUntil = [](auto when) { std::this_thread::sleep_until(when); };
 	auto start = std::chrono::steady_clock::now();
@@ -79,13 +81,16 @@ MeasureRun(const std::vector<std::string>& args,
 	long wakeFrom = WakeUps(program);
 	sleepUntil(start + std::chrono::duration<double>(kTo));
 	const double span = std::chrono::duration<double>(
-		std::chrono::steady_clock::now() - from).count();
+		std::chrono::steady_clock::now() - from)
+							.count();
 	bool running = waitpid(program, NULL, WNOHANG) == 0;
 	// A process that cannot be read, or a wait that did not wait, is no
 	// figure.
 	if (running && (wakeFrom == 0 || span < (kTo - kFrom) / 2)) {
-		fprintf(stderr, "bench_desktop: could not measure pid %d (%.1f s, "
-			"%ld wake-ups at the start)\n", (int)program, span, wakeFrom);
+		fprintf(stderr,
+			"bench_desktop: could not measure pid %d (%.1f s, "
+			"%ld wake-ups at the start)\n",
+			(int)program, span, wakeFrom);
 		running = false;
 	}
 	if (running) {
@@ -99,6 +104,7 @@ MeasureRun(const std::vector<std::string>& args,
 	return cost;
 }
 
+
 // A PulseAudio server with one null output, its files in folder; its
 // socket, or "" when there is none to start.
 std::string
@@ -111,11 +117,13 @@ StartSoundServer(const std::string& folder, pid_t* server)
 	mkdir(runtime.c_str(), 0700);
 	std::string socket = runtime + "/native";
 	*server = StartLogged({"/usr/bin/pulseaudio", "-n", "--daemonize=no",
-		"--exit-idle-time=-1", "--disallow-exit", "-F", "/dev/null",
-		"-L", "module-null-sink sink_name=BenchOut",
-		"-L", "module-native-protocol-unix socket=" + socket},
+							  "--exit-idle-time=-1", "--disallow-exit", "-F",
+							  "/dev/null", "-L",
+							  "module-null-sink sink_name=BenchOut", "-L",
+							  "module-native-protocol-unix socket=" + socket},
 		{"HOME=" + folder, "PULSE_RUNTIME_PATH=" + runtime,
-			"XDG_RUNTIME_DIR=" + runtime}, "/dev/null");
+			"XDG_RUNTIME_DIR=" + runtime},
+		"/dev/null");
 	for (int i = 0; i < 100; i++) {
 		if (access(socket.c_str(), F_OK) == 0)
 			return socket;
@@ -169,19 +177,17 @@ PausedCostRows(const std::string& program,
 		else
 			env.push_back("PULSE_SERVER=unix:" + socket);
 		args.push_back(song);
-		Cost cost = MeasureRun(args, env, log, xServer,
-			run.muted ? -1 : sound);
+		Cost cost = MeasureRun(args, env, log, xServer, run.muted ? -1 : sound);
 		if (cost.program < 0) {
-			fprintf(stderr, "bench_desktop: no figures for \"%s\"\n",
-				run.what);
+			fprintf(stderr, "bench_desktop: no figures for \"%s\"\n", run.what);
 			continue;
 		}
-		snprintf(row, sizeof(row), "%-44s %10.2f %8.2f %8.2f %9.1f\n",
-			run.what, cost.program, cost.xServer, cost.sound, cost.wakeUps);
+		snprintf(row, sizeof(row), "%-44s %10.2f %8.2f %8.2f %9.1f\n", run.what,
+			cost.program, cost.xServer, cost.sound, cost.wakeUps);
 		rows += row;
 	}
 	rows += "(CPU ms per second; wake-ups per second, every thread; "
-		"reported)\n";
+			"reported)\n";
 	if (sound > 0) {
 		kill(sound, SIGTERM);
 		waitpid(sound, NULL, 0);

@@ -159,13 +159,14 @@ void
 BM_PlayerAgainstDecoding(benchmark::State& state)
 {
 	const std::string& path = state.range(0) == 0 ? TheSong().path
-		: TheSong().noisePath;
+												  : TheSong().noisePath;
 	const int32 frames = (int32)state.range(1);
 	Options options;
 	options.files.push_back(path);
 	options.bufferFrames = frames;
-	std::vector<double>& ratios = sRatios[(state.range(0) == 0 ? "demo/"
-		: "noise/") + std::to_string(frames)];
+	std::vector<double>& ratios =
+		sRatios[(state.range(0) == 0 ? "demo/" : "noise/")
+			+ std::to_string(frames)];
 	for (auto _ : state) {
 		double start = ProcessSeconds();
 		std::string error;
@@ -213,8 +214,8 @@ BM_Recording(benchmark::State& state)
 void
 BM_DrawSpectrumBox(benchmark::State& state)
 {
-	BWindow* window = new BWindow(BRect(0, 0, 33, 15), "bench",
-		B_TITLED_WINDOW, 0);
+	BWindow* window = new BWindow(BRect(0, 0, 33, 15), "bench", B_TITLED_WINDOW,
+		0);
 	BView* view = new BView(BRect(0, 0, 33, 15), "bench", B_FOLLOW_ALL,
 		B_WILL_DRAW);
 	window->AddChild(view);
@@ -352,19 +353,27 @@ main(int argc, char** argv)
 {
 	BApplication application("application/x-vnd.orphix-goals");
 	benchmark::RegisterBenchmark("DemoFirstBuffer", BM_DemoFirstBuffer)
-		->Iterations(1)->Unit(benchmark::kMillisecond);
+		->Iterations(1)
+		->Unit(benchmark::kMillisecond);
 	for (int64 song : {0, 1}) {
 		for (int64 frames : {1024, 256}) {
 			benchmark::RegisterBenchmark("PlayerAgainstDecoding",
-				BM_PlayerAgainstDecoding)->Args({song, frames})->Iterations(7)
-				->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+				BM_PlayerAgainstDecoding)
+				->Args({song, frames})
+				->Iterations(7)
+				->MeasureProcessCPUTime()
+				->Unit(benchmark::kMillisecond);
 		}
 	}
 	benchmark::RegisterBenchmark("Recording", BM_Recording)
-		->Args({1920, 1080})->Iterations(5)->MeasureProcessCPUTime()
+		->Args({1920, 1080})
+		->Iterations(5)
+		->MeasureProcessCPUTime()
 		->Unit(benchmark::kMillisecond);
 	benchmark::RegisterBenchmark("Recording", BM_Recording)
-		->Args({3840, 2160})->Iterations(3)->MeasureProcessCPUTime()
+		->Args({3840, 2160})
+		->Iterations(3)
+		->MeasureProcessCPUTime()
 		->Unit(benchmark::kMillisecond);
 	benchmark::RegisterBenchmark("DrawSpectrumBox", BM_DrawSpectrumBox);
 	benchmark::RegisterBenchmark("Transform", BM_Transform);
@@ -375,8 +384,8 @@ main(int argc, char** argv)
 	benchmark::RunSpecifiedBenchmarks(&collector);
 
 	printf("\n%-46s %10s %-3s %s\n", "cost", "measured", "", "goal");
-	Row("demo: first buffer after construction", collector.Real(
-		"DemoFirstBuffer/iterations:1") * 1e3, "ms", "<= 30");
+	Row("demo: first buffer after construction",
+		collector.Real("DemoFirstBuffer/iterations:1") * 1e3, "ms", "<= 30");
 	Row("DrawSpectrumBox, per box", collector.Cpu("DrawSpectrumBox") * 1e6,
 		"us", "<= 2");
 	Row("transform and mapping, per 1024-frame buffer",

@@ -168,8 +168,8 @@ std::vector<std::string>
 PlayerArguments(const std::string& folder, double seconds)
 {
 	return {ORPHIX_PROGRAM, "--headless", "--listen", "--settings",
-		folder + "/settings", "--seconds", std::to_string(seconds),
-		"--add-on", ADDON_DIR "/Flitscope", "--add-on", ADDON_DIR "/Traywave"};
+		folder + "/settings", "--seconds", std::to_string(seconds), "--add-on",
+		ADDON_DIR "/Flitscope", "--add-on", ADDON_DIR "/Traywave"};
 }
 
 }	// namespace
@@ -226,15 +226,16 @@ main(int argc, char** argv)
 			delays.push_back(delay);
 	}
 	if (status != 0 || delays.empty()) {
-		fprintf(stderr, "bench_listen: no delays measured (player status %d, "
-			"%zu buffers, %zu bursts%s%s)\n", status, deliveries.size(),
-			onsets.size(), bursts.Error().empty() ? "" : ": ",
-			bursts.Error().c_str());
+		fprintf(stderr,
+			"bench_listen: no delays measured (player status %d, "
+			"%zu buffers, %zu bursts%s%s)\n",
+			status, deliveries.size(), onsets.size(),
+			bursts.Error().empty() ? "" : ": ", bursts.Error().c_str());
 		bursts.Stop();
 		return 1;
 	}
 	printf("delay from the null output to the add-ons, 1024-frame buffers: "
-		"%zu bursts, median %.1f ms, 95th percentile %.1f ms, max %.1f ms\n",
+		   "%zu bursts, median %.1f ms, 95th percentile %.1f ms, max %.1f ms\n",
 		delays.size(), Percentile(delays, 0.5), Percentile(delays, 0.95),
 		Percentile(delays, 1.0));
 	fflush(stdout);
@@ -250,7 +251,7 @@ main(int argc, char** argv)
 	double user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
 	double system = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 	printf("CPU for %.0f s of listening with Flitscope and Traywave "
-		"(%.1f s wall): user %.2f s, system %.2f s: %.2f s per minute\n",
+		   "(%.1f s wall): user %.2f s, system %.2f s: %.2f s per minute\n",
 		cpuSeconds, wall, user, system, (user + system) * 60 / cpuSeconds);
 
 	std::error_code ignored;

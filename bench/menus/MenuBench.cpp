@@ -66,7 +66,11 @@ BM_PalettesMenu(benchmark::State& state)
 	}
 	state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PalettesMenu)->Arg(2000)->Arg(4000)->Arg(10000)
-	->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PalettesMenu)
+	->Arg(2000)
+	->Arg(4000)
+	->Arg(10000)
+	->Unit(benchmark::kMillisecond)
+	->Complexity(benchmark::oN);
 
 }	// namespace

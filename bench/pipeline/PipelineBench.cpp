@@ -118,8 +118,9 @@ BM_Pipeline(benchmark::State& state)
 	if (status != 0)
 		state.SkipWithError("the player reported a failure");
 
-	state.counters["audio_s_per_s"] = benchmark::Counter(
-		setting.seconds * state.iterations(), benchmark::Counter::kIsRate);
+	state.counters["audio_s_per_s"] = benchmark::Counter(setting.seconds
+			* state.iterations(),
+		benchmark::Counter::kIsRate);
 	struct rusage usage;
 	getrusage(RUSAGE_SELF, &usage);
 	state.counters["peak_MiB"] = usage.ru_maxrss / 1024.0;
@@ -144,7 +145,8 @@ BM_Decode(benchmark::State& state)
 	};
 	const Format& format = kFormats[state.range(0)];
 	state.SetLabel(format.name);
-	std::string path = format.codec.empty() ? setting.song
+	std::string path = format.codec.empty()
+		? setting.song
 		: setting.Encoded(format.name, format.codec);
 	if (path.empty()) {
 		state.SkipWithError("ffmpeg could not make the file");
@@ -173,7 +175,12 @@ BM_Decode(benchmark::State& state)
 }	// namespace
 
 
-BENCHMARK(BM_Decode)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Decode)
+	->DenseRange(0, 5)
+	->Unit(benchmark::kMillisecond)
 	->UseRealTime();
-BENCHMARK(BM_Pipeline)->Arg(1024)->Arg(256)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Pipeline)
+	->Arg(1024)
+	->Arg(256)
+	->Unit(benchmark::kMillisecond)
 	->UseRealTime();

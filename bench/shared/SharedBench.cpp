@@ -21,8 +21,8 @@ namespace {
 void
 BM_DrawSpectrumBox(benchmark::State& state)
 {
-	BWindow* window = new BWindow(BRect(0, 0, 33, 15), "bench",
-		B_TITLED_WINDOW, 0);
+	BWindow* window = new BWindow(BRect(0, 0, 33, 15), "bench", B_TITLED_WINDOW,
+		0);
 	BView* view = new BView(BRect(0, 0, 33, 15), "bench", B_FOLLOW_ALL,
 		B_WILL_DRAW);
 	window->AddChild(view);
@@ -33,8 +33,8 @@ BM_DrawSpectrumBox(benchmark::State& state)
 		magnitudes[i] = (uint16)((i * 7919) % 40000);
 
 	for (auto _ : state) {
-		DrawSpectrumBox(view, BPoint(0, 0), magnitudes.data(),
-			kDefaultPalette, kDefaultColorCount);
+		DrawSpectrumBox(view, BPoint(0, 0), magnitudes.data(), kDefaultPalette,
+			kDefaultColorCount);
 		benchmark::DoNotOptimize(window->_Bits());
 	}
 	window->Quit();
@@ -67,4 +67,4 @@ BM_LoadPalette500(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPalette500);
 
-}
+}	// namespace

@@ -52,6 +52,7 @@ ParentAndName(pid_t pid, pid_t* parent, std::string* name)
 	return true;
 }
 
+
 // The process and all it started (a panel runs its plug-ins apart).
 std::vector<pid_t>
 Family(pid_t root)
@@ -77,6 +78,7 @@ Family(pid_t root)
 	return family;
 }
 
+
 // Our child of that name (the X server the screen started).
 pid_t
 ChildNamed(const char* wanted)
@@ -91,6 +93,7 @@ ChildNamed(const char* wanted)
 	return -1;
 }
 
+
 double
 GroupCpu(const std::vector<pid_t>& group)
 {
@@ -99,6 +102,7 @@ GroupCpu(const std::vector<pid_t>& group)
 		total += std::max(0.0, ProcessCpu(pid));
 	return total;
 }
+
 
 // CPU milliseconds per second of each group over the next seconds.
 std::vector<double>
@@ -110,12 +114,14 @@ CpuPerSecond(const std::vector<std::vector<pid_t>>& groups, double seconds)
 	auto start = std::chrono::steady_clock::now();
 	std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 	double elapsed = std::chrono::duration<double>(
-		std::chrono::steady_clock::now() - start).count();
+		std::chrono::steady_clock::now() - start)
+						 .count();
 	std::vector<double> result;
 	for (size_t i = 0; i < groups.size(); i++)
 		result.push_back((GroupCpu(groups[i]) - before[i]) * 1000 / elapsed);
 	return result;
 }
+
 
 void
 Stop(pid_t pid)
@@ -125,6 +131,7 @@ Stop(pid_t pid)
 	kill(pid, SIGTERM);
 	waitpid(pid, NULL, 0);
 }
+
 
 // A box with random bars, as a new buffer's picture would be.
 std::vector<uint32>
@@ -159,11 +166,12 @@ main(int argc, char** argv)
 	const std::string log = folder + "/log";
 	const std::string song = folder + "/noise.ogg";
 	std::string command = "ffmpeg -loglevel error -y -f lavfi -i "
-		"anoisesrc=color=pink:amplitude=0.3:duration="
+						  "anoisesrc=color=pink:amplitude=0.3:duration="
 		+ std::to_string((int)(seconds * 2 + 20)) + " -c:a libvorbis '" + song
 		+ "'";
 	if (system(command.c_str()) != 0) {
-		fprintf(stderr, "bench_tray: cannot make %s with ffmpeg\n", song.c_str());
+		fprintf(stderr, "bench_tray: cannot make %s with ffmpeg\n",
+			song.c_str());
 		return 1;
 	}
 
@@ -188,15 +196,16 @@ main(int argc, char** argv)
 		{"XDG_DATA_HOME", folder + "/data"}, {"NO_AT_BRIDGE", "1"},
 		{"SESSION_MANAGER", ""}, {"SDL_AUDIODRIVER", ""}};
 	pid_t settings = Spawn({kXfconfDaemon}, desktop, log, log);
-	std::unique_ptr<SessionBus> connection = SessionBus::ConnectTo(
-		bus.Address(), error);
+	std::unique_ptr<SessionBus> connection =
+		SessionBus::ConnectTo(bus.Address(), error);
 	if (!connection) {
 		fprintf(stderr, "bench_tray: %s\n", error.c_str());
 		return 1;
 	}
 	pid_t panel = Spawn({kPanelProgram, "--disable-wm-check"}, desktop, log,
 		log);
-	if (!wait_for([&] { return StatusNotifierItem::WatcherPresent(*connection); },
+	if (!wait_for(
+			[&] { return StatusNotifierItem::WatcherPresent(*connection); },
 			15000)) {
 		fprintf(stderr, "bench_tray: the panel has no tray; see %s\n",
 			log.c_str());
@@ -224,8 +233,8 @@ main(int argc, char** argv)
 	const double kRates[] = {0, 5, 10, 20, 43};
 	for (double rate : kRates) {
 		bigtime_t interval = rate > 0 ? (bigtime_t)(1000000 / rate) : 1000000;
-		std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(
-			*connection, interval));
+		std::unique_ptr<StatusNotifierItem> item(
+			new StatusNotifierItem(*connection, interval));
 		if (!item->Start("/MenuBar", &error)) {
 			fprintf(stderr, "bench_tray: %s\n", error.c_str());
 			return 1;
@@ -249,8 +258,8 @@ main(int argc, char** argv)
 		item->Withdraw();
 		item.reset();
 		char label[64];
-		snprintf(label, sizeof(label), rate > 0 ? "changing, at most %.0f/s"
-			: "still picture", rate);
+		snprintf(label, sizeof(label),
+			rate > 0 ? "changing, at most %.0f/s" : "still picture", rate);
 		printf("%-34s %10.1f %12.2f %8.2f %8.2f\n", label, changes, cost[0],
 			cost[1], cost[2]);
 		std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -265,8 +274,9 @@ main(int argc, char** argv)
 		pid_t player = Spawn(args, desktop, log, log);
 		std::this_thread::sleep_for(std::chrono::seconds(4));
 		int first = newIcons;
-		std::vector<double> cost = CpuPerSecond({Family(panel), {player}, server,
-			daemon}, seconds);
+		std::vector<double> cost = CpuPerSecond({Family(panel), {player},
+													server, daemon},
+			seconds);
 		double changes = (newIcons - first) / seconds;
 		Stop(player);
 		std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -84,25 +84,27 @@ TakePath(std::string* target, const std::string& value)
 
 const OptionRow kOptions[] = {
 	{"--add-on", "PATH", "load this add-on (repeatable) instead of add-ons/",
-		NULL, [](Options& o, const std::string& value) -> const char* {
+		NULL,
+		[](Options& o, const std::string& value) -> const char* {
 			if (value.empty())
 				return "empty path";
 			o.addOns.push_back(value);
 			return NULL;
 		}},
-	{"--settings", "DIR",
-		"preference folder (default $XDG_CONFIG_HOME/orphix)",
-		NULL, [](Options& o, const std::string& value) {
+	{"--settings", "DIR", "preference folder (default $XDG_CONFIG_HOME/orphix)",
+		NULL,
+		[](Options& o, const std::string& value) {
 			return TakePath(&o.settings, value);
 		}},
 	{"--buffer", "FRAMES", "frames per audio buffer, 64-65536 (default 1024)",
-		NULL, [](Options& o, const std::string& value) -> const char* {
+		NULL,
+		[](Options& o, const std::string& value) -> const char* {
 			if (!ParseInt(value.c_str(), 64, 65536, &o.bufferFrames))
 				return "expected frames from 64 to 65536";
 			return NULL;
 		}},
-	{"--seconds", "S", "stop after S seconds of audio",
-		NULL, [](Options& o, const std::string& value) -> const char* {
+	{"--seconds", "S", "stop after S seconds of audio", NULL,
+		[](Options& o, const std::string& value) -> const char* {
 			if (!ParseFloat(value.c_str(), &o.seconds) || o.seconds < 0
 				|| o.seconds > 1e7) {
 				return "expected a number of seconds >= 0";
@@ -116,8 +118,8 @@ const OptionRow kOptions[] = {
 		&Options::headless, NULL},
 	{"--mute", NULL, "on the desktop: play silently, paced by the clock",
 		&Options::mute, NULL},
-	{"--screen", "WxH", "virtual screen size (default 640x400)",
-		NULL, [](Options& o, const std::string& value) -> const char* {
+	{"--screen", "WxH", "virtual screen size (default 640x400)", NULL,
+		[](Options& o, const std::string& value) -> const char* {
 			if (!ParsePair(value.c_str(), 'x', 16, 8192, &o.screenWidth,
 					&o.screenHeight)) {
 				return "expected WIDTHxHEIGHT, each 16 to 8192";
@@ -127,13 +129,14 @@ const OptionRow kOptions[] = {
 	{"--scale", "N",
 		"show every pixel N times larger, 1-4 (default:\n"
 		"the desktop's scale; pictures of the screen 1)",
-		NULL, [](Options& o, const std::string& value) -> const char* {
+		NULL,
+		[](Options& o, const std::string& value) -> const char* {
 			if (!ParseInt(value.c_str(), 1, 4, &o.scale))
 				return "expected a whole number from 1 to 4";
 			return NULL;
 		}},
-	{"--pointer", "X,Y", "where the pointer starts",
-		NULL, [](Options& o, const std::string& value) -> const char* {
+	{"--pointer", "X,Y", "where the pointer starts", NULL,
+		[](Options& o, const std::string& value) -> const char* {
 			int32 x, y;
 			if (!ParsePair(value.c_str(), ',', -100000, 100000, &x, &y))
 				return "expected X,Y";
@@ -143,15 +146,17 @@ const OptionRow kOptions[] = {
 			return NULL;
 		}},
 	{"--script", "FILE", "timed pointer actions, keys, drops, screenshots",
-		NULL, [](Options& o, const std::string& value) {
+		NULL,
+		[](Options& o, const std::string& value) {
 			return TakePath(&o.script, value);
 		}},
-	{"--screenshot", "PATH", "PNG of the screen when playback ends",
-		NULL, [](Options& o, const std::string& value) {
+	{"--screenshot", "PATH", "PNG of the screen when playback ends", NULL,
+		[](Options& o, const std::string& value) {
 			return TakePath(&o.screenshot, value);
 		}},
 	{"--record", "PATH", "animated GIF of the screen, 25 frames per second",
-		NULL, [](Options& o, const std::string& value) -> const char* {
+		NULL,
+		[](Options& o, const std::string& value) -> const char* {
 			if (value.empty())
 				return "empty path";
 			// Found out here, not after the whole run has played for nothing.
@@ -161,8 +166,8 @@ const OptionRow kOptions[] = {
 			o.record = value;
 			return NULL;
 		}},
-	{"--levels", "MODE", "spectrum levels: adaptive (default) or fixed",
-		NULL, [](Options& o, const std::string& value) -> const char* {
+	{"--levels", "MODE", "spectrum levels: adaptive (default) or fixed", NULL,
+		[](Options& o, const std::string& value) -> const char* {
 			if (value != "adaptive" && value != "fixed")
 				return "expected adaptive or fixed";
 			o.adaptiveLevels = value == "adaptive";
@@ -176,7 +181,8 @@ const OptionRow kOptions[] = {
 		"where the pointer's position comes from: x11,\n"
 		"kwin, gnome, hyprland or none (default: chosen\n"
 		"for the desktop)",
-		NULL, [](Options& o, const std::string& value) -> const char* {
+		NULL,
+		[](Options& o, const std::string& value) -> const char* {
 			if (!BPrivate::PointerChoice::IsName(value))
 				return "expected x11, kwin, gnome, hyprland or none";
 			o.pointerSource = value;
@@ -184,8 +190,8 @@ const OptionRow kOptions[] = {
 		}},
 	{"--listen", NULL, "show what the desktop plays instead of files",
 		&Options::listen, NULL},
-	{"--source", "NAME", "listen to this sound source (see --sources)",
-		NULL, [](Options& o, const std::string& value) -> const char* {
+	{"--source", "NAME", "listen to this sound source (see --sources)", NULL,
+		[](Options& o, const std::string& value) -> const char* {
 			if (value.empty())
 				return "empty source name";
 			o.source = value;
@@ -303,8 +309,8 @@ Options::Parse(int argc, char** argv, std::string* error)
 			value = argv[++i];
 		}
 		if (const char* what = row->take(*this, value)) {
-			*error = "bad value '" + EscapedBytes(value) + "' for " + name + ": "
-				+ what;
+			*error = "bad value '" + EscapedBytes(value) + "' for " + name
+				+ ": " + what;
 			return false;
 		}
 	}

@@ -56,8 +56,8 @@ AddOn::Open(std::string* error)
 	}
 
 	// A name without a slash would be looked up on the library path.
-	std::string file = fPath.find('/') == std::string::npos
-		? "./" + fPath : fPath;
+	std::string file = fPath.find('/') == std::string::npos ? "./" + fPath
+															: fPath;
 	dlerror();
 	fHandle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
 	if (fHandle == NULL) {
@@ -67,8 +67,8 @@ AddOn::Open(std::string* error)
 		return false;
 	}
 
-	op_get_plugin_list getList
-		= (op_get_plugin_list)dlsym(fHandle, "get_plugin_list");
+	op_get_plugin_list getList = (op_get_plugin_list)dlsym(fHandle,
+		"get_plugin_list");
 	if (getList == NULL) {
 		*error = where + "not an add-on: no get_plugin_list";
 		Close();
@@ -97,7 +97,8 @@ AddOn::Open(std::string* error)
 				+ std::to_string(descriptor->desc_version) + " (expected "
 				+ std::to_string(PLUGIN_DESCRIPTOR_VERSION) + ")";
 		} else if ((descriptor->flags & PLUGIN_IS_VISUAL) == 0)
-			problem = "not a visual plug-in (flags " + Hex(descriptor->flags) + ")";
+			problem = "not a visual plug-in (flags " + Hex(descriptor->flags)
+				+ ")";
 		else if (descriptor->Instantiate_Plugin == NULL
 			|| descriptor->Destroy_Plugin == NULL) {
 			problem = "descriptor lacks Instantiate_Plugin or Destroy_Plugin";
@@ -132,8 +133,8 @@ AddOn::Instantiate(OrphixController* controller,
 		fInstances.reserve(fInstances.size() + 1);
 		void* data = NULL;
 		const filter_plugin_ops* ops = (const filter_plugin_ops*)
-			descriptor->Instantiate_Plugin(&data, fPath.c_str(), NULL, 0,
-				&fInfo);
+										   descriptor->Instantiate_Plugin(&data,
+											   fPath.c_str(), NULL, 0, &fInfo);
 		std::string problem;
 		if (ops == NULL)
 			problem = "Instantiate_Plugin gave no callback table";
@@ -190,8 +191,8 @@ AddOn::FilesIn(const std::string& folder, std::string* error)
 	std::vector<std::string> files;
 	DIR* dir = opendir(folder.c_str());
 	if (dir == NULL) {
-		*error = EscapedBytes(folder) + ": cannot read add-on folder: "
-			+ strerror(errno);
+		*error = EscapedBytes(folder)
+			+ ": cannot read add-on folder: " + strerror(errno);
 		return files;
 	}
 	while (struct dirent* entry = readdir(dir)) {

@@ -73,8 +73,8 @@ AddOnFolders::UserFolder()
 std::vector<std::string>
 AddOnFolders::Files(std::string* error)
 {
-	std::vector<std::string> files = AddOn::FilesIn(
-		OwnFolder(ProgramFolder()), error);
+	std::vector<std::string> files = AddOn::FilesIn(OwnFolder(ProgramFolder()),
+		error);
 	std::string user = UserFolder();
 	if (user.empty() || !IsFolder(user))
 		return files;
@@ -82,7 +82,9 @@ AddOnFolders::Files(std::string* error)
 	for (const std::string& file : AddOn::FilesIn(user, &userError)) {
 		std::string leaf = LeafOf(file);
 		files.erase(std::remove_if(files.begin(), files.end(),
-			[&leaf](const std::string& own) { return LeafOf(own) == leaf; }),
+						[&leaf](const std::string& own) {
+							return LeafOf(own) == leaf;
+						}),
 			files.end());
 		files.push_back(file);
 	}

@@ -102,8 +102,7 @@ HostController::GetFFTForBuffer(const void* buffer, long mode)
 		if (fAdaptive)
 			fShaper.Shape(fAnalyzer.Decibels(), fFrames, fMagnitudes);
 		fComputed = true;
-		fEmpty = std::all_of(fMagnitudes,
-			fMagnitudes + SpectrumAnalyzer::kBins,
+		fEmpty = std::all_of(fMagnitudes, fMagnitudes + SpectrumAnalyzer::kBins,
 			[](uint16 value) { return value == 0; });
 	}
 	return fMagnitudes;

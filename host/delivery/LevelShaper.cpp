@@ -55,8 +55,14 @@ Exp2(float x)
 	float shifted = x + 127.0f;
 	int32 exponent = (int32)shifted;
 	float f = shifted - (float)exponent;
-	float fraction = 1.0f + f * (0.69314718f + f * (0.24022651f
-		+ f * (0.05550411f + f * (0.00961813f + f * 0.00133336f))));
+	float fraction = 1.0f
+		+ f
+			* (0.69314718f
+				+ f
+					* (0.24022651f
+						+ f
+							* (0.05550411f
+								+ f * (0.00961813f + f * 0.00133336f))));
 	return fraction * std::bit_cast<float>((uint32)exponent << 23);
 }
 
@@ -87,9 +93,10 @@ LevelShaper::Reset(int32 sampleRate)
 		for (int32 i = 0; i < count; i++)
 			pink += 1.0 / std::max<int32>(bin + i, 1);
 		double hertz = (bin + (count - 1) / 2.0) * fRate / 512;
-		double octaves = std::max(0.0, std::log2(std::max(hertz, 1.0)
-			/ kTiltStartHertz));
-		fPrior[bar] = (float)(-10 * std::log10(pink) + kTiltPerOctave * octaves);
+		double octaves = std::max(0.0,
+			std::log2(std::max(hertz, 1.0) / kTiltStartHertz));
+		fPrior[bar] = (float)(-10 * std::log10(pink)
+			+ kTiltPerOctave * octaves);
 		bin += count;
 	}
 
@@ -124,8 +131,8 @@ LevelShaper::Shape(const float decibels[kBins], int32 frames,
 		for (int32 i = 0, count = BinsForBar(bar); i < count; i++)
 			sum += power[bin++];
 		fBarPower[bar] = sum;
-		level[bar] = sum > kSilentPower
-			? 10 * std::log10(sum) + fPrior[bar] : kNoSound;
+		level[bar] = sum > kSilentPower ? 10 * std::log10(sum) + fPrior[bar]
+										: kNoSound;
 		loudest = std::max(loudest, level[bar] + fBalance[bar]);
 	}
 
@@ -134,8 +141,8 @@ LevelShaper::Shape(const float decibels[kBins], int32 frames,
 		if (!fHeard)
 			fReference = loudest;
 		else {
-			fReference = Follow(fReference, loudest, loudest > fReference
-				? kLouderSeconds : kQuieterSeconds, dt);
+			fReference = Follow(fReference, loudest,
+				loudest > fReference ? kLouderSeconds : kQuieterSeconds, dt);
 		}
 		fHeard = true;
 	}

@@ -82,7 +82,7 @@ PreferenceStore::FileNameFor(const char* name)
 	static const char kHex[] = "0123456789ABCDEF";
 	std::string result;
 	for (const unsigned char* p = (const unsigned char*)(name ? name : "");
-			*p != 0; p++) {
+		 *p != 0; p++) {
 		unsigned char c = *p;
 		if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 			|| (c >= '0' && c <= '9') || c == '_' || c == '-') {
@@ -135,8 +135,8 @@ PreferenceStore::_MakeFolder() const
 		start = slash + 1;
 	}
 	struct stat st;
-	return stat(fFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
-		? B_OK : B_ERROR;
+	return stat(fFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? B_OK
+																  : B_ERROR;
 }
 
 

@@ -87,8 +87,11 @@ FastLog(float x)
 	float rest = std::bit_cast<float>((shifted & 0x007fffff) + kSqrtHalf);
 	float s = (rest - 1.0f) / (rest + 1.0f);
 	float s2 = s * s;
-	float series = 2.0f * s * (1.0f + s2 * (1.0f / 3 + s2 * (1.0f / 5
-		+ s2 * (1.0f / 7 + s2 * (1.0f / 9)))));
+	float series = 2.0f * s
+		* (1.0f
+			+ s2
+				* (1.0f / 3
+					+ s2 * (1.0f / 5 + s2 * (1.0f / 7 + s2 * (1.0f / 9)))));
 	return (float)exponent * 0.693147181f + series;
 }
 
@@ -158,7 +161,8 @@ SpectrumAnalyzer::Compute(const int16* samples, int32 frames,
 	const float decibelsPerLn = 10.0f / (float)M_LN10;
 	float power[kBins];
 	for (int32 k = 0; k < kBins; k++)
-		power[k] = fOutput[k][0] * fOutput[k][0] + fOutput[k][1] * fOutput[k][1];
+		power[k] = fOutput[k][0] * fOutput[k][0]
+			+ fOutput[k][1] * fOutput[k][1];
 	// The floor is -200 dB; below it, down to a power of 0, whatever the
 	// logarithm makes of it is lower still.
 	for (int32 k = 0; k < kBins; k++) {

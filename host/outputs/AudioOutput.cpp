@@ -32,7 +32,8 @@ silence_sound_library()
 	void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
 	if (library == NULL)
 		return;
-	typedef void (*Handler)(const char*, int, const char*, int, const char*, ...);
+	typedef void (
+		*Handler)(const char*, int, const char*, int, const char*, ...);
 	typedef int (*SetHandler)(Handler);
 	SetHandler set = (SetHandler)dlsym(library, "snd_lib_error_set_handler");
 	if (set != NULL)

@@ -22,7 +22,10 @@ GifRecorder::GifRecorder()
 	fFrames(0),
 	fHasPrevious(false),
 	fPending(false),
-	fLeft(0), fTop(0), fRight(0), fBottom(0),
+	fLeft(0),
+	fTop(0),
+	fRight(0),
+	fBottom(0),
 	fPendingDelay(0)
 {
 }
@@ -91,7 +94,7 @@ GifRecorder::Open(const char* path, int32 width, int32 height, int32 scale,
 	fDelay = std::max<int32>(1, delayCentiseconds);
 	EGifSetGifVersion(fGif, true);
 	if (EGifPutScreenDesc(fGif, width * scale, height * scale, 8, 0, NULL)
-			== GIF_ERROR)
+		== GIF_ERROR)
 		return _Fail(error, "cannot write recording");
 
 	// Loop for ever.
@@ -138,7 +141,8 @@ GifRecorder::AddFrame(const uint32* pixels, const std::vector<Area>& changed,
 				const uint32* row = pixels + (size_t)y * fWidth;
 				const uint32* old = fPrevious.data() + (size_t)y * fWidth;
 				if (memcmp(row + areaLeft, old + areaLeft,
-						(areaRight - areaLeft + 1) * sizeof(uint32)) == 0)
+						(areaRight - areaLeft + 1) * sizeof(uint32))
+					== 0)
 					continue;
 				int32 first = areaLeft;
 				while (row[first] == old[first])
@@ -219,8 +223,8 @@ GifRecorder::_WritePending(std::string* error)
 		for (int32 r = 0; r < 6; r++) {
 			for (int32 g = 0; g < 6; g++) {
 				for (int32 b = 0; b < 6; b++) {
-					colors.push_back({(GifByteType)(r * 51), (GifByteType)(g * 51),
-						(GifByteType)(b * 51)});
+					colors.push_back({(GifByteType)(r * 51),
+						(GifByteType)(g * 51), (GifByteType)(b * 51)});
 				}
 			}
 		}
@@ -244,9 +248,10 @@ GifRecorder::_WritePending(std::string* error)
 	size_t length = EGifGCBToExtension(&control, extension);
 
 	bool ok = EGifPutExtension(fGif, GRAPHICS_EXT_FUNC_CODE, (int)length,
-			extension) != GIF_ERROR
+				  extension)
+			!= GIF_ERROR
 		&& EGifPutImageDesc(fGif, fLeft * fScale, fTop * fScale, width, height,
-			false, map)
+			   false, map)
 			!= GIF_ERROR;
 	GifFreeMapObject(map);
 

@@ -130,7 +130,8 @@ AddOnHost::StartSong(const std::string& name, const std::string& path)
 {
 	for (AddOn::Instance* instance : fInstances) {
 		if (!instance->destroyed && instance->ops->FileChange != NULL)
-			instance->ops->FileChange(instance->data, name.c_str(), path.c_str());
+			instance->ops->FileChange(instance->data, name.c_str(),
+				path.c_str());
 	}
 }
 

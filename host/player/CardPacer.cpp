@@ -103,8 +103,8 @@ CardPacer::Resume()
 		return;
 	}
 	for (HeardQueue::Buffer& buffer : unheard) {
-		fHeard.Push(buffer.samples.data(), buffer.frames,
-			PlayClock::WallNow(), buffer.song, buffer.songFrame);
+		fHeard.Push(buffer.samples.data(), buffer.frames, PlayClock::WallNow(),
+			buffer.song, buffer.songFrame);
 		fAudio->Play(_Scaled(buffer.samples.data(), buffer.frames),
 			buffer.frames);
 	}
@@ -242,7 +242,8 @@ CardPacer::_Hear(const int16* buffer, int32 frames, int32 rate)
 		}
 	}
 	if (!fAudio->Play(_Scaled(buffer, frames), frames)) {
-		fprintf(stderr, "orphix: warning: the sound device stopped; playing "
+		fprintf(stderr,
+			"orphix: warning: the sound device stopped; playing "
 			"silently\n");
 		// What it took will not be heard; its pictures go now.
 		HeardQueue::Buffer queued;

@@ -7,8 +7,8 @@
 
 HeardDelayLog::HeardDelayLog()
 	:
-	fPath(getenv("ORPHIX_LATENCY_LOG") != NULL
-		? getenv("ORPHIX_LATENCY_LOG") : "")
+	fPath(getenv("ORPHIX_LATENCY_LOG") != NULL ? getenv("ORPHIX_LATENCY_LOG")
+											   : "")
 {
 }
 
@@ -23,8 +23,10 @@ HeardDelayLog::Write() const
 	FILE* log = fopen(fPath.c_str(), "a");
 	if (log == NULL)
 		return;
-	fprintf(log, "heard buffers %lld queued_to_delivered_median_us %lld "
-		"max_us %lld\n", (long long)delays.size(),
-		(long long)delays[delays.size() / 2], (long long)delays.back());
+	fprintf(log,
+		"heard buffers %lld queued_to_delivered_median_us %lld "
+		"max_us %lld\n",
+		(long long)delays.size(), (long long)delays[delays.size() / 2],
+		(long long)delays.back());
 	fclose(log);
 }

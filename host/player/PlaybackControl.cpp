@@ -71,7 +71,8 @@ PlaybackControl::Apply(const PlaybackCommand& command, const Song& song)
 	switch (command.kind) {
 		case PlaybackCommand::kPlayPause:
 			fStatus = fStatus == PlaybackState::kPlaying
-				? PlaybackState::kPaused : PlaybackState::kPlaying;
+				? PlaybackState::kPaused
+				: PlaybackState::kPlaying;
 			break;
 		case PlaybackCommand::kPlay:
 			fStatus = PlaybackState::kPlaying;
@@ -90,8 +91,8 @@ PlaybackControl::Apply(const PlaybackCommand& command, const Song& song)
 			decision.move = kNextSong;
 			break;
 		case PlaybackCommand::kPrevious:
-			if (open && Rescaled(song.position, 1000000, song.rate)
-					> kRestartAfter)
+			if (open
+				&& Rescaled(song.position, 1000000, song.rate) > kRestartAfter)
 				decision = _SeekTo(0, song);
 			else
 				decision.move = kPreviousSong;
@@ -99,7 +100,9 @@ PlaybackControl::Apply(const PlaybackCommand& command, const Song& song)
 		case PlaybackCommand::kSeek:
 			if (open) {
 				decision = _SeekTo(SaturatedAdd(song.position,
-					Rescaled(command.offset, song.rate, 1000000)), song);
+									   Rescaled(command.offset, song.rate,
+										   1000000)),
+					song);
 			}
 			break;
 		case PlaybackCommand::kSetPosition:
@@ -117,7 +120,8 @@ PlaybackControl::Apply(const PlaybackCommand& command, const Song& song)
 		case PlaybackCommand::kChangeVolume:
 		{
 			double volume = command.kind == PlaybackCommand::kSetVolume
-				? command.volume : fVolume + command.volume;
+				? command.volume
+				: fVolume + command.volume;
 			// What the bus may send that is no volume changes nothing.
 			if (!std::isfinite(volume))
 				break;

@@ -31,21 +31,23 @@ static const double kLongestFall = 2.0;
 static const std::chrono::milliseconds kPlayersAnswer(1000);
 
 
-Player::Player(const Options& options, const Script& script,
-	MainWindow* window, PlayerRequests* requests)
+Player::Player(const Options& options, const Script& script, MainWindow* window,
+	PlayerRequests* requests)
 	:
 	fOptions(options),
 	fWindow(window),
 	fWindowMessenger(window),
 	fRequests(requests),
 	fController(new HostController(options.settings.empty()
-		? PreferenceStore::DefaultFolder() : options.settings)),
+			? PreferenceStore::DefaultFolder()
+			: options.settings)),
 	fAddOns(fController.get(), window, requests,
 		[this](const std::string& message) { _Fail(message); }),
 	fScriptDriver(script, options.script, window, requests, &fAddOns,
 		[this](const std::string& message) { _Fail(message); }),
 	fRecorder(options.seconds),
-	fPacer(options.headless || options.mute || options.listen, &fClock,
+	fPacer(
+		options.headless || options.mute || options.listen, &fClock,
 		[this](int16* buffer, int32 frames, int32 rate, int32 song,
 			int64 songFrame) { _Step(buffer, frames, rate, song, songFrame); },
 		[this] {
@@ -55,8 +57,8 @@ Player::Player(const Options& options, const Script& script,
 	fNextTimeUpdate(0),
 	fDemo(false),
 	fIndex(0),
-	fSettings(options.settings.empty()
-		? PreferenceStore::DefaultFolder() : options.settings),
+	fSettings(options.settings.empty() ? PreferenceStore::DefaultFolder()
+									   : options.settings),
 	fStoredVolume(1.0),
 	fPublisher(window, options.listen),
 	fBus(NULL),
@@ -156,8 +158,8 @@ Player::Run()
 		_PlayFiles();
 	// What is still in the card's queue is drawn as it is heard, or at once
 	// when the user stopped, as the card's queue is then dropped.
-	fPacer.DeliverHeard(!fRequests->StopRequested()
-		&& !fController->QuitRequested());
+	fPacer.DeliverHeard(
+		!fRequests->StopRequested() && !fController->QuitRequested());
 	fControl.Stop();
 	_Publish();
 	fPacer.WriteDelays();
@@ -171,8 +173,7 @@ Player::Run()
 		_Fail(error);
 
 	// The end of the song is still in the card's queue.
-	fPacer.Finish(!fRequests->StopRequested()
-		&& !fController->QuitRequested());
+	fPacer.Finish(!fRequests->StopRequested() && !fController->QuitRequested());
 
 	fAddOns.Unload();
 	if (fControl.Volume() != fStoredVolume)
@@ -194,8 +195,8 @@ Player::_PlayFiles()
 	if (fRecorder.IsRecording()) {
 		// How long the whole run is, for the progress bar.
 		bigtime_t total = 0;
-		for (int32 i = 0; i < _CountSongs()
-				&& !fRequests->StopRequested(); i++) {
+		for (int32 i = 0; i < _CountSongs() && !fRequests->StopRequested();
+			 i++) {
 			std::string ignored;
 			std::unique_ptr<AudioSource> probe = _OpenSong(i, &ignored);
 			if (probe && probe->CountFrames() > 0)
@@ -270,7 +271,8 @@ Player::_PlayList()
 		}
 		backwards = false;
 		bigtime_t total = source->CountFrames() >= 0 && source->SampleRate() > 0
-			? source->CountFrames() * 1000000 / source->SampleRate() : -1;
+			? source->CountFrames() * 1000000 / source->SampleRate()
+			: -1;
 		switch (_Play(*source, total)) {
 			case kGoOn:
 			case kEnded:
@@ -342,8 +344,8 @@ Player::_Play(AudioSource& source, bigtime_t total)
 	// The song starts for the add-ons with its first delivered buffer, so
 	// on a sound card a new title shows when its song is heard.
 	int32 rate = source.SampleRate();
-	fSongs.push_back(Song{name, source.Title(), source.Artist(), path, total,
-		fIndex, rate});
+	fSongs.push_back(
+		Song{name, source.Title(), source.Artist(), path, total, fIndex, rate});
 	int32 song = (int32)fSongs.size() - 1;
 	bool opening = true;
 	int64 readFrame = 0;
@@ -361,7 +363,8 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		if (fControl.IsPaused()) {
 			if (fOptions.headless && fScriptDriver.IsDone()) {
 				// Nothing is left that could play it on.
-				fprintf(stderr, "orphix: warning: paused with nothing left "
+				fprintf(stderr,
+					"orphix: warning: paused with nothing left "
 					"in the script to resume; ending the run\n");
 				fStop = true;
 				break;
@@ -387,8 +390,8 @@ Player::_Play(AudioSource& source, bigtime_t total)
 		if (got < 0) {
 			std::string why = source.Failure();
 			_Fail(!why.empty() ? why
-				: EscapedBytes(path.empty() ? name : path)
-					+ ": read error; skipping the rest");
+							   : EscapedBytes(path.empty() ? name : path)
+						+ ": read error; skipping the rest");
 			break;
 		}
 		if (got == 0)
@@ -426,7 +429,8 @@ Player::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 		// program that plays it has the controls.
 		for (const PlaybackCommand& command : fRequests->TakeCommands()) {
 			if (command.kind == PlaybackCommand::kAppend) {
-				fprintf(stderr, "orphix: warning: listening to the desktop; "
+				fprintf(stderr,
+					"orphix: warning: listening to the desktop; "
 					"dropped files are not played\n");
 			}
 		}
@@ -539,14 +543,13 @@ Player::_Idle()
 void
 Player::_FallSilent()
 {
-	int32 rate = fSong >= 0 && fSongs[fSong].rate > 0
-		? fSongs[fSong].rate : 44100;
+	int32 rate = fSong >= 0 && fSongs[fSong].rate > 0 ? fSongs[fSong].rate
+													  : 44100;
 	int32 frames = fOptions.bufferFrames;
 	std::vector<int16> silence((size_t)frames * 2, 0);
 	double seconds = (double)frames / rate;
 	bigtime_t start = PlayClock::WallNow();
-	for (int32 count = 1; !fStop && count * seconds <= kLongestFall;
-			count++) {
+	for (int32 count = 1; !fStop && count * seconds <= kLongestFall; count++) {
 		_Deliver(silence.data(), frames);
 		if (fController->SpectrumEmpty())
 			break;
@@ -555,8 +558,8 @@ Player::_FallSilent()
 			continue;
 		}
 		// Whatever is asked meanwhile is not kept waiting for the fall.
-		fRequests->Wait(start + (bigtime_t)(count * seconds * 1e6)
-			- PlayClock::WallNow());
+		fRequests->Wait(
+			start + (bigtime_t)(count * seconds * 1e6) - PlayClock::WallNow());
 		if (fRequests->StopRequested() || fController->QuitRequested()
 			|| fRequests->HasCommands()) {
 			break;
@@ -622,8 +625,7 @@ Player::_AfterTime(double seconds)
 	// fall behind it.
 	if (fOptions.headless)
 		Clock::Default().Advance(delta);
-	else if (!fPacer.IsPlaying() && !fControl.IsPaused()
-		&& !fOptions.listen) {
+	else if (!fPacer.IsPlaying() && !fControl.IsPaused() && !fOptions.listen) {
 		fClock.WaitForWall();
 	}
 

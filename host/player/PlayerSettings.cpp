@@ -29,8 +29,8 @@ static bool
 MakeFolders(const std::string& folder)
 {
 	// Every missing parent too, owner-only for the new ones.
-	for (size_t slash = folder.find('/', 1);; slash = folder.find('/',
-			slash + 1)) {
+	for (size_t slash = folder.find('/', 1);;
+		 slash = folder.find('/', slash + 1)) {
 		std::string partial = folder.substr(0, slash);
 		if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0
 			&& errno != EEXIST) {
@@ -74,7 +74,8 @@ PlayerSettings::Load()
 		if (text.empty() || text[0] == '#')
 			continue;
 		size_t equals = text.find('=');
-		std::string name = equals == std::string::npos ? ""
+		std::string name = equals == std::string::npos
+			? ""
 			: Trimmed(text.substr(0, equals));
 		if (name.empty()) {
 			_Warn(fPath + ":" + std::to_string(number)
@@ -101,8 +102,10 @@ PlayerSettings::Number(const std::string& name, double fallback, double low,
 		|| value < low || value > high) {
 		char range[64];
 		snprintf(range, sizeof(range), "%g to %g", low, high);
-		_Warn(fPath + ": " + name + " = " + found->second + " is not a "
-			"number from " + range + "; ignored");
+		_Warn(fPath + ": " + name + " = " + found->second
+			+ " is not a "
+			  "number from "
+			+ range + "; ignored");
 		// Said once; the next Save writes what is used instead.
 		fValues.erase(found);
 		return fallback;

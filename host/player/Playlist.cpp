@@ -86,8 +86,8 @@ EntryPath(std::string_view entry, const fs::path& folder, std::string* path,
 		size_t slash = text.find('/');
 		std::string host = Lower(text.substr(0, slash));
 		if (!host.empty() && host != "localhost") {
-			*why = "not on this computer (host " + EscapedBytes(
-				text.substr(0, slash)) + ")";
+			*why = "not on this computer (host "
+				+ EscapedBytes(text.substr(0, slash)) + ")";
 			return false;
 		}
 		if (slash == std::string::npos) {
@@ -169,9 +169,9 @@ Playlist::IsAudioFile(const std::string& path)
 {
 	std::string extension = ExtensionOf(path);
 	return std::find_if(std::begin(kAudioExtensions),
-		std::end(kAudioExtensions), [&](const char* known) {
-			return extension == known;
-		}) != std::end(kAudioExtensions);
+			   std::end(kAudioExtensions),
+			   [&](const char* known) { return extension == known; })
+		!= std::end(kAudioExtensions);
 }
 
 
@@ -265,8 +265,7 @@ Playlist::_GoesOn()
 		_Cut("after " + std::to_string(fLimits.entries) + " entries read");
 	} else if (std::chrono::steady_clock::now() >= fDeadline) {
 		char seconds[32];
-		snprintf(seconds, sizeof(seconds), "%g",
-			fLimits.time.count() / 1000.0);
+		snprintf(seconds, sizeof(seconds), "%g", fLimits.time.count() / 1000.0);
 		_Cut(std::string("after ") + seconds + " s of reading");
 	}
 	return !fEnded;
@@ -278,8 +277,8 @@ Playlist::_Cut(const std::string& limit)
 {
 	fEnded = true;
 	if (fProblems != NULL) {
-		fProblems->push_back(EscapedBytes(fArgument)
-			+ ": the playlist is cut " + limit + "; the rest is skipped");
+		fProblems->push_back(EscapedBytes(fArgument) + ": the playlist is cut "
+			+ limit + "; the rest is skipped");
 	}
 }
 
@@ -372,7 +371,7 @@ Playlist::_AddFolder(const std::string& path, int32 depth)
 	std::error_code error;
 	std::vector<std::string> names;
 	for (fs::directory_iterator it(path, error), end; !error && it != end;
-			it.increment(error)) {
+		 it.increment(error)) {
 		if (!_CountEntry())
 			return 0;
 		std::string name = it->path().filename().string();
@@ -407,16 +406,17 @@ Playlist::_AddEntry(const std::string& playlist, const std::string& folder,
 	bool local = EntryPath(entry, folder, &resolved, &why);
 	std::error_code error;
 	// A NUL would cut the name short: it names nothing.
-	if (local && (resolved.find('\0') != std::string::npos
+	if (local
+		&& (resolved.find('\0') != std::string::npos
 			|| !fs::exists(resolved, error))) {
 		local = false;
 		why = "no such file";
 	}
 	if (!local) {
 		_Report(resolved.empty() ? playlist + ":" + std::string(entry)
-			: resolved, EscapedBytes(playlist) + ":" + std::to_string(line)
-			+ ": " + EscapedBytes(std::string(entry)) + ": " + why
-			+ "; skipped");
+								 : resolved,
+			EscapedBytes(playlist) + ":" + std::to_string(line) + ": "
+				+ EscapedBytes(std::string(entry)) + ": " + why + "; skipped");
 		return 0;
 	}
 	return _Add(resolved, depth + 1);
@@ -427,14 +427,14 @@ int32
 Playlist::_AddPlaylist(const std::string& path, int32 depth)
 {
 	if (depth >= kDeepest) {
-		_Report(path, EscapedBytes(path)
-			+ ": playlists nested too deep; skipped");
+		_Report(path,
+			EscapedBytes(path) + ": playlists nested too deep; skipped");
 		return 0;
 	}
 	Walking walking(&fWalking, path);
 	if (walking.Loops()) {
-		_Report(path, EscapedBytes(path)
-			+ ": playlist loops back to itself; skipped");
+		_Report(path,
+			EscapedBytes(path) + ": playlist loops back to itself; skipped");
 		return 0;
 	}
 	// Read whole, as a regular file only: a FIFO named like a playlist
@@ -459,8 +459,8 @@ Playlist::_AddPlaylist(const std::string& path, int32 depth)
 	while (!rest.empty()) {
 		size_t newline = rest.find('\n');
 		std::string_view line = rest.substr(0, newline);
-		rest.remove_prefix(newline == std::string_view::npos ? rest.size()
-			: newline + 1);
+		rest.remove_prefix(
+			newline == std::string_view::npos ? rest.size() : newline + 1);
 		number++;
 		if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")
 			line.remove_prefix(3);

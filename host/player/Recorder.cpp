@@ -57,8 +57,8 @@ Recorder::RecordDue(bigtime_t clock, std::string* error)
 		Display::Default().ComposeChanges(fScreen, &width, &height, &changed);
 		std::vector<GifRecorder::Area> areas;
 		for (const BRect& area : changed) {
-			areas.push_back(GifRecorder::Area{(int32)area.left,
-				(int32)area.top, (int32)area.right, (int32)area.bottom});
+			areas.push_back(GifRecorder::Area{(int32)area.left, (int32)area.top,
+				(int32)area.right, (int32)area.bottom});
 		}
 		if (!fGif->AddFrame(fScreen.data(), areas, error)) {
 			fRecording = false;
@@ -78,8 +78,9 @@ Recorder::ShowProgress(bigtime_t clock, bool done)
 	bigtime_t total = fTotal;
 	if (fLimit >= 0 && (total < 0 || fLimit * 1e6 < total))
 		total = (bigtime_t)(fLimit * 1e6);
-	int32 percent = done ? 100 : total > 0
-		? (int32)std::min<bigtime_t>(100, clock * 100 / total) : 0;
+	int32 percent = done ? 100
+		: total > 0      ? (int32)std::min<bigtime_t>(100, clock * 100 / total)
+						 : 0;
 	if (percent == fLastPercent && !done)
 		return;
 	fLastPercent = percent;
@@ -103,8 +104,10 @@ Recorder::Finish(bigtime_t clock, std::string* error)
 	}
 	ShowProgress(clock, true);
 	if (fGif->CountFrames() == 0) {
-		fprintf(stderr, "orphix: warning: %s: no recording written: "
-			"nothing played\n", EscapedBytes(fPath).c_str());
+		fprintf(stderr,
+			"orphix: warning: %s: no recording written: "
+			"nothing played\n",
+			EscapedBytes(fPath).c_str());
 	}
 	bool closed = fGif->Close(error);
 	fGif.reset();

@@ -51,7 +51,8 @@ ScriptDriver::WarnUnreached(double endedAt)
 	for (; fNext < fScript.Events().size(); fNext++) {
 		const ScriptEvent& event = fScript.Events()[fNext];
 		if (event.kind == ScriptEvent::kScreenshot) {
-			fprintf(stderr, "orphix: warning: %s:%d: playback ended at "
+			fprintf(stderr,
+				"orphix: warning: %s:%d: playback ended at "
 				"%.2f s, before this screenshot\n",
 				EscapedBytes(fName).c_str(), (int)event.line, endedAt);
 		}
@@ -111,8 +112,8 @@ ScriptDriver::_Run(const ScriptEvent& event)
 				fprintf(stderr, "orphix: warning: %s:%d: %s: %s\n",
 					EscapedBytes(fName).c_str(), (int)event.line,
 					EscapedBytes(event.path).c_str(),
-					status == B_ENTRY_NOT_FOUND
-						? "no such file or folder" : "nowhere to drop it");
+					status == B_ENTRY_NOT_FOUND ? "no such file or folder"
+												: "nowhere to drop it");
 			}
 			break;
 		}

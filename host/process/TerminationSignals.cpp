@@ -18,7 +18,7 @@ std::thread sWatcher;
 std::atomic<PlayerRequests*> sRequests{nullptr};
 
 static_assert(std::atomic<PlayerRequests*>::is_always_lock_free
-	&& std::atomic<bool>::is_always_lock_free,
+		&& std::atomic<bool>::is_always_lock_free,
 	"the signal handler may only touch lock-free atomics");
 
 const char kSignalled = 's';

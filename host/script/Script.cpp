@@ -66,8 +66,7 @@ Script::Parse(const std::string& text, const char* name, std::string* error)
 		};
 
 		double seconds;
-		if (!ParseNumber(words[0], &seconds) || seconds < 0
-			|| seconds > 1e9) {
+		if (!ParseNumber(words[0], &seconds) || seconds < 0 || seconds > 1e9) {
 			return bad(words[0], "bad time");
 		}
 		if (words.size() < 2) {
@@ -84,9 +83,9 @@ Script::Parse(const std::string& text, const char* name, std::string* error)
 		if (command == "pointer" || command == "click" || command == "press"
 			|| command == "release") {
 			event.kind = command == "pointer" ? ScriptEvent::kPointer
-				: command == "click" ? ScriptEvent::kClick
-				: command == "press" ? ScriptEvent::kPress
-				: ScriptEvent::kRelease;
+				: command == "click"          ? ScriptEvent::kClick
+				: command == "press"          ? ScriptEvent::kPress
+											  : ScriptEvent::kRelease;
 			if (words.size() < 4) {
 				*error = where + "'" + command + "' needs X and Y";
 				return false;
@@ -117,7 +116,7 @@ Script::Parse(const std::string& text, const char* name, std::string* error)
 				return false;
 			}
 			event.kind = command == "key" ? ScriptEvent::kKey
-				: ScriptEvent::kDrop;
+										  : ScriptEvent::kDrop;
 			event.path = words[2];
 			if (event.kind == ScriptEvent::kDrop
 				&& event.path.find('\0') != std::string::npos)

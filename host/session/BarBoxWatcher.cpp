@@ -129,10 +129,10 @@ BarBoxWatcher::_Flushed(const uint32* bits, int32 width, int32 height,
 	const BPrivate::MenuPadding& padding = BPrivate::kRowPadding;
 	int32 left = (int32)floorf(barFrame.left + frame.left + padding.left);
 	int32 top = (int32)floorf(barFrame.top + frame.top + padding.top);
-	int32 boxWidth = (int32)lroundf(frame.Width() + 1 - padding.left
-		- padding.right);
-	int32 boxHeight = (int32)lroundf(frame.Height() + 1 - padding.top
-		- padding.bottom);
+	int32 boxWidth = (int32)lroundf(
+		frame.Width() + 1 - padding.left - padding.right);
+	int32 boxHeight = (int32)lroundf(
+		frame.Height() + 1 - padding.top - padding.bottom);
 	if (boxWidth <= 0 || boxHeight <= 0 || left < 0 || top < 0
 		|| left + boxWidth > width || top + boxHeight > height)
 		return;

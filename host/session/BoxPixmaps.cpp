@@ -18,13 +18,14 @@ BoxPixmaps::Sizes()
 static double
 overlap(double start, double end, int32 from)
 {
-	return std::max(0.0, std::min(end, from + 1.0) - std::max(start, (double)from));
+	return std::max(0.0,
+		std::min(end, from + 1.0) - std::max(start, (double)from));
 }
 
 
 std::vector<uint32>
-BoxPixmaps::Square(const std::vector<uint32>& pixels, int32 width,
-	int32 height, int32 size)
+BoxPixmaps::Square(const std::vector<uint32>& pixels, int32 width, int32 height,
+	int32 size)
 {
 	std::vector<uint32> square((size_t)size * size, 0);
 	if (width <= 0 || height <= 0 || size <= 0
@@ -37,8 +38,8 @@ BoxPixmaps::Square(const std::vector<uint32>& pixels, int32 width,
 		int32 top = (size - height * whole) / 2;
 		for (int32 y = 0; y < height * whole; y++) {
 			for (int32 x = 0; x < width * whole; x++) {
-				square[(size_t)(top + y) * size + left + x]
-					= pixels[(size_t)(y / whole) * width + x / whole];
+				square[(size_t)(top + y) * size + left + x] =
+					pixels[(size_t)(y / whole) * width + x / whole];
 			}
 		}
 		return square;

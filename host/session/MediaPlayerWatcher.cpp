@@ -95,16 +95,13 @@ MediaPlayerWatcher::MediaPlayerWatcher(SessionBus& bus)
 			g_variant_get(parameters, "(&s&s&s)", &name, &oldOwner, &newOwner);
 			_OwnerChanged(name, oldOwner, newOwner);
 		});
-	fChanges = fBus.Subscribe("", kProperties, "PropertiesChanged",
-		kObjectPath,
+	fChanges = fBus.Subscribe("", kProperties, "PropertiesChanged", kObjectPath,
 		[this](const std::string& sender, const std::string&,
-			const std::string&, const std::string&, GVariant* parameters) {
-			_PropertiesChanged(sender, parameters);
-		});
+			const std::string&, const std::string&,
+			GVariant* parameters) { _PropertiesChanged(sender, parameters); });
 
 	fBus.CallAsync(kBusName, kBusPath, kBusName, "ListNames", NULL,
-		kCallTimeoutMs,
-		[this](GVariant* reply, const std::string&) {
+		kCallTimeoutMs, [this](GVariant* reply, const std::string&) {
 			if (reply != NULL) {
 				GVariantIter* names;
 				g_variant_get(reply, "(as)", &names);
@@ -114,9 +111,8 @@ MediaPlayerWatcher::MediaPlayerWatcher(SessionBus& bus)
 						continue;
 					std::string wanted = name;
 					_Asking();
-					fBus.CallAsync(kBusName, kBusPath, kBusName,
-						"GetNameOwner", g_variant_new("(s)", name),
-						kCallTimeoutMs,
+					fBus.CallAsync(kBusName, kBusPath, kBusName, "GetNameOwner",
+						g_variant_new("(s)", name), kCallTimeoutMs,
 						[this, wanted](GVariant* owner, const std::string&) {
 							if (owner != NULL) {
 								const char* unique;

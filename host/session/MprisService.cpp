@@ -328,7 +328,7 @@ MprisService::_Metadata() const
 				g_variant_new_int64(fState.length));
 		}
 		const std::string& title = fState.title.empty() ? fState.name
-			: fState.title;
+														: fState.title;
 		g_variant_builder_add(&builder, "{sv}", "xesam:title",
 			g_variant_new_string(title.c_str()));
 		if (!fState.artist.empty()) {

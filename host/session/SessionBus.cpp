@@ -24,7 +24,7 @@ struct SessionBus::Registry {
 
 namespace {
 
-template<typename T>
+template <typename T>
 void
 DeleteAs(gpointer data)
 {
@@ -85,8 +85,8 @@ PropertyRead(GDBusConnection*, const gchar*, const gchar*, const gchar*,
 	const gchar* property, GError** error, gpointer data)
 {
 	auto* handlers = static_cast<SessionBus::Interface*>(data);
-	GVariant* value = handlers->getProperty
-		? handlers->getProperty(property) : nullptr;
+	GVariant* value = handlers->getProperty ? handlers->getProperty(property)
+											: nullptr;
 	if (value == nullptr) {
 		g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY,
 			"no property %s", property);
@@ -147,8 +147,8 @@ CallFinished(GObject* source, GAsyncResult* result, gpointer data)
 	std::unique_ptr<SessionBus::CallHandler> handler(
 		static_cast<SessionBus::CallHandler*>(data));
 	GError* error = nullptr;
-	GVariant* reply = g_dbus_connection_call_finish(
-		G_DBUS_CONNECTION(source), result, &error);
+	GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source),
+		result, &error);
 	if (reply == nullptr) {
 		(*handler)(nullptr, TakeError(error));
 		return;
@@ -190,11 +190,11 @@ SessionBus::ConnectTo(const std::string& address, std::string& error)
 	// bus thread's.
 	GMainContext* context = g_main_context_new();
 	g_main_context_push_thread_default(context);
-	GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-		address.c_str(),
-		GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-			| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-		nullptr, nullptr, &failure);
+	GDBusConnection* connection =
+		g_dbus_connection_new_for_address_sync(address.c_str(),
+			GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+				| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+			nullptr, nullptr, &failure);
 	g_main_context_pop_thread_default(context);
 	if (connection == nullptr) {
 		g_main_context_unref(context);
@@ -215,8 +215,8 @@ SessionBus::SessionBus(GDBusConnection* connection, GMainContext* context)
 	fLoop(g_main_loop_new(fContext, FALSE)),
 	fRegistry(std::make_unique<Registry>())
 {
-	fClosedSignal = g_signal_connect(fConnection, "closed",
-		G_CALLBACK(_Closed), this);
+	fClosedSignal = g_signal_connect(fConnection, "closed", G_CALLBACK(_Closed),
+		this);
 	fThread = std::thread([this] { _Loop(); });
 	std::unique_lock<std::mutex> lock(fLock);
 	fStarted.wait(lock, [this] { return fRunning; });
@@ -360,13 +360,12 @@ SessionBus::ReleaseName(Id id)
 
 
 SessionBus::Id
-SessionBus::Export(const std::string& path,
-	const std::string& introspectionXml, const std::string& interfaceName,
-	Interface handlers, std::string& error)
+SessionBus::Export(const std::string& path, const std::string& introspectionXml,
+	const std::string& interfaceName, Interface handlers, std::string& error)
 {
 	GError* failure = nullptr;
-	GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
-		introspectionXml.c_str(), &failure);
+	GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspectionXml.c_str(),
+		&failure);
 	if (node == nullptr) {
 		error = "bad interface description: " + TakeError(failure);
 		return 0;
@@ -380,9 +379,9 @@ SessionBus::Export(const std::string& path,
 	}
 	Id id = 0;
 	Run([&] {
-		id = g_dbus_connection_register_object(fConnection, path.c_str(),
-			info, &kVTable, new Interface(std::move(handlers)),
-			DeleteAs<Interface>, &failure);
+		id = g_dbus_connection_register_object(fConnection, path.c_str(), info,
+			&kVTable, new Interface(std::move(handlers)), DeleteAs<Interface>,
+			&failure);
 		if (id != 0)
 			fRegistry->objects.insert(id);
 	});
@@ -419,8 +418,8 @@ SessionBus::EmitPropertiesChanged(const std::string& path,
 	const std::string& interfaceName, GVariant* changed)
 {
 	return EmitSignal(path, "org.freedesktop.DBus.Properties",
-		"PropertiesChanged", g_variant_new("(s@a{sv}@as)",
-			interfaceName.c_str(), changed,
+		"PropertiesChanged",
+		g_variant_new("(s@a{sv}@as)", interfaceName.c_str(), changed,
 			g_variant_new_strv(nullptr, 0)));
 }
 
@@ -460,8 +459,8 @@ SessionBus::Call(const std::string& destination, const std::string& path,
 	GError* failure = nullptr;
 	GVariant* reply = g_dbus_connection_call_sync(fConnection,
 		OrNull(destination), path.c_str(), interfaceName.c_str(),
-		method.c_str(), parameters, nullptr, G_DBUS_CALL_FLAGS_NONE,
-		timeoutMs, nullptr, &failure);
+		method.c_str(), parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, timeoutMs,
+		nullptr, &failure);
 	if (reply == nullptr)
 		error = TakeError(failure);
 	return reply;
@@ -477,10 +476,9 @@ SessionBus::CallAsync(const std::string& destination, const std::string& path,
 		g_variant_ref_sink(parameters);
 	auto* pending = new CallHandler(std::move(handler));
 	Post([=, this] {
-		g_dbus_connection_call(fConnection, OrNull(destination),
-			path.c_str(), interfaceName.c_str(), method.c_str(), parameters,
-			nullptr, G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr,
-			CallFinished, pending);
+		g_dbus_connection_call(fConnection, OrNull(destination), path.c_str(),
+			interfaceName.c_str(), method.c_str(), parameters, nullptr,
+			G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, CallFinished, pending);
 		if (parameters != nullptr)
 			g_variant_unref(parameters);
 	});

@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
-const char* const StatusNotifierItem::kWatcherName
-	= "org.kde.StatusNotifierWatcher";
+const char* const StatusNotifierItem::kWatcherName =
+	"org.kde.StatusNotifierWatcher";
 
 namespace {
 
@@ -77,8 +77,8 @@ StatusNotifierItem::StatusNotifierItem(SessionBus& bus, bigtime_t minInterval)
 	fTitle("Orphix")
 {
 	static int sCount = 0;
-	fName = "org.kde.StatusNotifierItem-" + std::to_string((long)getpid())
-		+ "-" + std::to_string(++sCount);
+	fName = "org.kde.StatusNotifierItem-" + std::to_string((long)getpid()) + "-"
+		+ std::to_string(++sCount);
 }
 
 
@@ -194,14 +194,14 @@ StatusNotifierItem::_Register()
 	if (!fWatcherUp || !fNameOwned)
 		return;
 	fBus.CallAsync(kWatcherName, "/StatusNotifierWatcher", kWatcherName,
-		"RegisterStatusNotifierItem", g_variant_new("(s)", fName.c_str()),
-		5000, [](GVariant*, const std::string&) {});
+		"RegisterStatusNotifierItem", g_variant_new("(s)", fName.c_str()), 5000,
+		[](GVariant*, const std::string&) {});
 }
 
 
 void
-StatusNotifierItem::SetPicture(const std::vector<uint32>& pixels,
-	int32 width, int32 height)
+StatusNotifierItem::SetPicture(const std::vector<uint32>& pixels, int32 width,
+	int32 height)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -218,13 +218,17 @@ StatusNotifierItem::SetPicture(const std::vector<uint32>& pixels,
 			return;
 		}
 		fTimer = g_timeout_source_new((guint)((wait + 999) / 1000));
-		g_source_set_callback(fTimer, [](gpointer data) -> gboolean {
-			StatusNotifierItem* item = static_cast<StatusNotifierItem*>(data);
-			g_source_unref(item->fTimer);
-			item->fTimer = NULL;
-			item->_SendPicture();
-			return G_SOURCE_REMOVE;
-		}, this, NULL);
+		g_source_set_callback(
+			fTimer,
+			[](gpointer data) -> gboolean {
+				StatusNotifierItem* item = static_cast<StatusNotifierItem*>(
+					data);
+				g_source_unref(item->fTimer);
+				item->fTimer = NULL;
+				item->_SendPicture();
+				return G_SOURCE_REMOVE;
+			},
+			this, NULL);
 		g_source_attach(fTimer, fBus.Context());
 	});
 }

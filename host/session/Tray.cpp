@@ -37,12 +37,10 @@ Tray::Tray(SessionBus& bus, BWindow* window, Commands commands,
 		};
 		own.push_back(start);
 	}
-	fMenu.reset(new TrayMenu(bus, *fBox, commands.player, own,
-		commands.last));
+	fMenu.reset(new TrayMenu(bus, *fBox, commands.player, own, commands.last));
 	fItem->SetActivateHandler([this] { _ToggleWindow(); });
-	fItem->SetVanishedHandler([this] {
-		_ShowWindowForLostIcon("the desktop's tray went away");
-	});
+	fItem->SetVanishedHandler(
+		[this] { _ShowWindowForLostIcon("the desktop's tray went away"); });
 }
 
 
@@ -61,7 +59,6 @@ Tray::Start(std::string* error)
 {
 	return fMenu->Start(error);
 }
-
 
 
 void
@@ -133,8 +130,10 @@ Tray::_ShowWindowForLostIcon(const char* why)
 	if (!fBox->LockWindow())
 		return;
 	if (fWindow->IsHidden()) {
-		fprintf(stderr, "orphix: warning: %s; showing the window instead of "
-			"the tray icon\n", why);
+		fprintf(stderr,
+			"orphix: warning: %s; showing the window instead of "
+			"the tray icon\n",
+			why);
 		fWindow->Show();
 	}
 	fWindow->Unlock();

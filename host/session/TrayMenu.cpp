@@ -305,7 +305,8 @@ TrayMenu::_Build()
 		BMenuBar* keyBar = window->KeyMenuBar();
 		_AddSeparator(*root, _IdFor(&kFirstSeparator));
 		for (uint32 command : fBefore) {
-			if (BMenuItem* item = keyBar != NULL ? keyBar->FindItem(command) : NULL)
+			if (BMenuItem* item = keyBar != NULL ? keyBar->FindItem(command)
+												 : NULL)
 				_AddItem(*root, item, false);
 		}
 		window->Unlock();
@@ -314,8 +315,8 @@ TrayMenu::_Build()
 	for (size_t i = 0; i < fOwn.size() && i < sizeof(kOwnItems); i++) {
 		std::unique_ptr<Node> own(new Node);
 		own->id = _IdFor(&kOwnItems[i]);
-		own->label = escaped_label(fOwn[i].label
-			? fOwn[i].label().c_str() : "");
+		own->label = escaped_label(
+			fOwn[i].label ? fOwn[i].label().c_str() : "");
 		if (fOwn[i].checked) {
 			own->toggleType = "checkmark";
 			own->toggleState = fOwn[i].checked() ? 1 : 0;
@@ -326,7 +327,8 @@ TrayMenu::_Build()
 	if (fBox.LockWindow()) {
 		BMenuBar* keyBar = window->KeyMenuBar();
 		for (uint32 command : fAfter) {
-			if (BMenuItem* item = keyBar != NULL ? keyBar->FindItem(command) : NULL)
+			if (BMenuItem* item = keyBar != NULL ? keyBar->FindItem(command)
+												 : NULL)
 				_AddItem(*root, item, false);
 		}
 		window->Unlock();
@@ -365,13 +367,16 @@ TrayMenu::_RefreshSoon()
 	if (fRefresh != NULL)
 		return;
 	fRefresh = g_timeout_source_new(150);
-	g_source_set_callback(fRefresh, [](gpointer data) -> gboolean {
-		TrayMenu* menu = static_cast<TrayMenu*>(data);
-		g_source_unref(menu->fRefresh);
-		menu->fRefresh = NULL;
-		menu->_Update();
-		return G_SOURCE_REMOVE;
-	}, this, NULL);
+	g_source_set_callback(
+		fRefresh,
+		[](gpointer data) -> gboolean {
+			TrayMenu* menu = static_cast<TrayMenu*>(data);
+			g_source_unref(menu->fRefresh);
+			menu->fRefresh = NULL;
+			menu->_Update();
+			return G_SOURCE_REMOVE;
+		},
+		this, NULL);
 	g_source_attach(fRefresh, fBus.Context());
 }
 
@@ -502,8 +507,8 @@ TrayMenu::_Method(const std::string& method, GVariant* parameters)
 		const char* event;
 		GVariant* data;
 		guint32 time;
-		while (g_variant_iter_next(events, "(i&svu)", &id, &event, &data,
-				&time)) {
+		while (
+			g_variant_iter_next(events, "(i&svu)", &id, &event, &data, &time)) {
 			g_variant_unref(data);
 			if (fLayout->Find(id) == NULL)
 				g_variant_builder_add(&errors, "i", id);

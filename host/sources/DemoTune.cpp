@@ -82,9 +82,10 @@ Saws()
 	return tables;
 }
 
+
 // Whole buffers of the default size, so the last one is a full one.
-const int64 kFrames = (int64)(int32)(kBars * 4 * kBeat * DemoTune::kRate)
-	/ 1024 * 1024;
+const int64 kFrames = (int64)(int32)(kBars * 4 * kBeat * DemoTune::kRate) / 1024
+	* 1024;
 const int32 kFade = DemoTune::kRate / 200;
 // The loudest of the tune's left and right values before scaling (its
 // test checks that the scaled peak sits just below full scale): scaled to
@@ -136,8 +137,8 @@ DemoTune::_Frame(int64 frame, int64 frames, State& state, float* leftOut,
 
 	// Chords: a pad with a slow attack, renewed every bar.
 	double inBar = std::fmod(beats, 4.0) * kBeat;
-	double padEnvelope = std::min(1.0, inBar * 8) * (0.7 + 0.3
-		* std::exp(-inBar * 2));
+	double padEnvelope = std::min(1.0, inBar * 8)
+		* (0.7 + 0.3 * std::exp(-inBar * 2));
 	double pad = 0;
 	for (int32 k = 0; k < 3; k++) {
 		double f = Frequency(kChords[chord][k]);

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/crc.h>
 }
 
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -88,8 +89,9 @@ FileStream::Open(const char* path, std::string* reason)
 		fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
 
 	unsigned char* buffer = (unsigned char*)av_malloc(kBufferSize);
-	AVIOContext* context = buffer != NULL ? avio_alloc_context(buffer,
-		kBufferSize, 0, this, &_Read, NULL, &_Seek) : NULL;
+	AVIOContext* context = buffer != NULL
+		? avio_alloc_context(buffer, kBufferSize, 0, this, &_Read, NULL, &_Seek)
+		: NULL;
 	if (context == NULL) {
 		av_free(buffer);
 		close(file);

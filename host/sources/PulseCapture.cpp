@@ -66,7 +66,8 @@ PulseCapture::_Readable(pa_stream*, size_t, void* self)
 bool
 PulseCapture::_ContextGood() const
 {
-	return fContext != NULL && PA_CONTEXT_IS_GOOD(pa_context_get_state(fContext));
+	return fContext != NULL
+		&& PA_CONTEXT_IS_GOOD(pa_context_get_state(fContext));
 }
 
 
@@ -141,16 +142,15 @@ PulseCapture::_Connect(std::string* error)
 			+ pa_strerror(pa_context_errno(fContext)) + ")";
 		return false;
 	}
-	bool ready = _WaitFor([this] {
-		return pa_context_get_state(fContext) == PA_CONTEXT_READY;
-	});
+	bool ready = _WaitFor(
+		[this] { return pa_context_get_state(fContext) == PA_CONTEXT_READY; });
 	if (!ready) {
 		pa_threaded_mainloop_lock(fLoop);
 		int code = pa_context_errno(fContext);
 		pa_threaded_mainloop_unlock(fLoop);
 		*error = code != PA_OK
-			? std::string("cannot listen: no sound server (") + pa_strerror(code)
-				+ ")"
+			? std::string("cannot listen: no sound server (")
+				+ pa_strerror(code) + ")"
 			: std::string("cannot listen: stopped while connecting");
 		return false;
 	}
@@ -203,7 +203,7 @@ SourceFound(pa_context*, const pa_source_info* info, int eol, void* data)
 	query->found = true;
 	query->name = info->name != NULL ? info->name : "";
 	query->description = info->description != NULL ? info->description
-		: query->name;
+												   : query->name;
 	query->rate = info->sample_spec.rate;
 }
 
@@ -229,8 +229,9 @@ SourceListed(pa_context*, const pa_source_info* info, int eol, void* data)
 {
 	if (eol != 0 || info == NULL || info->name == NULL)
 		return;
-	((std::vector<SoundSourceInfo>*)data)->push_back(SoundSourceInfo{
-		info->name, info->description != NULL ? info->description : ""});
+	((std::vector<SoundSourceInfo>*)data)
+		->push_back(SoundSourceInfo{info->name,
+			info->description != NULL ? info->description : ""});
 }
 
 }	// namespace
@@ -310,26 +311,26 @@ PulseCapture::_StartStream(int32 fragmentFrames, std::string* error)
 		// A source that goes away ends the listening; the server would
 		// otherwise move us on to whatever it picks, a microphone perhaps.
 		result = pa_stream_connect_record(fStream, fSourceName.c_str(),
-			&attributes, (pa_stream_flags_t)(PA_STREAM_ADJUST_LATENCY
+			&attributes,
+			(pa_stream_flags_t)(PA_STREAM_ADJUST_LATENCY
 				| PA_STREAM_DONT_MOVE));
 	}
 	int code = pa_context_errno(fContext);
 	pa_threaded_mainloop_unlock(fLoop);
 	if (result < 0) {
-		*error = "cannot listen to '" + EscapedBytes(fSourceName) + "': "
-			+ pa_strerror(code);
+		*error = "cannot listen to '" + EscapedBytes(fSourceName)
+			+ "': " + pa_strerror(code);
 		return false;
 	}
-	bool ready = _WaitFor([this] {
-		return pa_stream_get_state(fStream) != PA_STREAM_CREATING;
-	});
+	bool ready = _WaitFor(
+		[this] { return pa_stream_get_state(fStream) != PA_STREAM_CREATING; });
 	pa_threaded_mainloop_lock(fLoop);
 	ready = ready && pa_stream_get_state(fStream) == PA_STREAM_READY;
 	code = pa_context_errno(fContext);
 	pa_threaded_mainloop_unlock(fLoop);
 	if (!ready) {
-		*error = "cannot listen to '" + EscapedBytes(fSourceName) + "': "
-			+ pa_strerror(code);
+		*error = "cannot listen to '" + EscapedBytes(fSourceName)
+			+ "': " + pa_strerror(code);
 		return false;
 	}
 	return true;
@@ -347,7 +348,8 @@ PulseCapture::Open(const std::string& source, int32 fragmentFrames,
 	}
 	if (!_FindSource(source, error) || !_StartStream(fragmentFrames, error)) {
 		if (error->empty()) {
-			*error = _ContextGood() ? "cannot listen: stopped while connecting"
+			*error = _ContextGood()
+				? "cannot listen: stopped while connecting"
 				: "cannot listen: the sound server went away";
 		}
 		_Disconnect();

@@ -14,6 +14,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -206,14 +207,15 @@ SoundFile::Open(const char* path, std::string* error)
 	}
 	fInputRate = fCodec->sample_rate;
 	fRate = fInputRate >= kLowestRate && fInputRate <= kHighestRate
-		? fInputRate : kOtherRate;
+		? fInputRate
+		: kOtherRate;
 
 	AVRational rate = {1, fRate};
 	if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
 		fFrames = av_rescale_q(stream->duration, stream->time_base, rate);
 	else if (fFormat->duration != AV_NOPTS_VALUE && fFormat->duration > 0)
-		fFrames = av_rescale_q(fFormat->duration,
-			AVRational{1, AV_TIME_BASE}, rate);
+		fFrames = av_rescale_q(fFormat->duration, AVRational{1, AV_TIME_BASE},
+			rate);
 	else
 		fFrames = -1;
 	// A length guessed from the bit rate says nothing about a cut.
@@ -303,17 +305,21 @@ SoundFile::_Damaged(bool readError, double at)
 	// is the cut.
 	bool cut = !readError && avio_tell(fFormat->pb) >= fStream->Size()
 		&& _EndsEarly();
-	fProblem = EscapedBytes(fPath) + (readError ? ": read error at "
-		: cut ? ": cut short at " : ": damaged at ") + TimeText(at);
+	fProblem = EscapedBytes(fPath)
+		+ (readError  ? ": read error at "
+				: cut ? ": cut short at "
+					  : ": damaged at ")
+		+ TimeText(at);
 }
 
 
 bool
 SoundFile::_SendNextPacket()
 {
-	for (int32 errors = 0; ; ) {
+	for (int32 errors = 0;;) {
 		int result = av_read_frame(fFormat, fPacket);
-		if (result == AVERROR_EOF || (result < 0 && avio_feof(fFormat->pb)
+		if (result == AVERROR_EOF
+			|| (result < 0 && avio_feof(fFormat->pb)
 				&& fFormat->pb->error == 0)) {
 			avcodec_send_packet(fCodec, NULL);
 			fDemuxerDone = true;
@@ -406,7 +412,8 @@ SoundFile::_ConvertFrame()
 {
 	bool changed = fConverter == NULL || fFrame->format != fConvertedFormat
 		|| fFrame->sample_rate != fConvertedRate
-		|| av_channel_layout_compare(&fFrame->ch_layout, &fConvertedLayout) != 0;
+		|| av_channel_layout_compare(&fFrame->ch_layout, &fConvertedLayout)
+			!= 0;
 	if (changed && !_SetUpConverter())
 		return false;
 
@@ -417,8 +424,8 @@ SoundFile::_ConvertFrame()
 	std::vector<const uint8_t*> planes;
 	if (av_sample_fmt_is_planar(format)) {
 		for (int32 c = 0; c < channels; c++) {
-			planes.push_back(fFrame->extended_data[c]
-				+ (size_t)fFrameOffset * sampleBytes);
+			planes.push_back(
+				fFrame->extended_data[c] + (size_t)fFrameOffset * sampleBytes);
 		}
 	} else {
 		planes.push_back(fFrame->extended_data[0]
@@ -524,7 +531,8 @@ SoundFile::Read(int16* stereo, int32 frames)
 	int32 done = 0;
 	while (done < frames && _Refill()) {
 		int32 count = std::min(frames - done, _PendingFrames());
-		memcpy(stereo + (size_t)done * 2, fPending.data() + (size_t)fPendingAt * 2,
+		memcpy(stereo + (size_t)done * 2,
+			fPending.data() + (size_t)fPendingAt * 2,
 			(size_t)count * 2 * sizeof(int16));
 		fPendingAt += count;
 		done += count;
@@ -568,8 +576,10 @@ SoundFile::Seek(int64 frame)
 	bool guessed = strcmp(fFormat->iformat->name, "mp3") == 0
 		|| fCodec->codec_id == AV_CODEC_ID_VORBIS;
 	int64 seekTo = guessed || from <= origin ? INT64_MIN : from;
-	if (avformat_seek_file(fFormat, fStreamIndex, INT64_MIN, seekTo, seekTo, 0) < 0
-		&& av_seek_frame(fFormat, fStreamIndex, seekTo, AVSEEK_FLAG_BACKWARD) < 0)
+	if (avformat_seek_file(fFormat, fStreamIndex, INT64_MIN, seekTo, seekTo, 0)
+			< 0
+		&& av_seek_frame(fFormat, fStreamIndex, seekTo, AVSEEK_FLAG_BACKWARD)
+			< 0)
 		return false;
 	fSkipBefore = guessed ? from : AV_NOPTS_VALUE;
 

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;

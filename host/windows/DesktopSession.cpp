@@ -45,15 +45,15 @@ DesktopSession::DiagnosePointer(bool headless, const std::string& pointerSource)
 		return;
 	}
 	BPrivate::PointerSession session = BPrivate::PointerSession::Current();
-	BPrivate::PointerChoice choice = BPrivate::PointerChoice::Choose(
-		pointerSource, session);
+	BPrivate::PointerChoice choice =
+		BPrivate::PointerChoice::Choose(pointerSource, session);
 	printf("pointer source: %s (%s)\n", choice.name.c_str(),
 		choice.reason.c_str());
 	fflush(stdout);
 	// Asked once, so that a source that cannot answer says why now.
 	if (choice.name != "x11") {
-		std::unique_ptr<BPrivate::DesktopPointer> pointer
-			= BPrivate::DesktopPointer::Open(NULL, choice, session);
+		std::unique_ptr<BPrivate::DesktopPointer> pointer =
+			BPrivate::DesktopPointer::Open(NULL, choice, session);
 		BPoint where;
 		pointer->Read(&where, NULL);
 	}
@@ -67,8 +67,8 @@ DesktopSession::Open(int scale, const std::string& pointerSource,
 	if (fBackend != nullptr)
 		return true;
 	BPrivate::DesktopPointer::SetWanted(pointerSource);
-	std::unique_ptr<BPrivate::SdlBackend> backend
-		= BPrivate::SdlBackend::Create(scale, error);
+	std::unique_ptr<BPrivate::SdlBackend> backend =
+		BPrivate::SdlBackend::Create(scale, error);
 	if (!backend)
 		return false;
 	fBackend = backend.get();

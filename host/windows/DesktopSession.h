@@ -6,7 +6,7 @@
 
 namespace BPrivate {
 class SdlBackend;
-}
+}	// namespace BPrivate
 
 // The real desktop the player shows its windows on, while there is one.
 // Open and Close belong to the main thread, around BApplication::Run.

@@ -20,7 +20,8 @@ static const double kVolumeStep = 0.05;
 
 MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 	:
-	BWindow(frame, "Orphix", B_TITLED_WINDOW, B_NOT_V_RESIZABLE | B_NOT_ZOOMABLE),
+	BWindow(frame, "Orphix", B_TITLED_WINDOW,
+		B_NOT_V_RESIZABLE | B_NOT_ZOOMABLE),
 	fRequests(requests)
 {
 	// Wider for long titles; never narrower than the menu bar needs.
@@ -37,24 +38,24 @@ MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 	// The plain keys (Space, N, P, arrows, + and -) work too, in the song
 	// view; the menu has the ones with the command key.
 	BMenu* playback = fPlaybackMenu = new BMenu("Playback");
-	playback->AddItem(new BMenuItem("Play/Pause", new BMessage(kMsgPlayPause),
-		B_SPACE));
+	playback->AddItem(
+		new BMenuItem("Play/Pause", new BMessage(kMsgPlayPause), B_SPACE));
 	playback->AddItem(new BMenuItem("Stop", new BMessage(kMsgStop), '.'));
 	playback->AddItem(new BSeparatorItem());
-	playback->AddItem(new BMenuItem("Next", new BMessage(kMsgNext),
-		B_RIGHT_ARROW));
-	playback->AddItem(new BMenuItem("Previous", new BMessage(kMsgPrevious),
-		B_LEFT_ARROW));
+	playback->AddItem(
+		new BMenuItem("Next", new BMessage(kMsgNext), B_RIGHT_ARROW));
+	playback->AddItem(
+		new BMenuItem("Previous", new BMessage(kMsgPrevious), B_LEFT_ARROW));
 	playback->AddItem(new BSeparatorItem());
 	playback->AddItem(new BMenuItem("Seek Forward 5 s",
 		new BMessage(kMsgSeekForward), B_RIGHT_ARROW, B_SHIFT_KEY));
-	playback->AddItem(new BMenuItem("Seek Back 5 s",
-		new BMessage(kMsgSeekBack), B_LEFT_ARROW, B_SHIFT_KEY));
+	playback->AddItem(new BMenuItem("Seek Back 5 s", new BMessage(kMsgSeekBack),
+		B_LEFT_ARROW, B_SHIFT_KEY));
 	playback->AddItem(new BSeparatorItem());
-	playback->AddItem(new BMenuItem("Volume Up", new BMessage(kMsgVolumeUp),
-		B_UP_ARROW));
-	playback->AddItem(new BMenuItem("Volume Down",
-		new BMessage(kMsgVolumeDown), B_DOWN_ARROW));
+	playback->AddItem(
+		new BMenuItem("Volume Up", new BMessage(kMsgVolumeUp), B_UP_ARROW));
+	playback->AddItem(new BMenuItem("Volume Down", new BMessage(kMsgVolumeDown),
+		B_DOWN_ARROW));
 	bar->AddItem(playback);
 
 	AddChild(bar);
@@ -142,14 +143,14 @@ MainWindow::MessageReceived(BMessage* message)
 		case kMsgSeekForward:
 		case kMsgSeekBack:
 			command.kind = PlaybackCommand::kSeek;
-			command.offset = message->what == kMsgSeekForward
-				? kSeekStep : -kSeekStep;
+			command.offset = message->what == kMsgSeekForward ? kSeekStep
+															  : -kSeekStep;
 			break;
 		case kMsgVolumeUp:
 		case kMsgVolumeDown:
 			command.kind = PlaybackCommand::kChangeVolume;
-			command.volume = message->what == kMsgVolumeUp
-				? kVolumeStep : -kVolumeStep;
+			command.volume = message->what == kMsgVolumeUp ? kVolumeStep
+														   : -kVolumeStep;
 			break;
 		default:
 			BWindow::MessageReceived(message);

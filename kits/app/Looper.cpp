@@ -24,10 +24,10 @@ CurrentThread()
 	return sId;
 }
 
+
 // Carries a Quit() on the looper's own thread out of whatever handled the
 // message, back to the loop, which deletes the looper and ends the thread.
-struct QuitFromLoop {
-};
+struct QuitFromLoop {};
 
 }	// namespace
 
@@ -455,8 +455,9 @@ BLooper::_LockState(LockState* state, bigtime_t timeout)
 	}
 
 	auto ready = [state, me] {
-		return state->dead || (state->count == 0
-			&& (state->handoffTo == 0 || state->handoffTo == me));
+		return state->dead
+			|| (state->count == 0
+				&& (state->handoffTo == 0 || state->handoffTo == me));
 	};
 	if (timeout == B_INFINITE_TIMEOUT) {
 		state->lockCond.wait(lock, ready);
@@ -490,8 +491,7 @@ BLooper::_UnlockState(LockState* state)
 
 
 status_t
-BLooper::_LockByToken(int32 looperToken, int32 handlerToken,
-	bigtime_t timeout)
+BLooper::_LockByToken(int32 looperToken, int32 handlerToken, bigtime_t timeout)
 {
 	HandlerRegistry& registry = HandlerRegistry::Default();
 	std::shared_ptr<LockState> state;

@@ -28,18 +28,20 @@ const int kMaxNesting = 64;
 void
 PutUInt32(std::string& out, uint32 value)
 {
-	char bytes[4] = { (char)(value & 0xff), (char)((value >> 8) & 0xff),
-		(char)((value >> 16) & 0xff), (char)((value >> 24) & 0xff) };
+	char bytes[4] = {(char)(value & 0xff), (char)((value >> 8) & 0xff),
+		(char)((value >> 16) & 0xff), (char)((value >> 24) & 0xff)};
 	out.append(bytes, 4);
 }
+
 
 uint32
 GetUInt32(const char* in)
 {
 	const uint8* bytes = (const uint8*)in;
-	return (uint32)bytes[0] | ((uint32)bytes[1] << 8)
-		| ((uint32)bytes[2] << 16) | ((uint32)bytes[3] << 24);
+	return (uint32)bytes[0] | ((uint32)bytes[1] << 8) | ((uint32)bytes[2] << 16)
+		| ((uint32)bytes[3] << 24);
 }
+
 
 // Size an item of a type must have, 0 when any size will do.
 size_t
@@ -69,6 +71,7 @@ FixedSize(type_code type)
 	}
 }
 
+
 // Reads until size bytes came or the stream ends; streams may hand out
 // less than asked for at a time.
 ssize_t
@@ -85,6 +88,7 @@ ReadFully(BDataIO* stream, char* buffer, size_t size)
 	}
 	return (ssize_t)done;
 }
+
 
 // A bounds-checked reader over one flattened block.
 class Reader {
@@ -119,7 +123,7 @@ private:
 
 // Fixed-size items are checked when added and when unflattened, so the
 // size test here only guards against a field of an unexpected layout.
-template<typename Value>
+template <typename Value>
 status_t
 FindFixed(const BMessage& message, const char* name, type_code type,
 	int32 index, Value* value)
@@ -326,7 +330,7 @@ BMessage::AddDouble(const char* name, double value)
 status_t
 BMessage::AddPoint(const char* name, BPoint point)
 {
-	float values[2] = { point.x, point.y };
+	float values[2] = {point.x, point.y};
 	return _Add(name, B_POINT_TYPE, values, sizeof(values));
 }
 
@@ -334,7 +338,7 @@ BMessage::AddPoint(const char* name, BPoint point)
 status_t
 BMessage::AddRect(const char* name, BRect rect)
 {
-	float values[4] = { rect.left, rect.top, rect.right, rect.bottom };
+	float values[4] = {rect.left, rect.top, rect.right, rect.bottom};
 	return _Add(name, B_RECT_TYPE, values, sizeof(values));
 }
 
@@ -349,7 +353,7 @@ BMessage::AddPointer(const char* name, const void* pointer)
 status_t
 BMessage::AddMessenger(const char* name, BMessenger messenger)
 {
-	const int32 tokens[2] = { messenger.fHandlerToken, messenger.fLooperToken };
+	const int32 tokens[2] = {messenger.fHandlerToken, messenger.fLooperToken};
 	return _Add(name, B_MESSENGER_TYPE, tokens, sizeof(tokens));
 }
 

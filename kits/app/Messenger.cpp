@@ -88,7 +88,8 @@ BMessenger::Target(BLooper** looper) const
 	HandlerRegistry& registry = HandlerRegistry::Default();
 	std::lock_guard<std::mutex> lock(registry.Mutex());
 	BLooper* targetLooper = fLooperToken != 0
-		? registry._LooperLocked(fLooperToken) : NULL;
+		? registry._LooperLocked(fLooperToken)
+		: NULL;
 	BHandler* handler = NULL;
 	if (targetLooper != NULL && fHandlerToken != 0) {
 		handler = registry._HandlerLocked(fHandlerToken);

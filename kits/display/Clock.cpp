@@ -34,7 +34,7 @@ struct Entry {
 
 typedef std::shared_ptr<Entry> EntryRef;
 
-}
+}	// namespace
 
 struct Clock::Impl {
 	mutable std::mutex		lock;
@@ -89,6 +89,7 @@ post_pulse(const EntryRef& entry, BMessenger& messenger)
 	}
 }
 
+
 void
 Clock::Impl::StartRealThread(std::unique_lock<std::mutex>&)
 {
@@ -99,6 +100,7 @@ Clock::Impl::StartRealThread(std::unique_lock<std::mutex>&)
 	// nothing after it has released the lock.
 	std::thread(&Impl::RealLoop, this).detach();
 }
+
 
 void
 Clock::Impl::RealLoop()
@@ -147,6 +149,7 @@ Clock::Impl::RealLoop()
 	realRunning = false;
 }
 
+
 Clock&
 Clock::Default()
 {
@@ -155,11 +158,13 @@ Clock::Default()
 	return *clock;
 }
 
+
 Clock::Clock()
 	:
 	fImpl(new Impl)
 {
 }
+
 
 void
 Clock::SetMode(Mode mode)
@@ -174,6 +179,7 @@ Clock::SetMode(Mode mode)
 		fImpl->StartRealThread(held);
 }
 
+
 Clock::Mode
 Clock::GetMode() const
 {
@@ -181,11 +187,13 @@ Clock::GetMode() const
 	return fImpl->mode;
 }
 
+
 bigtime_t
 Clock::Now() const
 {
 	return TimeSource::Default().Now();
 }
+
 
 void
 Clock::Advance(bigtime_t delta)
@@ -237,6 +245,7 @@ Clock::Advance(bigtime_t delta)
 	}
 }
 
+
 void
 Clock::_Register(BLooper* target, bigtime_t rate)
 {
@@ -264,6 +273,7 @@ Clock::_Register(BLooper* target, bigtime_t rate)
 	fImpl->StartRealThread(held);
 }
 
+
 void
 Clock::_Unregister(BLooper* target)
 {
@@ -279,6 +289,7 @@ Clock::_Unregister(BLooper* target)
 	fImpl->changed.notify_all();
 	fImpl->answered.notify_all();
 }
+
 
 void
 Clock::_PulseHandled(const BMessage* pulse)

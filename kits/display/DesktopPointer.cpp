@@ -20,6 +20,7 @@ DesktopPointer::SetWanted(const std::string& name)
 	sWanted = name;
 }
 
+
 std::string
 DesktopPointer::Wanted()
 {
@@ -27,12 +28,14 @@ DesktopPointer::Wanted()
 	return sWanted;
 }
 
+
 std::unique_ptr<DesktopPointer>
 DesktopPointer::Open(XConnection* x)
 {
 	PointerSession session = PointerSession::Current();
 	return Open(x, PointerChoice::Choose(Wanted(), session), session);
 }
+
 
 std::unique_ptr<DesktopPointer>
 DesktopPointer::Open(XConnection* x, const PointerChoice& choice,
@@ -50,16 +53,17 @@ DesktopPointer::Open(XConnection* x, const PointerChoice& choice,
 	} else if (choice.name == "hyprland") {
 		std::string error;
 		std::string path = HyprlandPointerSource::SocketPath(&error);
-		source.reset(new HyprlandPointerSource(path, path.empty()
-			? "Hyprland's socket is not known: " + error : ""));
+		source.reset(new HyprlandPointerSource(path,
+			path.empty() ? "Hyprland's socket is not known: " + error : ""));
 	} else if (choice.name == "none") {
 		source.reset(new NoPointerSource(PointerChoice::DesktopName(session)
 			+ " tells no program where the pointer is"));
 	} else
 		source.reset(new X11PointerSource(x));
-	return std::unique_ptr<DesktopPointer>(new DesktopPointer(x, choice,
-		std::move(source)));
+	return std::unique_ptr<DesktopPointer>(
+		new DesktopPointer(x, choice, std::move(source)));
 }
+
 
 DesktopPointer::DesktopPointer(XConnection* x, const PointerChoice& choice,
 	std::unique_ptr<PointerSource> source)
@@ -73,11 +77,13 @@ DesktopPointer::DesktopPointer(XConnection* x, const PointerChoice& choice,
 {
 }
 
+
 std::string
 DesktopPointer::Trouble() const
 {
 	return fSource->Trouble();
 }
+
 
 bool
 DesktopPointer::Read(BPoint* where, uint32* buttons)
@@ -101,8 +107,10 @@ DesktopPointer::Read(BPoint* where, uint32* buttons)
 	} else {
 		std::string trouble = fSource->Trouble();
 		if (!trouble.empty() && !fSaid) {
-			fprintf(stderr, "orphix: warning: %s; what follows the pointer "
-				"stays where it was last seen\n", trouble.c_str());
+			fprintf(stderr,
+				"orphix: warning: %s; what follows the pointer "
+				"stays where it was last seen\n",
+				trouble.c_str());
 			fSaid = true;
 		}
 		// Where the X server saw the pointer move, over our own windows.

@@ -25,12 +25,14 @@ parse_number(const char* text, double* value)
 	return true;
 }
 
+
 static int32
 clamped(double factor)
 {
 	return (int32)std::clamp(factor, (double)DesktopScale::kMin,
 		(double)DesktopScale::kMax);
 }
+
 
 int32
 DesktopScale::FromSettings(const char* gdkScale, const char* qtScaleFactor,

@@ -47,7 +47,7 @@ struct Delivery {
 	BMessage	message;
 };
 
-}
+}	// namespace
 
 struct Display::Impl {
 	mutable std::mutex		lock;
@@ -181,19 +181,23 @@ layer_of(window_feel feel, bool menu)
 	}
 }
 
+
 static int32
 round_edge(float value)
 {
 	return (int32)std::floor(value + 0.5f);
 }
 
+
 BRect
 Display::Impl::Placement(const Surface* surface)
 {
 	int32 left = round_edge(surface->frame.left);
 	int32 top = round_edge(surface->frame.top);
-	return BRect(left, top, left + surface->width - 1, top + surface->height - 1);
+	return BRect(left, top, left + surface->width - 1,
+		top + surface->height - 1);
 }
+
 
 // The screen between these pixels (inclusive, on the screen) composed
 // into pixels, a whole screen of them.
@@ -233,6 +237,7 @@ Display::Impl::ComposeArea(uint32* pixels, int32 areaLeft, int32 areaTop,
 	}
 }
 
+
 Display&
 Display::Default()
 {
@@ -241,12 +246,14 @@ Display::Default()
 	return *display;
 }
 
+
 Display::Display()
 	:
 	fImpl(new Impl)
 {
 	fImpl->backend.reset(new HeadlessBackend);
 }
+
 
 void
 Display::SetBackend(std::unique_ptr<DisplayBackend> backend)
@@ -260,11 +267,12 @@ Display::SetBackend(std::unique_ptr<DisplayBackend> backend)
 		fImpl->backend->WindowAdded(surface->window);
 		fImpl->backend->WindowChanged(surface->window);
 		if (!surface->pixels.empty()) {
-			fImpl->backend->WindowFlushed(surface->window, surface->pixels.data(),
-				surface->width, surface->height);
+			fImpl->backend->WindowFlushed(surface->window,
+				surface->pixels.data(), surface->width, surface->height);
 		}
 	}
 }
+
 
 DisplayBackend*
 Display::Backend() const
@@ -272,6 +280,7 @@ Display::Backend() const
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	return fImpl->backend.get();
 }
+
 
 void
 Display::SetScreenSize(int32 width, int32 height)
@@ -285,6 +294,7 @@ Display::SetScreenSize(int32 width, int32 height)
 	fImpl->screenWhole = true;
 }
 
+
 BRect
 Display::ScreenFrame() const
 {
@@ -292,12 +302,14 @@ Display::ScreenFrame() const
 	return BRect(0, 0, fImpl->screenWidth - 1, fImpl->screenHeight - 1);
 }
 
+
 int32
 Display::CountWindows() const
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	return (int32)fImpl->windows.size();
 }
+
 
 BWindow*
 Display::WindowAt(int32 index) const
@@ -307,6 +319,7 @@ Display::WindowAt(int32 index) const
 		return NULL;
 	return fImpl->windows[index]->window;
 }
+
 
 std::vector<BWindow*>
 Display::WindowsBackToFront() const
@@ -318,6 +331,7 @@ Display::WindowsBackToFront() const
 	return result;
 }
 
+
 BPoint
 Display::PointerPosition() const
 {
@@ -327,6 +341,7 @@ Display::PointerPosition() const
 	return where;
 }
 
+
 uint32
 Display::PointerButtons() const
 {
@@ -335,6 +350,7 @@ Display::PointerButtons() const
 	GetPointer(&where, &buttons);
 	return buttons;
 }
+
 
 void
 Display::GetPointer(BPoint* where, uint32* buttons) const
@@ -351,6 +367,7 @@ Display::GetPointer(BPoint* where, uint32* buttons) const
 		*buttons = buttonsNow;
 }
 
+
 static void
 deliver(std::vector<Delivery>& deliveries)
 {
@@ -360,6 +377,7 @@ deliver(std::vector<Delivery>& deliveries)
 		delivery.target.SendMessage(&delivery.message);
 }
 
+
 void
 Display::MovePointer(BPoint where)
 {
@@ -368,7 +386,7 @@ Display::MovePointer(BPoint where)
 		std::lock_guard<std::mutex> held(fImpl->lock);
 		fImpl->pointer = where;
 		Surface* target = fImpl->pressed ? fImpl->Find(fImpl->pressed)
-			: fImpl->WindowAtPoint(where);
+										 : fImpl->WindowAtPoint(where);
 		if (fImpl->pressed == nullptr && fImpl->under != nullptr
 			&& (target == nullptr || target->window != fImpl->under)) {
 			Surface* left = fImpl->Find(fImpl->under);
@@ -387,6 +405,7 @@ Display::MovePointer(BPoint where)
 	deliver(deliveries);
 }
 
+
 void
 Display::PressButtons(uint32 buttons)
 {
@@ -403,7 +422,7 @@ Display::PressButtons(uint32 buttons)
 		firstPress = fImpl->buttons == 0;
 		fImpl->buttons |= added;
 		Surface* target = fImpl->pressed ? fImpl->Find(fImpl->pressed)
-			: fImpl->WindowAtPoint(fImpl->pointer);
+										 : fImpl->WindowAtPoint(fImpl->pointer);
 		if (fImpl->pressed == nullptr && target != nullptr)
 			fImpl->pressed = target->window;
 		if (target != nullptr && Impl::TakesFocus(target))
@@ -420,6 +439,7 @@ Display::PressButtons(uint32 buttons)
 	deliver(deliveries);
 }
 
+
 void
 Display::ReleaseButtons(uint32 buttons)
 {
@@ -431,7 +451,7 @@ Display::ReleaseButtons(uint32 buttons)
 			return;
 		fImpl->buttons &= ~removed;
 		Surface* target = fImpl->pressed ? fImpl->Find(fImpl->pressed)
-			: fImpl->WindowAtPoint(fImpl->pointer);
+										 : fImpl->WindowAtPoint(fImpl->pointer);
 		if (fImpl->buttons == 0)
 			fImpl->pressed = nullptr;
 		if (target != nullptr) {
@@ -442,6 +462,7 @@ Display::ReleaseButtons(uint32 buttons)
 	deliver(deliveries);
 }
 
+
 BWindow*
 Display::ActiveWindow() const
 {
@@ -449,6 +470,7 @@ Display::ActiveWindow() const
 	Surface* surface = fImpl->KeyWindow();
 	return surface != nullptr ? surface->window : nullptr;
 }
+
 
 void
 Display::TypeKey(const KeyStroke& stroke)
@@ -466,6 +488,7 @@ Display::TypeKey(const KeyStroke& stroke)
 	deliver(deliveries);
 }
 
+
 status_t
 Display::MakeDropMessage(BPoint where, const std::vector<std::string>& paths,
 	BMessage* message)
@@ -481,6 +504,7 @@ Display::MakeDropMessage(BPoint where, const std::vector<std::string>& paths,
 	message->AddPoint("_drop_point_", where);
 	return B_OK;
 }
+
 
 status_t
 Display::DropFiles(BPoint where, const std::vector<std::string>& paths)
@@ -500,6 +524,7 @@ Display::DropFiles(BPoint where, const std::vector<std::string>& paths)
 	return B_OK;
 }
 
+
 void
 Display::TurnWheel(float deltaX, float deltaY)
 {
@@ -517,6 +542,7 @@ Display::TurnWheel(float deltaX, float deltaY)
 	deliver(deliveries);
 }
 
+
 void
 Display::Click(BPoint where)
 {
@@ -524,6 +550,7 @@ Display::Click(BPoint where)
 	PressButtons(B_PRIMARY_MOUSE_BUTTON);
 	ReleaseButtons(B_PRIMARY_MOUSE_BUTTON);
 }
+
 
 void
 Display::WaitIdle()
@@ -571,12 +598,14 @@ Display::WaitIdle()
 	}
 }
 
+
 void
 Display::HoldPresents()
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	fImpl->backend->HoldPresents(true);
 }
+
 
 void
 Display::ReleasePresents()
@@ -585,9 +614,9 @@ Display::ReleasePresents()
 	fImpl->backend->HoldPresents(false);
 }
 
+
 void
-Display::Compose(std::vector<uint32>& pixels, int32* width,
-	int32* height) const
+Display::Compose(std::vector<uint32>& pixels, int32* width, int32* height) const
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	const int32 screenWidth = fImpl->screenWidth;
@@ -599,6 +628,7 @@ Display::Compose(std::vector<uint32>& pixels, int32* width,
 	if (height != NULL)
 		*height = screenHeight;
 }
+
 
 void
 Display::ComposeChanges(std::vector<uint32>& pixels, int32* width,
@@ -621,7 +651,8 @@ Display::ComposeChanges(std::vector<uint32>& pixels, int32* width,
 			if (!visible.IsValid())
 				continue;
 			fImpl->ComposeArea(pixels.data(), (int32)visible.left,
-				(int32)visible.top, (int32)visible.right, (int32)visible.bottom);
+				(int32)visible.top, (int32)visible.right,
+				(int32)visible.bottom);
 			changed->push_back(visible);
 		}
 	}
@@ -633,6 +664,7 @@ Display::ComposeChanges(std::vector<uint32>& pixels, int32* width,
 		*height = screenHeight;
 }
 
+
 void
 Display::SetPictureScale(int32 scale)
 {
@@ -641,12 +673,14 @@ Display::SetPictureScale(int32 scale)
 		DesktopScale::kMax);
 }
 
+
 int32
 Display::PictureScale() const
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	return fImpl->pictureScale;
 }
+
 
 status_t
 Display::WriteScreenshot(const char* path) const
@@ -657,6 +691,7 @@ Display::WriteScreenshot(const char* path) const
 	Compose(pixels, &width, &height);
 	return PngWriter::Write(path, pixels.data(), width, height, PictureScale());
 }
+
 
 void
 Display::_AddWindow(BWindow* window)
@@ -682,12 +717,13 @@ Display::_AddWindow(BWindow* window)
 	auto position = fImpl->stack.begin();
 	while (position != fImpl->stack.end()
 		&& layer_of((*position)->feel, (*position)->menu)
-		< layer_of(surface->feel, surface->menu))
+			< layer_of(surface->feel, surface->menu))
 		++position;
 	fImpl->stack.insert(position, surface);
 	fImpl->activity++;
 	fImpl->backend->WindowAdded(window);
 }
+
 
 void
 Display::_RemoveWindow(BWindow* window)
@@ -696,10 +732,10 @@ Display::_RemoveWindow(BWindow* window)
 	Surface* surface = fImpl->Find(window);
 	if (surface == nullptr)
 		return;
-	fImpl->windows.erase(std::find(fImpl->windows.begin(),
-		fImpl->windows.end(), surface));
-	fImpl->stack.erase(std::find(fImpl->stack.begin(), fImpl->stack.end(),
-		surface));
+	fImpl->windows.erase(
+		std::find(fImpl->windows.begin(), fImpl->windows.end(), surface));
+	fImpl->stack.erase(
+		std::find(fImpl->stack.begin(), fImpl->stack.end(), surface));
 	if (fImpl->pressed == window)
 		fImpl->pressed = nullptr;
 	if (fImpl->under == window)
@@ -712,6 +748,7 @@ Display::_RemoveWindow(BWindow* window)
 	fImpl->changed.notify_all();
 	fImpl->backend->WindowRemoved(window);
 }
+
 
 void
 Display::_WindowChanged(BWindow* window)
@@ -728,7 +765,8 @@ Display::_WindowChanged(BWindow* window)
 	surface->hidden = window->fHidden;
 	surface->shown = window->fShown;
 	bool visible = surface->shown && !surface->hidden;
-	if (!surface->pixels.empty() && (visible != wasVisible
+	if (!surface->pixels.empty()
+		&& (visible != wasVisible
 			|| (visible && before != Impl::Placement(surface)))) {
 		if (wasVisible)
 			fImpl->DamageScreen(before);
@@ -741,7 +779,7 @@ Display::_WindowChanged(BWindow* window)
 		auto position = stack.begin();
 		while (position != stack.end()
 			&& layer_of((*position)->feel, (*position)->menu)
-			<= layer_of(surface->feel, surface->menu))
+				<= layer_of(surface->feel, surface->menu))
 			++position;
 		stack.insert(position, surface);
 		fImpl->activity++;
@@ -749,6 +787,7 @@ Display::_WindowChanged(BWindow* window)
 	}
 	fImpl->backend->WindowChanged(window);
 }
+
 
 void
 Display::_WindowFlushed(BWindow* window, const uint32* bits, int32 width,
@@ -791,6 +830,7 @@ Display::_WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 	fImpl->backend->WindowDamaged(window, bits, width, height, damage);
 }
 
+
 void
 Display::SetFlushWatcher(FlushWatcher watcher)
 {
@@ -814,6 +854,7 @@ Display::_MessageHandled(BWindow* window, const BMessage* message)
 	}
 	return false;
 }
+
 
 void
 Display::_MessageFinished()

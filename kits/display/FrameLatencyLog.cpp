@@ -15,11 +15,13 @@ FrameLatencyLog::FromEnvironment()
 	return std::unique_ptr<FrameLatencyLog>(new FrameLatencyLog(path));
 }
 
+
 FrameLatencyLog::FrameLatencyLog(std::string path)
 	:
 	fPath(std::move(path))
 {
 }
+
 
 FrameLatencyLog::~FrameLatencyLog()
 {
@@ -27,20 +29,23 @@ FrameLatencyLog::~FrameLatencyLog()
 	FILE* log = fopen(fPath.c_str(), "a");
 	if (log == NULL)
 		return;
-	fprintf(log, "frames %lld mean_us %lld median_us %lld p95_us %lld "
-		"max_us %lld\n", (long long)stats.count, (long long)stats.mean,
-		(long long)stats.median, (long long)stats.p95, (long long)stats.max);
+	fprintf(log,
+		"frames %lld mean_us %lld median_us %lld p95_us %lld "
+		"max_us %lld\n",
+		(long long)stats.count, (long long)stats.mean, (long long)stats.median,
+		(long long)stats.p95, (long long)stats.max);
 	fclose(log);
 }
 
+
 void
-FrameLatencyLog::Sent(const std::vector<bigtime_t>& flushedAt,
-	bigtime_t sentAt)
+FrameLatencyLog::Sent(const std::vector<bigtime_t>& flushedAt, bigtime_t sentAt)
 {
 	std::lock_guard<std::mutex> held(fLock);
 	for (bigtime_t flushed : flushedAt)
 		fSamples.push_back(sentAt - flushed);
 }
+
 
 FrameLatencyLog::Stats
 FrameLatencyLog::Summary() const
@@ -60,7 +65,8 @@ FrameLatencyLog::Summary() const
 	stats.count = (int64)samples.size();
 	stats.mean = sum / (bigtime_t)samples.size();
 	stats.median = samples[samples.size() / 2];
-	stats.p95 = samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
+	stats
+		.p95 = samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
 	stats.max = samples.back();
 	return stats;
 }

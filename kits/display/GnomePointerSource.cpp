@@ -22,8 +22,9 @@ GnomePointerSource::ExtensionFor(const std::string& shellVersion)
 {
 	// 45 made extensions modules: the builds differ from there on.
 	return atoi(shellVersion.c_str()) >= 45 ? "pointer@orphix"
-		: "pointer-gnome43@orphix";
+											: "pointer-gnome43@orphix";
 }
+
 
 GnomePointerSource::GnomePointerSource()
 	:
@@ -31,12 +32,14 @@ GnomePointerSource::GnomePointerSource()
 {
 }
 
+
 std::string
 GnomePointerSource::Trouble() const
 {
 	std::lock_guard<std::mutex> held(fLock);
 	return fTrouble;
 }
+
 
 bool
 GnomePointerSource::_Ask(BPoint* where)
@@ -57,24 +60,27 @@ GnomePointerSource::_Ask(BPoint* where)
 		return true;
 	}
 	bool missing = g_error_matches(failure, G_DBUS_ERROR,
-			G_DBUS_ERROR_UNKNOWN_METHOD)
+					   G_DBUS_ERROR_UNKNOWN_METHOD)
 		|| g_error_matches(failure, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT)
 		|| g_error_matches(failure, G_DBUS_ERROR,
 			G_DBUS_ERROR_UNKNOWN_INTERFACE);
 	if (missing)
 		fTrouble = fHowToEnable;
-	else if (g_error_matches(failure, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)
+	else if (g_error_matches(failure, G_DBUS_ERROR,
+				 G_DBUS_ERROR_NAME_HAS_NO_OWNER)
 		|| g_error_matches(failure, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN))
 		fTrouble = "GNOME Shell is not on the session bus";
 	else {
 		g_dbus_error_strip_remote_error(failure);
 		fTrouble = std::string("GNOME Shell does not tell where the pointer "
-			"is (") + failure->message + ")";
+							   "is (")
+			+ failure->message + ")";
 	}
 	g_clear_error(&failure);
 	fRetryAt = system_time() + kRetryAfter;
 	return false;
 }
+
 
 bool
 GnomePointerSource::Start()
@@ -98,13 +104,16 @@ GnomePointerSource::Start()
 		g_variant_unref(value);
 		g_variant_unref(reply);
 	}
-	fHowToEnable = std::string("to follow the pointer on GNOME, enable orphix's "
-		"Shell extension with 'gnome-extensions enable ")
-		+ ExtensionFor(version) + "' (GNOME sees a newly installed extension "
-		"only after logging in again)";
+	fHowToEnable = std::string(
+					   "to follow the pointer on GNOME, enable orphix's "
+					   "Shell extension with 'gnome-extensions enable ")
+		+ ExtensionFor(version)
+		+ "' (GNOME sees a newly installed extension "
+		  "only after logging in again)";
 	BPoint where;
 	return _Ask(&where);
 }
+
 
 bool
 GnomePointerSource::Read(BPoint* where, uint32*)

@@ -6,21 +6,25 @@ DisplayBackend::~DisplayBackend()
 {
 }
 
+
 bigtime_t
 DisplayBackend::ServeInterval() const
 {
 	return 0;
 }
 
+
 void
 DisplayBackend::SetWake(std::function<void()>)
 {
 }
 
+
 void
 DisplayBackend::Serve()
 {
 }
+
 
 void
 DisplayBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
@@ -29,35 +33,42 @@ DisplayBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 	WindowFlushed(window, bits, width, height);
 }
 
+
 void
 DisplayBackend::HoldPresents(bool)
 {
 }
+
 
 void
 HeadlessBackend::WindowDamaged(BWindow*, const uint32*, int32, int32, BRect)
 {
 }
 
+
 void
 HeadlessBackend::WindowAdded(BWindow*)
 {
 }
+
 
 void
 HeadlessBackend::WindowRemoved(BWindow*)
 {
 }
 
+
 void
 HeadlessBackend::WindowChanged(BWindow*)
 {
 }
 
+
 void
 HeadlessBackend::WindowFlushed(BWindow*, const uint32*, int32, int32)
 {
 }
+
 
 bool
 HeadlessBackend::QueryPointer(BPoint*, uint32*)

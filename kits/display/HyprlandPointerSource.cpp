@@ -46,6 +46,7 @@ HyprlandPointerSource::SocketPath(std::string* error)
 	return path;
 }
 
+
 HyprlandPointerSource::HyprlandPointerSource(const std::string& socketPath,
 	const std::string& trouble)
 	:
@@ -55,12 +56,14 @@ HyprlandPointerSource::HyprlandPointerSource(const std::string& socketPath,
 {
 }
 
+
 std::string
 HyprlandPointerSource::Trouble() const
 {
 	std::lock_guard<std::mutex> held(fLock);
 	return fTrouble;
 }
+
 
 bool
 HyprlandPointerSource::ParseAnswer(const std::string& answer, BPoint* where)
@@ -84,6 +87,7 @@ HyprlandPointerSource::ParseAnswer(const std::string& answer, BPoint* where)
 	*where = BPoint((float)x, (float)y);
 	return true;
 }
+
 
 bool
 HyprlandPointerSource::_Ask(std::string* answer, std::string* error)
@@ -146,7 +150,7 @@ HyprlandPointerSource::_Ask(std::string* answer, std::string* error)
 	}
 	static const char kRequest[] = "cursorpos";
 	if (send(fd, kRequest, sizeof(kRequest) - 1, MSG_NOSIGNAL)
-			!= (ssize_t)sizeof(kRequest) - 1) {
+		!= (ssize_t)sizeof(kRequest) - 1) {
 		*error = fPath + ": " + strerror(errno);
 		return false;
 	}
@@ -173,6 +177,7 @@ HyprlandPointerSource::_Ask(std::string* answer, std::string* error)
 		}
 	}
 }
+
 
 bool
 HyprlandPointerSource::Read(BPoint* where, uint32*)

@@ -30,7 +30,8 @@ struct KWinPointerSource::State {
 
 // What KWin's script engine gives: the pointer at most every 40 ms while
 // it moves, and once at the start.
-static const char kScript[] = R"(// Tells orphix where the pointer is, while it moves.
+static const char kScript[] =
+	R"(// Tells orphix where the pointer is, while it moves.
 var service = "@SERVICE@";
 var pending = false;
 var timer = new QTimer();
@@ -58,9 +59,10 @@ static void
 replace_all(std::string& text, const std::string& from, const std::string& to)
 {
 	for (size_t at = text.find(from); at != std::string::npos;
-			at = text.find(from, at + to.size()))
+		 at = text.find(from, at + to.size()))
 		text.replace(at, from.size(), to);
 }
+
 
 std::string
 KWinPointerSource::ScriptFor(const std::string& service)
@@ -71,6 +73,7 @@ KWinPointerSource::ScriptFor(const std::string& service)
 	replace_all(text, "@INTERFACE@", kInterface);
 	return text;
 }
+
 
 // A unique bus name, ":1.42": nothing else goes into the script's text.
 static bool
@@ -84,6 +87,7 @@ is_unique_name(const std::string& name)
 	}
 	return true;
 }
+
 
 static bool
 number_at(GVariant* body, gsize index, double* value)
@@ -103,6 +107,7 @@ number_at(GVariant* body, gsize index, double* value)
 	g_variant_unref(child);
 	return ok && *value > -1e6 && *value < 1e6;
 }
+
 
 // The filter is handed only a number: what it stands for is kept here,
 // under a lock of ours, so that nothing passes between the threads through
@@ -143,7 +148,7 @@ filter_messages(GDBusConnection* connection, GDBusMessage* message,
 			std::lock_guard<std::mutex> held(state->lock);
 			if (owner != state->kwin && !state->kwin.empty()) {
 				state->trouble = "KWin left the session bus, and with it the "
-					"script that told where the pointer is";
+								 "script that told where the pointer is";
 			}
 		}
 		return message;
@@ -174,8 +179,7 @@ filter_messages(GDBusConnection* connection, GDBusMessage* message,
 		|| g_variant_n_children(body) != 2 || !number_at(body, 0, &x)
 		|| !number_at(body, 1, &y)) {
 		reply = g_dbus_message_new_method_error(message,
-			"org.freedesktop.DBus.Error.InvalidArgs",
-			"expected Moved(x, y)");
+			"org.freedesktop.DBus.Error.InvalidArgs", "expected Moved(x, y)");
 	} else {
 		{
 			std::lock_guard<std::mutex> held(state->lock);
@@ -185,13 +189,15 @@ filter_messages(GDBusConnection* connection, GDBusMessage* message,
 		reply = g_dbus_message_new_method_reply(message);
 	}
 	if ((g_dbus_message_get_flags(message)
-			& G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED) == 0)
+			& G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED)
+		== 0)
 		g_dbus_connection_send_message(connection, reply,
 			G_DBUS_SEND_MESSAGE_FLAGS_NONE, NULL, NULL);
 	g_object_unref(reply);
 	g_object_unref(message);
 	return NULL;
 }
+
 
 static void
 forget_state(gpointer data)
@@ -200,6 +206,7 @@ forget_state(gpointer data)
 	sFilterStates.erase(GPOINTER_TO_UINT(data));
 }
 
+
 KWinPointerSource::KWinPointerSource()
 	:
 	fState(std::make_shared<State>()),
@@ -207,6 +214,7 @@ KWinPointerSource::KWinPointerSource()
 	fLoaded(false)
 {
 }
+
 
 KWinPointerSource::~KWinPointerSource()
 {
@@ -225,6 +233,7 @@ KWinPointerSource::~KWinPointerSource()
 		rmdir(fFolder.c_str());
 }
 
+
 bool
 KWinPointerSource::_Fail(const std::string& why)
 {
@@ -233,12 +242,14 @@ KWinPointerSource::_Fail(const std::string& why)
 	return false;
 }
 
+
 std::string
 KWinPointerSource::Trouble() const
 {
 	std::lock_guard<std::mutex> held(fState->lock);
 	return fState->trouble;
 }
+
 
 bool
 KWinPointerSource::Read(BPoint* where, uint32*)
@@ -250,6 +261,7 @@ KWinPointerSource::Read(BPoint* where, uint32*)
 		*where = fState->where;
 	return true;
 }
+
 
 bool
 KWinPointerSource::_Call(const char* method, void* parameters,
@@ -274,6 +286,7 @@ KWinPointerSource::_Call(const char* method, void* parameters,
 		g_variant_unref(result);
 	return true;
 }
+
 
 // A folder of our own, so that no one else's file is taken for the script.
 std::string
@@ -304,6 +317,7 @@ KWinPointerSource::_WriteScript(const std::string& text)
 	return close(fd) == 0 ? path : "";
 }
 
+
 bool
 KWinPointerSource::Start()
 {
@@ -325,10 +339,12 @@ KWinPointerSource::Start()
 		GUINT_TO_POINTER(key), forget_state);
 	GVariant* added = g_dbus_connection_call_sync(fBus.Connection(),
 		"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-		"AddMatch", g_variant_new("(s)", "type='signal',sender='org.freedesktop."
+		"AddMatch",
+		g_variant_new("(s)",
+			"type='signal',sender='org.freedesktop."
 			"DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',"
-			"arg0='org.kde.KWin'"), NULL, G_DBUS_CALL_FLAGS_NONE, kCallTimeout,
-		NULL, NULL);
+			"arg0='org.kde.KWin'"),
+		NULL, G_DBUS_CALL_FLAGS_NONE, kCallTimeout, NULL, NULL);
 	if (added != NULL)
 		g_variant_unref(added);
 	std::string kwin = fBus.OwnerOf(kKWin);

@@ -18,13 +18,25 @@ struct NamedKey {
 };
 
 const NamedKey kNamedKeys[] = {
-	{"SPACE", B_SPACE}, {"RETURN", B_RETURN}, {"ENTER", B_ENTER},
-	{"TAB", B_TAB}, {"ESCAPE", B_ESCAPE}, {"ESC", B_ESCAPE},
-	{"BACKSPACE", B_BACKSPACE}, {"DELETE", B_DELETE}, {"INSERT", B_INSERT},
-	{"HOME", B_HOME}, {"END", B_END}, {"PAGEUP", B_PAGE_UP},
-	{"PAGEDOWN", B_PAGE_DOWN}, {"LEFT", B_LEFT_ARROW},
-	{"RIGHT", B_RIGHT_ARROW}, {"UP", B_UP_ARROW}, {"DOWN", B_DOWN_ARROW},
-	{"PLUS", '+'}, {"MINUS", '-'},
+	{"SPACE", B_SPACE},
+	{"RETURN", B_RETURN},
+	{"ENTER", B_ENTER},
+	{"TAB", B_TAB},
+	{"ESCAPE", B_ESCAPE},
+	{"ESC", B_ESCAPE},
+	{"BACKSPACE", B_BACKSPACE},
+	{"DELETE", B_DELETE},
+	{"INSERT", B_INSERT},
+	{"HOME", B_HOME},
+	{"END", B_END},
+	{"PAGEUP", B_PAGE_UP},
+	{"PAGEDOWN", B_PAGE_DOWN},
+	{"LEFT", B_LEFT_ARROW},
+	{"RIGHT", B_RIGHT_ARROW},
+	{"UP", B_UP_ARROW},
+	{"DOWN", B_DOWN_ARROW},
+	{"PLUS", '+'},
+	{"MINUS", '-'},
 };
 
 struct NamedModifier {

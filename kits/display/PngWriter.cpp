@@ -56,8 +56,8 @@ PngWriter::Write(const char* path, const uint32* pixels, int32 width,
 	if (!output.Open(path))
 		return errno == EACCES ? B_PERMISSION_DENIED : B_IO_ERROR;
 
-	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL,
-		Fail, Quiet);
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, Fail,
+		Quiet);
 	png_infop info = png ? png_create_info_struct(png) : NULL;
 	if (png == NULL || info == NULL) {
 		png_destroy_write_struct(&png, NULL);

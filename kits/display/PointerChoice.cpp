@@ -14,6 +14,7 @@ environment(const char* name)
 	return value != NULL ? value : "";
 }
 
+
 // XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME").
 static bool
 names_desktop(const std::string& list, const char* wanted)
@@ -26,6 +27,7 @@ names_desktop(const std::string& list, const char* wanted)
 	}
 	return false;
 }
+
 
 PointerSession
 PointerSession::Current()
@@ -50,12 +52,14 @@ PointerSession::Current()
 	return session;
 }
 
+
 bool
 PointerChoice::IsName(const std::string& name)
 {
 	return name == "x11" || name == "kwin" || name == "gnome"
 		|| name == "hyprland" || name == "none";
 }
+
 
 std::string
 PointerChoice::DesktopName(const PointerSession& session)
@@ -64,6 +68,7 @@ PointerChoice::DesktopName(const PointerSession& session)
 		return "this Wayland desktop";
 	return session.currentDesktop;
 }
+
 
 PointerChoice
 PointerChoice::Choose(const std::string& given, const PointerSession& session)
@@ -86,8 +91,8 @@ PointerChoice::Choose(const std::string& given, const PointerSession& session)
 		return {"kwin", "KWin is on the session bus"};
 	if (session.gnomeShellOnBus)
 		return {"gnome", "GNOME Shell is on the session bus"};
-	return {"none", "no way to read the pointer is known on "
-		+ DesktopName(session)};
+	return {"none",
+		"no way to read the pointer is known on " + DesktopName(session)};
 }
 
 }	// namespace BPrivate

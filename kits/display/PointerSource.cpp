@@ -6,6 +6,7 @@ PointerSource::~PointerSource()
 {
 }
 
+
 std::string
 PointerSource::Trouble() const
 {

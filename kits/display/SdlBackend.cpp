@@ -32,14 +32,15 @@ held_modifiers(Uint16 mod)
 	// Ctrl is the desktop's shortcut key, so it stands for the command key.
 	uint32 held = 0;
 	if ((mod & KMOD_CTRL) != 0)
-		held |= B_COMMAND_KEY | ((mod & KMOD_LCTRL) != 0
-			? B_LEFT_COMMAND_KEY : B_RIGHT_COMMAND_KEY);
+		held |= B_COMMAND_KEY
+			| ((mod & KMOD_LCTRL) != 0 ? B_LEFT_COMMAND_KEY
+									   : B_RIGHT_COMMAND_KEY);
 	if ((mod & KMOD_SHIFT) != 0)
-		held |= B_SHIFT_KEY | ((mod & KMOD_LSHIFT) != 0
-			? B_LEFT_SHIFT_KEY : B_RIGHT_SHIFT_KEY);
+		held |= B_SHIFT_KEY
+			| ((mod & KMOD_LSHIFT) != 0 ? B_LEFT_SHIFT_KEY : B_RIGHT_SHIFT_KEY);
 	if ((mod & KMOD_ALT) != 0)
-		held |= B_OPTION_KEY | ((mod & KMOD_LALT) != 0
-			? B_LEFT_OPTION_KEY : B_RIGHT_OPTION_KEY);
+		held |= B_OPTION_KEY
+			| ((mod & KMOD_LALT) != 0 ? B_LEFT_OPTION_KEY : B_RIGHT_OPTION_KEY);
 	if ((mod & KMOD_CAPS) != 0)
 		held |= B_CAPS_LOCK;
 	if ((mod & KMOD_NUM) != 0)
@@ -47,30 +48,49 @@ held_modifiers(Uint16 mod)
 	return held;
 }
 
+
 // What a key that types no text gives; 0 for keys that type text, which
 // come as text input with the layout's own character.
 static char
 special_byte(SDL_Keycode sym)
 {
 	switch (sym) {
-		case SDLK_SPACE: return B_SPACE;
-		case SDLK_RETURN: case SDLK_KP_ENTER: return B_RETURN;
-		case SDLK_TAB: return B_TAB;
-		case SDLK_ESCAPE: return B_ESCAPE;
-		case SDLK_BACKSPACE: return B_BACKSPACE;
-		case SDLK_DELETE: return B_DELETE;
-		case SDLK_INSERT: return B_INSERT;
-		case SDLK_HOME: return B_HOME;
-		case SDLK_END: return B_END;
-		case SDLK_PAGEUP: return B_PAGE_UP;
-		case SDLK_PAGEDOWN: return B_PAGE_DOWN;
-		case SDLK_LEFT: return B_LEFT_ARROW;
-		case SDLK_RIGHT: return B_RIGHT_ARROW;
-		case SDLK_UP: return B_UP_ARROW;
-		case SDLK_DOWN: return B_DOWN_ARROW;
-		default: return 0;
+		case SDLK_SPACE:
+			return B_SPACE;
+		case SDLK_RETURN:
+		case SDLK_KP_ENTER:
+			return B_RETURN;
+		case SDLK_TAB:
+			return B_TAB;
+		case SDLK_ESCAPE:
+			return B_ESCAPE;
+		case SDLK_BACKSPACE:
+			return B_BACKSPACE;
+		case SDLK_DELETE:
+			return B_DELETE;
+		case SDLK_INSERT:
+			return B_INSERT;
+		case SDLK_HOME:
+			return B_HOME;
+		case SDLK_END:
+			return B_END;
+		case SDLK_PAGEUP:
+			return B_PAGE_UP;
+		case SDLK_PAGEDOWN:
+			return B_PAGE_DOWN;
+		case SDLK_LEFT:
+			return B_LEFT_ARROW;
+		case SDLK_RIGHT:
+			return B_RIGHT_ARROW;
+		case SDLK_UP:
+			return B_UP_ARROW;
+		case SDLK_DOWN:
+			return B_DOWN_ARROW;
+		default:
+			return 0;
 	}
 }
+
 
 // Without a way to wait for the desktop's events: often enough that a
 // click on a real window feels immediate. Frames do not wait for it, they
@@ -91,9 +111,10 @@ add_damage(std::vector<BRect>& list, BRect area)
 	DamageList::Add(list, area, kMaxDamage);
 }
 
+
 void
-copy_area(const std::vector<uint32>& from, std::vector<uint32>& to,
-	int32 width, const BRect& area)
+copy_area(const std::vector<uint32>& from, std::vector<uint32>& to, int32 width,
+	const BRect& area)
 {
 	const int32 left = (int32)area.left;
 	const int32 count = (int32)area.right - left + 1;
@@ -191,6 +212,7 @@ round_edge(float value)
 	return (int)std::floor(value + 0.5f);
 }
 
+
 static int
 pixel_extent(float extent)
 {
@@ -198,11 +220,13 @@ pixel_extent(float extent)
 	return count > 0 ? count : 1;
 }
 
+
 static bool
 is_floating(window_feel feel)
 {
 	return feel != B_NORMAL_WINDOW_FEEL;
 }
+
 
 // A titled window the user may resize, as the platform's flags allow.
 static bool
@@ -211,6 +235,7 @@ is_resizable(window_look look, uint32 flags)
 	return look != B_NO_BORDER_WINDOW_LOOK
 		&& (flags & B_NOT_RESIZABLE) != B_NOT_RESIZABLE;
 }
+
 
 static uint32
 button_bit(uint8 button)
@@ -227,6 +252,7 @@ button_bit(uint8 button)
 	}
 }
 
+
 SdlBackend::SdlBackend()
 	:
 	fWakePending(false),
@@ -239,6 +265,7 @@ SdlBackend::SdlBackend()
 	fPutPending(false)
 {
 }
+
 
 std::unique_ptr<SdlBackend>
 SdlBackend::Create(int32 scale, std::string* error)
@@ -264,7 +291,8 @@ SdlBackend::Create(int32 scale, std::string* error)
 		drivers += drivers.empty() ? "wayland" : ",wayland";
 	if (drivers.empty()) {
 		if (error != NULL)
-			*error = "cannot open the desktop: neither DISPLAY nor WAYLAND_DISPLAY is set";
+			*error = "cannot open the desktop: neither DISPLAY nor "
+					 "WAYLAND_DISPLAY is set";
 		return nullptr;
 	}
 	SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -299,6 +327,7 @@ SdlBackend::Create(int32 scale, std::string* error)
 	return backend;
 }
 
+
 SdlBackend::~SdlBackend()
 {
 	if (fX)
@@ -329,12 +358,14 @@ SdlBackend::~SdlBackend()
 	}
 }
 
+
 void
 SdlBackend::SetQuitHandler(std::function<void()> handler)
 {
 	std::lock_guard<std::mutex> held(fLock);
 	fQuitHandler = std::move(handler);
 }
+
 
 void
 SdlBackend::SetLostHandler(std::function<void()> handler)
@@ -343,11 +374,13 @@ SdlBackend::SetLostHandler(std::function<void()> handler)
 	fLostHandler = std::move(handler);
 }
 
+
 bool
 SdlBackend::_Lost() const
 {
 	return fX && fX->Lost();
 }
+
 
 void
 SdlBackend::_ServerLost()
@@ -361,6 +394,7 @@ SdlBackend::_ServerLost()
 	if (handler)
 		handler();
 }
+
 
 void
 SdlBackend::WindowAdded(BWindow* window)
@@ -380,6 +414,7 @@ SdlBackend::WindowAdded(BWindow* window)
 	fMirrors[window] = mirror;
 }
 
+
 void
 SdlBackend::WindowRemoved(BWindow* window)
 {
@@ -394,6 +429,7 @@ SdlBackend::WindowRemoved(BWindow* window)
 	}
 	_Wake();
 }
+
 
 void
 SdlBackend::WindowChanged(BWindow* window)
@@ -414,13 +450,15 @@ SdlBackend::WindowChanged(BWindow* window)
 	_Wake();
 }
 
+
 void
 SdlBackend::WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 	int32 height)
 {
-	WindowDamaged(window, bits, width, height, BRect(0, 0, width - 1,
-		height - 1));
+	WindowDamaged(window, bits, width, height,
+		BRect(0, 0, width - 1, height - 1));
 }
+
 
 void
 SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
@@ -463,6 +501,7 @@ SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 	_Show();
 }
 
+
 bool
 SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 {
@@ -495,11 +534,13 @@ SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 	return true;
 }
 
+
 bigtime_t
 SdlBackend::ServeInterval() const
 {
 	return fX && fX->CanWatch() ? kIdleInterval : kPollInterval;
 }
+
 
 void
 SdlBackend::SetWake(std::function<void()> wake)
@@ -508,6 +549,7 @@ SdlBackend::SetWake(std::function<void()> wake)
 	fWake = std::move(wake);
 	fWakePending = false;
 }
+
 
 bool
 SdlBackend::_KeptForReleaseLocked(bool wake)
@@ -521,6 +563,7 @@ SdlBackend::_KeptForReleaseLocked(bool wake)
 	return true;
 }
 
+
 bool
 SdlBackend::_EventsLeft() const
 {
@@ -531,6 +574,7 @@ SdlBackend::_EventsLeft() const
 	return (fX && fX->HasQueuedEvents())
 		|| SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1);
 }
+
 
 void
 SdlBackend::_Wake()
@@ -543,6 +587,7 @@ SdlBackend::_Wake()
 	fWakePending = true;
 	fWake();
 }
+
 
 void
 SdlBackend::HoldPresents(bool hold)
@@ -571,6 +616,7 @@ SdlBackend::HoldPresents(bool hold)
 		_Show();
 }
 
+
 void
 SdlBackend::_Show()
 {
@@ -582,6 +628,7 @@ SdlBackend::_Show()
 	if (!_PresentHere())
 		_Wake();
 }
+
 
 bool
 SdlBackend::_PresentHere()
@@ -609,8 +656,9 @@ SdlBackend::_PresentHere()
 			const Mirror& mirror = *entry.second;
 			if (mirror.changed)
 				return false;
-			if (mirror.fresh && (!mirror.direct || mirror.sdl == nullptr
-					|| !mirror.shownNow || mirror.frameWidth != mirror.width
+			if (mirror.fresh
+				&& (!mirror.direct || mirror.sdl == nullptr || !mirror.shownNow
+					|| mirror.frameWidth != mirror.width
 					|| mirror.frameHeight != mirror.height))
 				return false;
 		}
@@ -628,6 +676,7 @@ SdlBackend::_PresentHere()
 	return true;
 }
 
+
 void
 SdlBackend::_FinishPuts()
 {
@@ -643,6 +692,7 @@ SdlBackend::_FinishPuts()
 		fUploadedAt.clear();
 	}
 }
+
 
 void
 SdlBackend::Serve()
@@ -664,7 +714,8 @@ SdlBackend::Serve()
 				continue;
 			if (mirror.changed) {
 				mirror.frameWanted = mirror.frame;
-				std::copy(mirror.limits, mirror.limits + 4, mirror.limitsWanted);
+				std::copy(mirror.limits, mirror.limits + 4,
+					mirror.limitsWanted);
 				mirror.visibleWanted = mirror.visible;
 				mirror.titleWanted = mirror.title;
 				mirror.changed = false;
@@ -700,6 +751,7 @@ SdlBackend::Serve()
 	if (_EventsLeft())
 		_Wake();
 }
+
 
 void
 SdlBackend::_Apply(Mirror& mirror)
@@ -745,6 +797,7 @@ SdlBackend::_Apply(Mirror& mirror)
 		fRestack = true;
 }
 
+
 bool
 SdlBackend::_CreateWindow(Mirror& mirror, int x, int y, int w, int h)
 {
@@ -761,8 +814,8 @@ SdlBackend::_CreateWindow(Mirror& mirror, int x, int y, int w, int h)
 	if ((mirror.flags & B_AVOID_FOCUS) != 0) {
 		// Kept out of the focus and the task bar, placed where asked.
 		flags |= SDL_WINDOW_SKIP_TASKBAR
-			| (mirror.look == B_NO_BORDER_WINDOW_LOOK
-				? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_UTILITY);
+			| (mirror.look == B_NO_BORDER_WINDOW_LOOK ? SDL_WINDOW_POPUP_MENU
+													  : SDL_WINDOW_UTILITY);
 	}
 	mirror.sdl = SDL_CreateWindow(mirror.titleWanted.c_str(), _ToScreen(x),
 		_ToScreen(y), _ToScreen(w), _ToScreen(h), flags);
@@ -793,6 +846,7 @@ SdlBackend::_CreateWindow(Mirror& mirror, int x, int y, int w, int h)
 	return true;
 }
 
+
 void
 SdlBackend::_ApplySizeLimits(Mirror& mirror, int w, int h)
 {
@@ -801,8 +855,7 @@ SdlBackend::_ApplySizeLimits(Mirror& mirror, int w, int h)
 	bool wide = (mirror.flags & B_NOT_H_RESIZABLE) == 0;
 	bool tall = (mirror.flags & B_NOT_V_RESIZABLE) == 0;
 	const int kLargest = 16384;
-	int sizes[4] = {
-		wide ? pixel_extent(limits[0]) : w,
+	int sizes[4] = {wide ? pixel_extent(limits[0]) : w,
 		wide ? std::min(pixel_extent(limits[1]), kLargest) : w,
 		tall ? pixel_extent(limits[2]) : h,
 		tall ? std::min(pixel_extent(limits[3]), kLargest) : h};
@@ -814,6 +867,7 @@ SdlBackend::_ApplySizeLimits(Mirror& mirror, int w, int h)
 		std::copy(sizes, sizes + 4, mirror.sizeLimitsNow);
 	}
 }
+
 
 void
 SdlBackend::_Restack()
@@ -833,6 +887,7 @@ SdlBackend::_Restack()
 		}
 	}
 }
+
 
 void
 SdlBackend::_Present(Mirror& mirror)
@@ -860,8 +915,8 @@ SdlBackend::_Present(Mirror& mirror)
 		SDL_Surface* surface = SDL_GetWindowSurface(mirror.sdl);
 		if (surface == nullptr)
 			return;
-		const BRect fits = shown & BRect(0, 0, surface->w / fScale - 1,
-			surface->h / fScale - 1);
+		const BRect fits = shown
+			& BRect(0, 0, surface->w / fScale - 1, surface->h / fScale - 1);
 		if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
 			return;
 		std::vector<SDL_Rect>& rects = fServeRects;
@@ -881,7 +936,8 @@ SdlBackend::_Present(Mirror& mirror)
 		if (SDL_MUSTLOCK(surface))
 			SDL_UnlockSurface(surface);
 		if (!rects.empty())
-			SDL_UpdateWindowSurfaceRects(mirror.sdl, rects.data(), (int)rects.size());
+			SDL_UpdateWindowSurfaceRects(mirror.sdl, rects.data(),
+				(int)rects.size());
 	}
 
 	if (mirror.frameFlushedAt != 0) {
@@ -890,6 +946,7 @@ SdlBackend::_Present(Mirror& mirror)
 		mirror.frameFlushedAt = 0;
 	}
 }
+
 
 void
 SdlBackend::_Blit(const Mirror& mirror, SDL_Surface* surface, int x, int y,
@@ -923,12 +980,14 @@ SdlBackend::_Blit(const Mirror& mirror, SDL_Surface* surface, int x, int y,
 		fEnlarged.data(), wide * 4, format, target, surface->pitch);
 }
 
+
 int
 SdlBackend::_ToKits(int screen) const
 {
 	// Rounded down, also left of and above the first screen.
 	return screen >= 0 ? screen / fScale : -((fScale - 1 - screen) / fScale);
 }
+
 
 void
 SdlBackend::_Destroy(Mirror& mirror)
@@ -943,6 +1002,7 @@ SdlBackend::_Destroy(Mirror& mirror)
 	mirror.shownNow = false;
 }
 
+
 SdlBackend::Mirror*
 SdlBackend::_MirrorOf(uint32 windowID)
 {
@@ -952,6 +1012,7 @@ SdlBackend::_MirrorOf(uint32 windowID)
 	}
 	return nullptr;
 }
+
 
 bool
 SdlBackend::_ScreenPoint(uint32 windowID, int32 x, int32 y, BPoint* where)
@@ -967,6 +1028,7 @@ SdlBackend::_ScreenPoint(uint32 windowID, int32 x, int32 y, BPoint* where)
 	*where = BPoint(_ToKits(left) + _ToKits(x), _ToKits(top) + _ToKits(y));
 	return true;
 }
+
 
 void
 SdlBackend::_DeliverDrop()
@@ -990,6 +1052,7 @@ SdlBackend::_DeliverDrop()
 		return;
 	mirror->messenger.SendMessage(&message);
 }
+
 
 void
 SdlBackend::_HandleEvents()
@@ -1025,6 +1088,7 @@ SdlBackend::_HandleEvents()
 	}
 }
 
+
 void
 SdlBackend::_HandlePointer(const SDL_Event& event)
 {
@@ -1040,8 +1104,8 @@ SdlBackend::_HandlePointer(const SDL_Event& event)
 		{
 			// SDL counts away from the user as positive; the kits count
 			// scrolling down.
-			float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
-				? -1 : 1;
+			float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1
+																		 : 1;
 			display.TurnWheel(sign * event.wheel.x, -sign * event.wheel.y);
 			break;
 		}
@@ -1049,8 +1113,9 @@ SdlBackend::_HandlePointer(const SDL_Event& event)
 		case SDL_MOUSEBUTTONUP:
 		{
 			uint32 bit = button_bit(event.button.button);
-			if (bit == 0 || !_ScreenPoint(event.button.windowID,
-					event.button.x, event.button.y, &where))
+			if (bit == 0
+				|| !_ScreenPoint(event.button.windowID, event.button.x,
+					event.button.y, &where))
 				break;
 			display.MovePointer(where);
 			if (event.type == SDL_MOUSEBUTTONDOWN)
@@ -1061,6 +1126,7 @@ SdlBackend::_HandlePointer(const SDL_Event& event)
 		}
 	}
 }
+
 
 void
 SdlBackend::_HandleWindowEvent(const SDL_WindowEvent& event)
@@ -1087,6 +1153,7 @@ SdlBackend::_HandleWindowEvent(const SDL_WindowEvent& event)
 	}
 }
 
+
 void
 SdlBackend::_FollowResize(Mirror& mirror, int width, int height)
 {
@@ -1107,6 +1174,7 @@ SdlBackend::_FollowResize(Mirror& mirror, int width, int height)
 		looper->Unlock();
 	}
 }
+
 
 void
 SdlBackend::_FollowMove(Mirror& mirror, int x, int y)
@@ -1129,6 +1197,7 @@ SdlBackend::_FollowMove(Mirror& mirror, int x, int y)
 	}
 }
 
+
 void
 SdlBackend::_HandleKey(const SDL_KeyboardEvent& event)
 {
@@ -1144,8 +1213,8 @@ SdlBackend::_HandleKey(const SDL_KeyboardEvent& event)
 	// then, as shortcuts need.
 	if (byte == 0 && sym > 0 && sym < 0x7f && isgraph(sym)
 		&& (stroke.modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) != 0)
-		byte = (stroke.modifiers & B_SHIFT_KEY) != 0
-			? (char)toupper(sym) : (char)sym;
+		byte = (stroke.modifiers & B_SHIFT_KEY) != 0 ? (char)toupper(sym)
+													 : (char)sym;
 	if (byte == 0)
 		return;
 	stroke.bytes.assign(1, byte);
@@ -1153,6 +1222,7 @@ SdlBackend::_HandleKey(const SDL_KeyboardEvent& event)
 	stroke.Fill(&message, event.type == SDL_KEYDOWN ? B_KEY_DOWN : B_KEY_UP);
 	mirror->messenger.SendMessage(&message);
 }
+
 
 void
 SdlBackend::_HandleText(const SDL_TextInputEvent& event)
@@ -1174,6 +1244,7 @@ SdlBackend::_HandleText(const SDL_TextInputEvent& event)
 	mirror->messenger.SendMessage(&up);
 }
 
+
 void
 SdlBackend::_HandleDrop(const SDL_DropEvent& event)
 {
@@ -1194,6 +1265,7 @@ SdlBackend::_HandleDrop(const SDL_DropEvent& event)
 			break;
 	}
 }
+
 
 void
 SdlBackend::_HandleQuit()

@@ -17,6 +17,7 @@ SessionBusLink::SessionBusLink()
 {
 }
 
+
 SessionBusLink::~SessionBusLink()
 {
 	if (fConnection != nullptr) {
@@ -24,6 +25,7 @@ SessionBusLink::~SessionBusLink()
 		g_object_unref(fConnection);
 	}
 }
+
 
 // Only a bus the session names: GLib would otherwise start one of its own
 // for an X display, which would outlive us and serve no one.
@@ -39,6 +41,7 @@ session_has_bus()
 		&& stat((std::string(runtime) + "/bus").c_str(), &st) == 0
 		&& S_ISSOCK(st.st_mode);
 }
+
 
 bool
 SessionBusLink::Open(std::string* error)
@@ -70,13 +73,16 @@ SessionBusLink::Open(std::string* error)
 	return true;
 }
 
+
 std::string
 SessionBusLink::UniqueName() const
 {
 	const gchar* name = fConnection != nullptr
-		? g_dbus_connection_get_unique_name(fConnection) : NULL;
+		? g_dbus_connection_get_unique_name(fConnection)
+		: NULL;
 	return name != NULL ? name : "";
 }
+
 
 std::string
 SessionBusLink::OwnerOf(const char* name) const

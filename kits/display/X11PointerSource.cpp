@@ -10,6 +10,7 @@ X11PointerSource::X11PointerSource(XConnection* connection)
 {
 }
 
+
 bool
 X11PointerSource::Read(BPoint* where, uint32* buttons)
 {

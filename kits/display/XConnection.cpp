@@ -28,6 +28,7 @@ survive_exit(::Display*, void*)
 {
 }
 
+
 int
 server_lost(::Display* display)
 {
@@ -77,6 +78,7 @@ XConnection::XConnection()
 {
 }
 
+
 XConnection::~XConnection()
 {
 	if (fConnection->display == nullptr)
@@ -92,6 +94,7 @@ XConnection::~XConnection()
 	XCloseDisplay(fConnection->display);
 }
 
+
 std::unique_ptr<XConnection>
 XConnection::Open()
 {
@@ -104,6 +107,7 @@ XConnection::Open()
 	pointer->fConnection->root = DefaultRootWindow(display);
 	return pointer;
 }
+
 
 bool
 XConnection::Read(BPoint* where, uint32* buttons)
@@ -134,6 +138,7 @@ XConnection::Read(BPoint* where, uint32* buttons)
 	return true;
 }
 
+
 void
 XConnection::Raise(unsigned long window)
 {
@@ -163,6 +168,7 @@ XConnection::Resource(const char* name, const char* className)
 	XrmDestroyDatabase(database);
 	return result;
 }
+
 
 bool
 XConnection::CanPut(unsigned long window)
@@ -200,6 +206,7 @@ XConnection::CanPut(unsigned long window)
 	return target.gc != nullptr;
 }
 
+
 void
 XConnection::Put(unsigned long window, const uint32* bits, int32 bitsWidth,
 	int32 bitsHeight, int32 x, int32 y, int32 width, int32 height)
@@ -236,6 +243,7 @@ XConnection::Put(unsigned long window, const uint32* bits, int32 bitsWidth,
 		x, y, width, height);
 }
 
+
 void
 XConnection::Flush()
 {
@@ -243,12 +251,14 @@ XConnection::Flush()
 	XFlush(fConnection->display);
 }
 
+
 void
 XConnection::Sync()
 {
 	std::lock_guard<std::mutex> held(fLock);
 	XSync(fConnection->display, False);
 }
+
 
 void
 XConnection::Forget(unsigned long window)
@@ -264,11 +274,13 @@ XConnection::Forget(unsigned long window)
 	XSync(fConnection->display, False);
 }
 
+
 int
 XConnection::FileDescriptorOf(void* display)
 {
 	return display != nullptr ? ConnectionNumber((::Display*)display) : -1;
 }
+
 
 bool
 XConnection::HasQueuedEvents(void* display)
@@ -276,6 +288,7 @@ XConnection::HasQueuedEvents(void* display)
 	return display != nullptr
 		&& XEventsQueued((::Display*)display, QueuedAlready) > 0;
 }
+
 
 void
 XConnection::WhenServerLost(std::function<void()> lost)
@@ -288,6 +301,7 @@ XConnection::WhenServerLost(std::function<void()> lost)
 	sLost = std::move(lost);
 	sLostCalled = false;
 }
+
 
 void
 XConnection::SurviveLoss(void* display)

@@ -18,6 +18,7 @@ XDesktop::XDesktop()
 	fStopWatching[0] = fStopWatching[1] = -1;
 }
 
+
 std::unique_ptr<XDesktop>
 XDesktop::Open(std::function<void()> lost)
 {
@@ -41,6 +42,7 @@ XDesktop::Open(std::function<void()> lost)
 	return desktop;
 }
 
+
 XDesktop::~XDesktop()
 {
 	Stop();
@@ -53,6 +55,7 @@ XDesktop::~XDesktop()
 	if (fLost)
 		(void)fConnection.release();
 }
+
 
 void
 XDesktop::Stop()
@@ -71,11 +74,13 @@ XDesktop::Stop()
 	fWatcher.join();
 }
 
+
 std::string
 XDesktop::Dpi() const
 {
 	return fConnection->Resource("Xft.dpi", "Xft.Dpi");
 }
+
 
 void
 XDesktop::Adopt(void* sdlDisplay, std::function<void()> wake)
@@ -92,6 +97,7 @@ XDesktop::Adopt(void* sdlDisplay, std::function<void()> wake)
 	fWatcher = std::thread([this, fd] { _Watch(fd); });
 }
 
+
 void
 XDesktop::Served()
 {
@@ -102,11 +108,13 @@ XDesktop::Served()
 	fServedChanged.notify_all();
 }
 
+
 bool
 XDesktop::HasQueuedEvents() const
 {
 	return XConnection::HasQueuedEvents(fEventDisplay);
 }
+
 
 void
 XDesktop::_Watch(int fd)
@@ -133,17 +141,20 @@ XDesktop::_Watch(int fd)
 		if ((files[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
 			return;
 		std::unique_lock<std::mutex> held(fServedLock);
-		fServedChanged.wait(held, [&] { return fServed != seen || !fWatching; });
+		fServedChanged.wait(held,
+			[&] { return fServed != seen || !fWatching; });
 		if (!fWatching)
 			return;
 	}
 }
+
 
 bool
 XDesktop::CanPut(unsigned long window)
 {
 	return fConnection->CanPut(window);
 }
+
 
 void
 XDesktop::Put(unsigned long window, const uint32* bits, int32 bitsWidth,
@@ -152,17 +163,20 @@ XDesktop::Put(unsigned long window, const uint32* bits, int32 bitsWidth,
 	fConnection->Put(window, bits, bitsWidth, bitsHeight, x, y, width, height);
 }
 
+
 void
 XDesktop::Flush()
 {
 	fConnection->Flush();
 }
 
+
 void
 XDesktop::Forget(unsigned long window)
 {
 	fConnection->Forget(window);
 }
+
 
 void
 XDesktop::Raise(unsigned long window)

@@ -39,10 +39,11 @@ BCheckBox::Draw(BRect updateRect)
 	BRect box(bounds.left + 1, top, bounds.left + kBoxSize, top + kBoxSize - 1);
 
 	rgb_color panel = ViewColor();
-	rgb_color boxColor = fPressed ? shade(panel, 7, 8) : make_color(255, 255, 255);
+	rgb_color boxColor = fPressed ? shade(panel, 7, 8)
+								  : make_color(255, 255, 255);
 	rgb_color border = shade(panel, IsEnabled() ? 1 : 5, IsEnabled() ? 2 : 8);
 	rgb_color mark = IsEnabled() ? ui_color(B_CONTROL_MARK_COLOR)
-		: shade(panel, 5, 8);
+								 : shade(panel, 5, 8);
 
 	SetHighColor(boxColor);
 	FillRect(box);

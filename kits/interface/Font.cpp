@@ -37,6 +37,7 @@ BFont::BFont()
 		fFace = FontEngine::kFixed;
 }
 
+
 BFont::BFont(const BFont& font)
 	:
 	fSize(font.fSize),
@@ -44,12 +45,14 @@ BFont::BFont(const BFont& font)
 {
 }
 
+
 BFont::BFont(const BFont* font)
 	:
 	fSize(font ? font->fSize : kSystemFontSize),
 	fFace(font ? font->fFace : (uint8)FontEngine::kPlain)
 {
 }
+
 
 BFont&
 BFont::operator=(const BFont& font)
@@ -59,17 +62,20 @@ BFont::operator=(const BFont& font)
 	return *this;
 }
 
+
 bool
 BFont::operator==(const BFont& font) const
 {
 	return fSize == font.fSize && fFace == font.fFace;
 }
 
+
 bool
 BFont::operator!=(const BFont& font) const
 {
 	return !(*this == font);
 }
+
 
 void
 BFont::SetSize(float size)
@@ -78,11 +84,13 @@ BFont::SetSize(float size)
 		fSize = size;
 }
 
+
 float
 BFont::Size() const
 {
 	return fSize;
 }
+
 
 float
 BFont::StringWidth(const char* string) const
@@ -91,6 +99,7 @@ BFont::StringWidth(const char* string) const
 		return 0;
 	return StringWidth(string, (int32)strlen(string));
 }
+
 
 float
 BFont::StringWidth(const char* string, int32 length) const
@@ -113,6 +122,7 @@ BFont::StringWidth(const char* string, int32 length) const
 	return width;
 }
 
+
 void
 BFont::GetHeight(font_height* height) const
 {
@@ -121,6 +131,7 @@ BFont::GetHeight(font_height* height) const
 	FontEngine::Default().GetMetrics(fFace, fSize, &height->ascent,
 		&height->descent, &height->leading);
 }
+
 
 void
 BFont::TruncateString(BString* inOut, uint32 mode, float width) const

@@ -27,9 +27,8 @@ struct FontEngine::FaceData {
 	bool		ranking = false;
 };
 
-static const char* const kFacePatterns[FontEngine::kFaceCount] = {
-	"DejaVu Sans", "DejaVu Sans:bold", "DejaVu Sans Mono"
-};
+static const char* const kFacePatterns[FontEngine::kFaceCount] = {"DejaVu Sans",
+	"DejaVu Sans:bold", "DejaVu Sans Mono"};
 
 FontEngine&
 FontEngine::Default()
@@ -39,6 +38,7 @@ FontEngine::Default()
 	return *engine;
 }
 
+
 FontEngine::FontEngine()
 	:
 	fLibrary(nullptr)
@@ -47,6 +47,7 @@ FontEngine::FontEngine()
 	if (FT_Init_FreeType(&library) == 0)
 		fLibrary = library;
 }
+
 
 FontEngine::~FontEngine()
 {
@@ -62,6 +63,7 @@ FontEngine::~FontEngine()
 		FT_Done_FreeType((FT_Library)fLibrary);
 }
 
+
 static FcPattern*
 query_for(FcConfig* config, const char* pattern)
 {
@@ -72,6 +74,7 @@ query_for(FcConfig* config, const char* pattern)
 	}
 	return query;
 }
+
 
 static std::string
 find_font_file(FcConfig* config, const char* pattern)
@@ -94,12 +97,14 @@ find_font_file(FcConfig* config, const char* pattern)
 	return result;
 }
 
+
 static const char*
 plain_setting()
 {
 	const char* setting = getenv("KITS_PLAIN_FONT");
 	return setting != nullptr && setting[0] != '\0' ? setting : nullptr;
 }
+
 
 // The fontconfig pattern a face stands for: a family named in the setting,
 // else the built-in one.
@@ -113,6 +118,7 @@ pattern_for(uint8 face)
 		return setting;
 	return kFacePatterns[face];
 }
+
 
 FontEngine::FaceData*
 FontEngine::_Face(uint8 face)
@@ -146,6 +152,7 @@ FontEngine::_Face(uint8 face)
 	return data->face ? data : nullptr;
 }
 
+
 FontEngine::FaceData*
 FontEngine::_FallbackFace(uint8 face, uint32 codePoint)
 {
@@ -158,11 +165,13 @@ FontEngine::_FallbackFace(uint8 face, uint32 codePoint)
 		primary->ranking = true;
 		FcConfig* config = FcInitLoadConfigAndFonts();
 		FcPattern* query = config != nullptr
-			? query_for(config, pattern_for(face)) : nullptr;
+			? query_for(config, pattern_for(face))
+			: nullptr;
 		// Trimmed: a face that adds no character is left out.
 		FcResult result;
 		FcFontSet* ranked = query != nullptr
-			? FcFontSort(config, query, FcTrue, nullptr, &result) : nullptr;
+			? FcFontSort(config, query, FcTrue, nullptr, &result)
+			: nullptr;
 		for (int i = 0; ranked != nullptr && i < ranked->nfont; i++) {
 			FcPattern* font = ranked->fonts[i];
 			FcChar8* file = nullptr;
@@ -187,14 +196,17 @@ FontEngine::_FallbackFace(uint8 face, uint32 codePoint)
 			data.reset(new FaceData);
 			data->tried = true;
 			if (FT_New_Face((FT_Library)fLibrary, file.c_str(), index,
-					&data->face) != 0)
+					&data->face)
+				!= 0)
 				data->face = nullptr;
 		}
-		if (data->face != nullptr && FT_Get_Char_Index(data->face, codePoint) != 0)
+		if (data->face != nullptr
+			&& FT_Get_Char_Index(data->face, codePoint) != 0)
 			return data.get();
 	}
 	return nullptr;
 }
+
 
 bool
 FontEngine::_SetSize(FaceData* data, float size)
@@ -204,7 +216,8 @@ FontEngine::_SetSize(FaceData* data, float size)
 	FT_Face face = data->face;
 	if (FT_IS_SCALABLE(face)) {
 		if (FT_Set_Char_Size(face, 0, (FT_F26Dot6)std::lround(size * 64), 72,
-				72) != 0)
+				72)
+			!= 0)
 			return false;
 		data->scale = 1;
 	} else {
@@ -217,7 +230,8 @@ FontEngine::_SetSize(FaceData* data, float size)
 			FT_Pos ppem = face->available_sizes[i].y_ppem;
 			if (ppem <= 0)
 				continue;
-			FT_Pos bestPpem = best >= 0 ? face->available_sizes[best].y_ppem : 0;
+			FT_Pos bestPpem = best >= 0 ? face->available_sizes[best].y_ppem
+										: 0;
 			bool large = ppem >= size * 64;
 			bool bestLarge = best >= 0 && bestPpem >= size * 64;
 			if (best < 0 || (large && (!bestLarge || ppem < bestPpem))
@@ -232,9 +246,10 @@ FontEngine::_SetSize(FaceData* data, float size)
 	return true;
 }
 
+
 // Resamples a width by height image to the scaled size by averaging the
 // source pixels each target pixel covers (the nearest one when enlarging).
-template<typename Pixel, typename Average>
+template <typename Pixel, typename Average>
 static std::vector<Pixel>
 resample(const std::vector<Pixel>& source, int32 width, int32 height,
 	int32 newWidth, int32 newHeight, const Average& average)
@@ -242,17 +257,19 @@ resample(const std::vector<Pixel>& source, int32 width, int32 height,
 	std::vector<Pixel> result((size_t)newWidth * newHeight);
 	for (int32 y = 0; y < newHeight; y++) {
 		int32 y0 = (int32)((int64)y * height / newHeight);
-		int32 y1 = std::max(y0 + 1, (int32)((int64)(y + 1) * height / newHeight));
+		int32 y1 = std::max(y0 + 1,
+			(int32)((int64)(y + 1) * height / newHeight));
 		for (int32 x = 0; x < newWidth; x++) {
 			int32 x0 = (int32)((int64)x * width / newWidth);
 			int32 x1 = std::max(x0 + 1,
 				(int32)((int64)(x + 1) * width / newWidth));
-			result[(size_t)y * newWidth + x] = average(source.data(), width,
-				x0, y0, x1, y1);
+			result[(size_t)y * newWidth + x] = average(source.data(), width, x0,
+				y0, x1, y1);
 		}
 	}
 	return result;
 }
+
 
 static uint8
 average_coverage(const uint8* source, int32 stride, int32 x0, int32 y0,
@@ -267,9 +284,10 @@ average_coverage(const uint8* source, int32 stride, int32 x0, int32 y0,
 	return (uint8)((sum + count / 2) / count);
 }
 
+
 static uint32
-average_color(const uint32* source, int32 stride, int32 x0, int32 y0,
-	int32 x1, int32 y1)
+average_color(const uint32* source, int32 stride, int32 x0, int32 y0, int32 x1,
+	int32 y1)
 {
 	uint32 sum[4] = {0, 0, 0, 0};
 	for (int32 y = y0; y < y1; y++) {
@@ -285,6 +303,7 @@ average_color(const uint32* source, int32 stride, int32 x0, int32 y0,
 		result |= ((sum[shift] + count / 2) / count) << (shift * 8);
 	return result;
 }
+
 
 void
 FontEngine::_Render(FaceData* data, uint32 index, Glyph* glyph)
@@ -316,7 +335,8 @@ FontEngine::_Render(FaceData* data, uint32 index, Glyph* glyph)
 			const uint8* line = bitmap.buffer + (ptrdiff_t)row * bitmap.pitch;
 			for (int32 x = 0; x < width; x++) {
 				coverage[(size_t)row * width + x] = mono
-					? ((line[x >> 3] >> (7 - (x & 7))) & 1) * 255 : line[x];
+					? ((line[x >> 3] >> (7 - (x & 7))) & 1) * 255
+					: line[x];
 			}
 		}
 	} else if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
@@ -348,8 +368,10 @@ FontEngine::_Render(FaceData* data, uint32 index, Glyph* glyph)
 	glyph->width = newWidth;
 	glyph->height = newHeight;
 	if (!color.empty()) {
-		glyph->color = newWidth == width && newHeight == height ? std::move(color)
-			: resample(color, width, height, newWidth, newHeight, average_color);
+		glyph->color = newWidth == width && newHeight == height
+			? std::move(color)
+			: resample(color, width, height, newWidth, newHeight,
+				average_color);
 	} else {
 		glyph->coverage = newWidth == width && newHeight == height
 			? std::move(coverage)
@@ -357,6 +379,7 @@ FontEngine::_Render(FaceData* data, uint32 index, Glyph* glyph)
 				average_coverage);
 	}
 }
+
 
 std::shared_ptr<const Glyph>
 FontEngine::GlyphFor(uint8 face, float size, uint32 codePoint)
@@ -377,7 +400,7 @@ FontEngine::GlyphFor(uint8 face, float size, uint32 codePoint)
 	glyph->left = glyph->top = glyph->width = glyph->height = 0;
 	FaceData* data = _Face(face);
 	FT_UInt index = data != nullptr ? FT_Get_Char_Index(data->face, codePoint)
-		: 0;
+									: 0;
 	if (index == 0 && codePoint >= 0x20) {
 		FaceData* other = _FallbackFace(face, codePoint);
 		if (other != nullptr) {
@@ -390,6 +413,7 @@ FontEngine::GlyphFor(uint8 face, float size, uint32 codePoint)
 	fGlyphs[key] = glyph;
 	return glyph;
 }
+
 
 void
 FontEngine::GetMetrics(uint8 face, float size, float* ascent, float* descent,
@@ -406,6 +430,7 @@ FontEngine::GetMetrics(uint8 face, float size, float* ascent, float* descent,
 	float lineGap = metrics.height / 64.0f * data->scale - *ascent - *descent;
 	*leading = lineGap > 0 ? lineGap : 0;
 }
+
 
 int32
 FontEngine::DecodeUTF8(const char* text, int32 available, uint32* codePoint)

@@ -17,6 +17,7 @@ GlyphPainter::GlyphPainter(const Canvas* canvas, rgb_color color)
 {
 }
 
+
 void
 GlyphPainter::DrawString(uint8 face, float size, const char* string,
 	int32 length, const escapement_delta* delta, BPoint origin, BPoint* pen)
@@ -28,13 +29,13 @@ GlyphPainter::DrawString(uint8 face, float size, const char* string,
 	int32 offset = 0;
 	while (offset < available) {
 		uint32 codePoint;
-		int32 taken = FontEngine::DecodeUTF8(string + offset, available - offset,
-			&codePoint);
+		int32 taken = FontEngine::DecodeUTF8(string + offset,
+			available - offset, &codePoint);
 		if (taken == 0)
 			break;
 		offset += taken;
-		std::shared_ptr<const Glyph> glyph
-			= engine.GlyphFor(face, size, codePoint);
+		std::shared_ptr<const Glyph> glyph = engine.GlyphFor(face, size,
+			codePoint);
 		if (fCanvas != NULL && glyph->width > 0) {
 			const PixelRect& clip = fCanvas->Clip();
 			int32 x0 = round_edge(pen->x + origin.x) + glyph->left;

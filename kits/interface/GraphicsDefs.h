@@ -11,7 +11,8 @@ extern const pattern B_SOLID_HIGH;
 extern const pattern B_MIXED_COLORS;
 extern const pattern B_SOLID_LOW;
 
-inline bool operator==(const pattern& a, const pattern& b)
+inline bool
+operator==(const pattern& a, const pattern& b)
 {
 	for (int i = 0; i < 8; i++) {
 		if (a.data[i] != b.data[i])
@@ -20,13 +21,15 @@ inline bool operator==(const pattern& a, const pattern& b)
 	return true;
 }
 
+
 typedef struct rgb_color {
 	uint8		red;
 	uint8		green;
 	uint8		blue;
 	uint8		alpha;
 
-	rgb_color& set_to(uint8 r, uint8 g, uint8 b, uint8 a = 255)
+	rgb_color&
+	set_to(uint8 r, uint8 g, uint8 b, uint8 a = 255)
 	{
 		red = r;
 		green = g;
@@ -36,28 +39,44 @@ typedef struct rgb_color {
 	}
 
 	// Perceived brightness, 0 to 255.
-	int32 Brightness() const
+	int32
+	Brightness() const
 	{
 		return ((int32)red * 41 + (int32)green * 187 + (int32)blue * 28) >> 8;
 	}
 
-	bool IsLight() const { return Brightness() >= 127; }
-	bool IsDark() const { return Brightness() < 127; }
+	bool
+	IsLight() const
+	{
+		return Brightness() >= 127;
+	}
+	bool
+	IsDark() const
+	{
+		return Brightness() < 127;
+	}
 
-	bool operator==(const rgb_color& other) const
+	bool
+	operator==(const rgb_color& other) const
 	{
 		return red == other.red && green == other.green && blue == other.blue
 			&& alpha == other.alpha;
 	}
 
-	bool operator!=(const rgb_color& other) const { return !(*this == other); }
+	bool
+	operator!=(const rgb_color& other) const
+	{
+		return !(*this == other);
+	}
 } rgb_color;
 
-inline rgb_color make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255)
+inline rgb_color
+make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255)
 {
 	rgb_color color = {red, green, blue, alpha};
 	return color;
 }
+
 
 extern const rgb_color B_TRANSPARENT_COLOR;
 

@@ -4,13 +4,14 @@
 
 namespace {
 std::atomic<uint32> sModifiers{0};
-}
+}	// namespace
 
 uint32
 modifiers()
 {
 	return sModifiers.load();
 }
+
 
 namespace BPrivate {
 
@@ -20,7 +21,7 @@ _SetModifiers(uint32 held)
 	sModifiers.store(held);
 }
 
-}
+}	// namespace BPrivate
 
 rgb_color
 ui_color(color_which which)

@@ -50,7 +50,7 @@ uint32 modifiers();
 namespace BPrivate {
 // Set by the window that dispatches a key.
 void _SetModifiers(uint32 held);
-}
+}	// namespace BPrivate
 
 enum color_which {
 	B_PANEL_BACKGROUND_COLOR = 1,

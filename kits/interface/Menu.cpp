@@ -25,8 +25,8 @@ using BPrivate::MenuPadding;
 static const MenuPadding&
 padding_for(menu_layout layout)
 {
-	return layout == B_ITEMS_IN_ROW
-		? BPrivate::kRowPadding : BPrivate::kColumnPadding;
+	return layout == B_ITEMS_IN_ROW ? BPrivate::kRowPadding
+									: BPrivate::kColumnPadding;
 }
 
 
@@ -40,7 +40,7 @@ labels_equal(const char* label, const char* name)
 
 
 // Depth first: each item before the items of its submenu.
-template<typename Match>
+template <typename Match>
 static BMenuItem*
 find_item(const BMenu* menu, const Match& match)
 {
@@ -668,7 +668,8 @@ BMenu::_Open(BMenuItem* item)
 	menu->_Layout();
 	BRect itemFrame = item->Frame();
 	BRect size = menu->Bounds();
-	BPoint where = ConvertToScreen(BPoint(itemFrame.left, itemFrame.bottom + 1));
+	BPoint where = ConvertToScreen(
+		BPoint(itemFrame.left, itemFrame.bottom + 1));
 	// Keep the menu on the screen: shift it left, or open it above the item.
 	// One that fits neither way opens where there is more room, and its
 	// window scrolls it from there to the screen's edge.
@@ -685,9 +686,10 @@ BMenu::_Open(BMenuItem* item)
 
 	menu->fBarMessenger = BMessenger(this);
 	menu->fRootWindow = _DefaultTarget();
-	BPrivate::MenuWindow* window = new BPrivate::MenuWindow(
-		BRect(where.x, where.y, where.x + size.Width(), where.y + size.Height()),
-		menu);
+	BPrivate::MenuWindow* window =
+		new BPrivate::MenuWindow(BRect(where.x, where.y, where.x + size.Width(),
+									 where.y + size.Height()),
+			menu);
 	fSubmenuMessenger = BMessenger(menu, window);
 	fSubmenuWindow = window;
 	BPrivate::MenuTracker::Watch(this);
@@ -700,8 +702,8 @@ BMenu::_CloseSubmenu()
 {
 	if (fSubmenuWindow == NULL)
 		return;
-	BPrivate::MenuWindow* window
-		= static_cast<BPrivate::MenuWindow*>(fSubmenuWindow);
+	BPrivate::MenuWindow* window = static_cast<BPrivate::MenuWindow*>(
+		fSubmenuWindow);
 	BMessenger messenger = fSubmenuMessenger;
 	fSubmenuWindow = NULL;
 	fSubmenuMessenger = BMessenger();
@@ -754,8 +756,8 @@ BMenu::_UpdateLabelFromMarked()
 	if (!fLabelFromMarked || fSuperitem == NULL)
 		return;
 	BMenuItem* marked = FindMarked();
-	fSuperitem->SetLabel(marked != NULL && marked->Label() != NULL
-		? marked->Label() : Name());
+	fSuperitem->SetLabel(
+		marked != NULL && marked->Label() != NULL ? marked->Label() : Name());
 }
 
 

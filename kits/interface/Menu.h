@@ -21,7 +21,7 @@ class BWindow;
 
 namespace BPrivate {
 class MenuWindow;
-}
+}	// namespace BPrivate
 
 // A menu lays its items out in a column (or a row, for a menu bar). A
 // submenu is shown in a window of its own only while it is open; while

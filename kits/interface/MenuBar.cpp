@@ -157,8 +157,7 @@ BMenuBar::MouseUp(BPoint where)
 
 
 void
-BMenuBar::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BMenuBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	if (fSubmenuWindow == NULL)
 		return;

@@ -321,9 +321,10 @@ BMenuItem::Draw()
 	bool enabled = IsEnabled();
 	bool highlighted = fSelected && enabled;
 	rgb_color background = ui_color(highlighted
-		? B_MENU_SELECTED_BACKGROUND_COLOR : B_MENU_BACKGROUND_COLOR);
-	rgb_color text = ui_color(highlighted
-		? B_MENU_SELECTED_ITEM_TEXT_COLOR : B_MENU_ITEM_TEXT_COLOR);
+			? B_MENU_SELECTED_BACKGROUND_COLOR
+			: B_MENU_BACKGROUND_COLOR);
+	rgb_color text = ui_color(
+		highlighted ? B_MENU_SELECTED_ITEM_TEXT_COLOR : B_MENU_ITEM_TEXT_COLOR);
 	if (!enabled)
 		text = mix_color(text, background);
 
@@ -406,4 +407,3 @@ BMenuItem::_Invalidate()
 	if (fSuper != NULL && fSuper->Window() != NULL)
 		fSuper->Invalidate(fBounds);
 }
-

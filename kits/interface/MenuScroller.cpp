@@ -17,7 +17,8 @@ namespace BPrivate {
 MenuScroller::MenuScroller(BRect frame, Direction direction)
 	:
 	BView(frame, direction == kUp ? "scroll up" : "scroll down",
-		B_FOLLOW_LEFT_RIGHT | (direction == kUp ? B_FOLLOW_TOP : B_FOLLOW_BOTTOM),
+		B_FOLLOW_LEFT_RIGHT
+			| (direction == kUp ? B_FOLLOW_TOP : B_FOLLOW_BOTTOM),
 		B_WILL_DRAW | B_PULSE_NEEDED),
 	fDirection(direction),
 	fActive(true)

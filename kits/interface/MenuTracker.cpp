@@ -37,7 +37,9 @@ MenuTracker::Unwatch(const BHandler* bar)
 	// By address: the bar may have left its window by now.
 	std::lock_guard<std::mutex> lock(sWatchersLock);
 	sWatchers.erase(std::remove_if(sWatchers.begin(), sWatchers.end(),
-		[bar](const Watcher& watcher) { return watcher.bar == bar; }),
+						[bar](const Watcher& watcher) {
+							return watcher.bar == bar;
+						}),
 		sWatchers.end());
 }
 

@@ -19,6 +19,7 @@ Painter::_Area(BRect rect, PixelRect* area) const
 	return !area->IsEmpty();
 }
 
+
 void
 Painter::_Plot(int32 x, int32 y, const pattern& p)
 {
@@ -53,6 +54,7 @@ Painter::_Plot(int32 x, int32 y, const pattern& p)
 	}
 }
 
+
 void
 Painter::FillPixels(BRect rect, rgb_color color)
 {
@@ -64,6 +66,7 @@ Painter::FillPixels(BRect rect, rgb_color color)
 		fill_row(fCanvas.Row(y) + area.left, area.right - area.left + 1, value);
 	fCanvas.Touch(area.left, area.top, area.right, area.bottom);
 }
+
 
 void
 Painter::FillRect(BRect rect, const pattern& p)
@@ -81,6 +84,7 @@ Painter::FillRect(BRect rect, const pattern& p)
 	}
 	fCanvas.Touch(area.left, area.top, area.right, area.bottom);
 }
+
 
 void
 Painter::StrokeRect(BRect rect, const pattern& p)
@@ -101,11 +105,13 @@ Painter::StrokeRect(BRect rect, const pattern& p)
 	}
 }
 
+
 void
 Painter::StrokeLine(BPoint start, BPoint end, const pattern& p)
 {
 	_DrawLine(start, end, &p, fHighColor);
 }
+
 
 void
 Painter::_DrawLine(BPoint a, BPoint b, const pattern* p, rgb_color color)
@@ -117,7 +123,8 @@ Painter::_DrawLine(BPoint a, BPoint b, const pattern* p, rgb_color color)
 	int32 y1 = round_edge(b.y);
 	// Lines here are short; a cheap test keeps wild coordinates from
 	// walking millions of pixels outside the buffer.
-	if ((x0 < clip.left && x1 < clip.left) || (x0 > clip.right && x1 > clip.right)
+	if ((x0 < clip.left && x1 < clip.left)
+		|| (x0 > clip.right && x1 > clip.right)
 		|| (y0 < clip.top && y1 < clip.top)
 		|| (y0 > clip.bottom && y1 > clip.bottom))
 		return;
@@ -152,6 +159,7 @@ Painter::_DrawLine(BPoint a, BPoint b, const pattern* p, rgb_color color)
 	}
 }
 
+
 // floor(value + 0.5) without the library's general rounding, for the
 // coordinates drawing meets; false for those far outside any buffer.
 static inline bool
@@ -164,6 +172,7 @@ quick_round(float value, int32* result)
 	*result = truncated - ((float)truncated > shifted ? 1 : 0);
 	return true;
 }
+
 
 // Single pixels, the commonest lines of all, in a run that calls nothing so
 // that its values stay in registers. Pixel x covers [x - 0.5, x + 0.5) of

@@ -17,6 +17,7 @@ round_edge(float value)
 	return (int32)std::floor(value + 0.5f);
 }
 
+
 // A row of count pixels in one value: eight at a time in 64-bit stores,
 // which the compiler pairs, where a plain loop would go one by one.
 static inline void
@@ -33,12 +34,14 @@ fill_row(uint32* row, int32 count, uint32 value)
 		*row++ = value;
 }
 
+
 static inline uint32
 pixel_of(rgb_color color)
 {
 	return 0xff000000u | ((uint32)color.red << 16) | ((uint32)color.green << 8)
 		| color.blue;
 }
+
 
 // color over the pixel old, with coverage alpha out of 255.
 static inline uint32
@@ -51,6 +54,7 @@ blend(uint32 old, rgb_color color, uint32 alpha)
 	uint32 b = (color.blue * alpha + (old & 0xff) * (255 - alpha) + 127) / 255;
 	return 0xff000000u | (r << 16) | (g << 8) | b;
 }
+
 
 // A premultiplied 0xAARRGGBB pixel over the pixel old.
 static inline uint32
@@ -67,6 +71,7 @@ over(uint32 old, uint32 color)
 	}
 	return result;
 }
+
 
 static inline bool
 pattern_bit(const pattern& p, int32 x, int32 y)

@@ -18,6 +18,7 @@ BPoint::ConstrainTo(BRect rect)
 		y = rect.top;
 }
 
+
 void
 BPoint::PrintToStream() const
 {

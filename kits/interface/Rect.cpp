@@ -10,6 +10,7 @@ BRect::PrintToStream() const
 	printf("BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", left, top, right, bottom);
 }
 
+
 void
 BRect::InsetBy(float dx, float dy)
 {
@@ -18,6 +19,7 @@ BRect::InsetBy(float dx, float dy)
 	top += dy;
 	bottom -= dy;
 }
+
 
 void
 BRect::OffsetBy(float dx, float dy)
@@ -28,6 +30,7 @@ BRect::OffsetBy(float dx, float dy)
 	bottom += dy;
 }
 
+
 void
 BRect::OffsetTo(float x, float y)
 {
@@ -37,12 +40,14 @@ BRect::OffsetTo(float x, float y)
 	top = y;
 }
 
+
 BRect&
 BRect::InsetBySelf(float dx, float dy)
 {
 	InsetBy(dx, dy);
 	return *this;
 }
+
 
 BRect&
 BRect::OffsetBySelf(float dx, float dy)
@@ -51,12 +56,14 @@ BRect::OffsetBySelf(float dx, float dy)
 	return *this;
 }
 
+
 BRect&
 BRect::OffsetToSelf(float x, float y)
 {
 	OffsetTo(x, y);
 	return *this;
 }
+
 
 BRect
 BRect::InsetByCopy(float dx, float dy) const
@@ -66,6 +73,7 @@ BRect::InsetByCopy(float dx, float dy) const
 	return copy;
 }
 
+
 BRect
 BRect::OffsetByCopy(float dx, float dy) const
 {
@@ -73,6 +81,7 @@ BRect::OffsetByCopy(float dx, float dy) const
 	copy.OffsetBy(dx, dy);
 	return copy;
 }
+
 
 BRect
 BRect::OffsetToCopy(float x, float y) const
@@ -82,6 +91,7 @@ BRect::OffsetToCopy(float x, float y) const
 	return copy;
 }
 
+
 bool
 BRect::operator==(BRect other) const
 {
@@ -89,11 +99,13 @@ BRect::operator==(BRect other) const
 		&& bottom == other.bottom;
 }
 
+
 bool
 BRect::operator!=(BRect other) const
 {
 	return !(*this == other);
 }
+
 
 BRect
 BRect::operator&(BRect other) const
@@ -101,6 +113,7 @@ BRect::operator&(BRect other) const
 	return BRect(std::max(left, other.left), std::max(top, other.top),
 		std::min(right, other.right), std::min(bottom, other.bottom));
 }
+
 
 BRect
 BRect::operator|(BRect other) const
@@ -114,17 +127,20 @@ BRect::operator|(BRect other) const
 		std::max(right, other.right), std::max(bottom, other.bottom));
 }
 
+
 int32
 BRect::IntegerWidth() const
 {
 	return (int32)std::ceil(right - left);
 }
 
+
 int32
 BRect::IntegerHeight() const
 {
 	return (int32)std::ceil(bottom - top);
 }
+
 
 bool
 BRect::Intersects(BRect rect) const
@@ -135,12 +151,14 @@ BRect::Intersects(BRect rect) const
 		|| rect.bottom < top);
 }
 
+
 bool
 BRect::Contains(BPoint point) const
 {
 	return point.x >= left && point.x <= right && point.y >= top
 		&& point.y <= bottom;
 }
+
 
 bool
 BRect::Contains(BRect rect) const

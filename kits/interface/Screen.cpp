@@ -2,7 +2,7 @@
 
 #include <Display.h>
 
-const screen_id B_MAIN_SCREEN_ID = { 0 };
+const screen_id B_MAIN_SCREEN_ID = {0};
 
 
 BScreen::BScreen(screen_id id)

@@ -43,6 +43,7 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 {
 }
 
+
 BView::~BView()
 {
 	if (fParent != NULL)
@@ -57,12 +58,32 @@ BView::~BView()
 	}
 }
 
-void BView::AttachedToWindow() {}
-void BView::AllAttached() {}
-void BView::DetachedFromWindow() {}
-void BView::AllDetached() {}
-void BView::KeyDown(const char* bytes, int32 numBytes) {}
-void BView::KeyUp(const char* bytes, int32 numBytes) {}
+
+void
+BView::AttachedToWindow()
+{
+}
+void
+BView::AllAttached()
+{
+}
+void
+BView::DetachedFromWindow()
+{
+}
+void
+BView::AllDetached()
+{
+}
+void
+BView::KeyDown(const char* bytes, int32 numBytes)
+{
+}
+void
+BView::KeyUp(const char* bytes, int32 numBytes)
+{
+}
+
 
 void
 BView::MakeFocus(bool focus)
@@ -75,18 +96,41 @@ BView::MakeFocus(bool focus)
 		fWindow->fFocus = NULL;
 }
 
+
 bool
 BView::IsFocus() const
 {
 	return fWindow != NULL && fWindow->fFocus == this;
 }
-void BView::Draw(BRect) {}
-void BView::MouseDown(BPoint) {}
-void BView::MouseUp(BPoint) {}
-void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
-void BView::FrameMoved(BPoint) {}
-void BView::FrameResized(float, float) {}
-void BView::Pulse() {}
+void
+BView::Draw(BRect)
+{
+}
+void
+BView::MouseDown(BPoint)
+{
+}
+void
+BView::MouseUp(BPoint)
+{
+}
+void
+BView::MouseMoved(BPoint, uint32, const BMessage*)
+{
+}
+void
+BView::FrameMoved(BPoint)
+{
+}
+void
+BView::FrameResized(float, float)
+{
+}
+void
+BView::Pulse()
+{
+}
+
 
 void
 BView::MessageReceived(BMessage* message)
@@ -94,11 +138,13 @@ BView::MessageReceived(BMessage* message)
 	BHandler::MessageReceived(message);
 }
 
+
 BWindow*
 BView::Window() const
 {
 	return fWindow;
 }
+
 
 BView*
 BView::Parent() const
@@ -108,6 +154,7 @@ BView::Parent() const
 		return NULL;
 	return fParent;
 }
+
 
 // #pragma mark - hierarchy
 
@@ -129,6 +176,7 @@ BView::AddChild(BView* child, BView* before)
 	}
 }
 
+
 bool
 BView::RemoveChild(BView* child)
 {
@@ -147,6 +195,7 @@ BView::RemoveChild(BView* child)
 	return true;
 }
 
+
 bool
 BView::RemoveSelf()
 {
@@ -155,11 +204,13 @@ BView::RemoveSelf()
 	return fParent->RemoveChild(this);
 }
 
+
 int32
 BView::CountChildren() const
 {
 	return (int32)fChildren.size();
 }
+
 
 BView*
 BView::ChildAt(int32 index) const
@@ -168,6 +219,7 @@ BView::ChildAt(int32 index) const
 		return NULL;
 	return fChildren[index];
 }
+
 
 BView*
 BView::FindView(const char* name) const
@@ -183,11 +235,13 @@ BView::FindView(const char* name) const
 	return NULL;
 }
 
+
 void
 BView::_GeometryChanged()
 {
 	sGeometry.fetch_add(1, std::memory_order_relaxed);
 }
+
 
 void
 BView::_Attach(BWindow* window)
@@ -200,6 +254,7 @@ BView::_Attach(BWindow* window)
 		fChildren[i]->_Attach(window);
 }
 
+
 void
 BView::_AllAttached()
 {
@@ -207,6 +262,7 @@ BView::_AllAttached()
 		fChildren[i]->_AllAttached();
 	AllAttached();
 }
+
 
 void
 BView::_Detach()
@@ -224,6 +280,7 @@ BView::_Detach()
 	_GeometryChanged();
 }
 
+
 // #pragma mark - geometry
 
 BRect
@@ -232,17 +289,20 @@ BView::Bounds() const
 	return BRect(0, 0, fFrame.Width(), fFrame.Height());
 }
 
+
 BRect
 BView::Frame() const
 {
 	return fFrame;
 }
 
+
 void
 BView::MoveTo(BPoint where)
 {
 	MoveTo(where.x, where.y);
 }
+
 
 void
 BView::MoveTo(float x, float y)
@@ -260,11 +320,13 @@ BView::MoveTo(float x, float y)
 		FrameMoved(fFrame.LeftTop());
 }
 
+
 void
 BView::MoveBy(float dx, float dy)
 {
 	MoveTo(fFrame.left + dx, fFrame.top + dy);
 }
+
 
 void
 BView::ResizeTo(float width, float height)
@@ -291,11 +353,13 @@ BView::ResizeTo(float width, float height)
 		FrameResized(width, height);
 }
 
+
 void
 BView::ResizeBy(float dx, float dy)
 {
 	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
 }
+
 
 // How one edge follows its parent's growth: the mode keeps a nibble per edge.
 static float
@@ -307,6 +371,7 @@ edge_share(uint32 anchor, bool horizontal)
 		return 0.5f;
 	return 0.0f;
 }
+
 
 void
 BView::_ParentResized(float dx, float dy)
@@ -324,7 +389,8 @@ BView::_ParentResized(float dx, float dy)
 	float childDx = frame.Width() - fFrame.Width();
 	float childDy = frame.Height() - fFrame.Height();
 	fFrame = frame;
-	if (moved || ((childDx != 0 || childDy != 0)
+	if (moved
+		|| ((childDx != 0 || childDy != 0)
 			&& (fFlags & B_FULL_UPDATE_ON_RESIZE) != 0))
 		fResizeUpdate = true;
 	_GeometryChanged();
@@ -340,6 +406,7 @@ BView::_ParentResized(float dx, float dy)
 	}
 }
 
+
 BPoint
 BView::_WindowOrigin() const
 {
@@ -348,6 +415,7 @@ BView::_WindowOrigin() const
 		origin += BPoint(parent->fFrame.left, parent->fFrame.top);
 	return origin;
 }
+
 
 void
 BView::ConvertToScreen(BPoint* point) const
@@ -359,12 +427,14 @@ BView::ConvertToScreen(BPoint* point) const
 		*point += fWindow->Frame().LeftTop();
 }
 
+
 BPoint
 BView::ConvertToScreen(BPoint point) const
 {
 	ConvertToScreen(&point);
 	return point;
 }
+
 
 void
 BView::ConvertToScreen(BRect* rect) const
@@ -375,12 +445,14 @@ BView::ConvertToScreen(BRect* rect) const
 	rect->OffsetBy(offset);
 }
 
+
 BRect
 BView::ConvertToScreen(BRect rect) const
 {
 	ConvertToScreen(&rect);
 	return rect;
 }
+
 
 void
 BView::ConvertFromScreen(BPoint* point) const
@@ -390,12 +462,14 @@ BView::ConvertFromScreen(BPoint* point) const
 	*point -= ConvertToScreen(B_ORIGIN);
 }
 
+
 BPoint
 BView::ConvertFromScreen(BPoint point) const
 {
 	ConvertFromScreen(&point);
 	return point;
 }
+
 
 void
 BView::ConvertToParent(BPoint* point) const
@@ -404,12 +478,14 @@ BView::ConvertToParent(BPoint* point) const
 		*point += fFrame.LeftTop();
 }
 
+
 BPoint
 BView::ConvertToParent(BPoint point) const
 {
 	ConvertToParent(&point);
 	return point;
 }
+
 
 void
 BView::ConvertFromParent(BPoint* point) const
@@ -418,12 +494,14 @@ BView::ConvertFromParent(BPoint* point) const
 		*point -= fFrame.LeftTop();
 }
 
+
 BPoint
 BView::ConvertFromParent(BPoint point) const
 {
 	ConvertFromParent(&point);
 	return point;
 }
+
 
 // #pragma mark - flags, visibility, pointer
 
@@ -433,6 +511,7 @@ BView::Flags() const
 	return fFlags;
 }
 
+
 void
 BView::SetFlags(uint32 flags)
 {
@@ -441,17 +520,20 @@ BView::SetFlags(uint32 flags)
 		fWindow->_UpdatePulse();
 }
 
+
 uint32
 BView::ResizingMode() const
 {
 	return fResizingMode;
 }
 
+
 void
 BView::SetResizingMode(uint32 mode)
 {
 	fResizingMode = mode;
 }
+
 
 void
 BView::Hide()
@@ -465,6 +547,7 @@ BView::Hide()
 		fParent->_InvalidateWindowRect(area);
 }
 
+
 void
 BView::Show()
 {
@@ -475,6 +558,7 @@ BView::Show()
 	_InvalidateWindowRect(_VisibleRect());
 }
 
+
 bool
 BView::IsHidden() const
 {
@@ -484,6 +568,7 @@ BView::IsHidden() const
 	}
 	return fWindow != NULL && fWindow->IsHidden();
 }
+
 
 void
 BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
@@ -497,6 +582,7 @@ BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 		*buttons = held;
 }
 
+
 // #pragma mark - colours and font
 
 void
@@ -505,11 +591,13 @@ BView::SetViewColor(rgb_color color)
 	fViewColor = color;
 }
 
+
 void
 BView::SetViewColor(uchar r, uchar g, uchar b, uchar a)
 {
 	SetViewColor(make_color(r, g, b, a));
 }
+
 
 rgb_color
 BView::ViewColor() const
@@ -517,11 +605,13 @@ BView::ViewColor() const
 	return fViewColor;
 }
 
+
 void
 BView::SetHighColor(rgb_color color)
 {
 	fHighColor = color;
 }
+
 
 void
 BView::SetHighColor(uchar r, uchar g, uchar b, uchar a)
@@ -529,11 +619,13 @@ BView::SetHighColor(uchar r, uchar g, uchar b, uchar a)
 	SetHighColor(make_color(r, g, b, a));
 }
 
+
 rgb_color
 BView::HighColor() const
 {
 	return fHighColor;
 }
+
 
 void
 BView::SetLowColor(rgb_color color)
@@ -541,11 +633,13 @@ BView::SetLowColor(rgb_color color)
 	fLowColor = color;
 }
 
+
 void
 BView::SetLowColor(uchar r, uchar g, uchar b, uchar a)
 {
 	SetLowColor(make_color(r, g, b, a));
 }
+
 
 rgb_color
 BView::LowColor() const
@@ -553,17 +647,20 @@ BView::LowColor() const
 	return fLowColor;
 }
 
+
 void
 BView::SetDrawingMode(drawing_mode mode)
 {
 	fDrawingMode = mode;
 }
 
+
 drawing_mode
 BView::DrawingMode() const
 {
 	return fDrawingMode;
 }
+
 
 void
 BView::SetFont(const BFont* font, uint32 mask)
@@ -576,6 +673,7 @@ BView::SetFont(const BFont* font, uint32 mask)
 		fFont.fFace = font->fFace;
 }
 
+
 void
 BView::GetFont(BFont* font) const
 {
@@ -583,11 +681,13 @@ BView::GetFont(BFont* font) const
 		*font = fFont;
 }
 
+
 void
 BView::SetFontSize(float size)
 {
 	fFont.SetSize(size);
 }
+
 
 void
 BView::GetFontHeight(font_height* height) const
@@ -595,11 +695,13 @@ BView::GetFontHeight(font_height* height) const
 	fFont.GetHeight(height);
 }
 
+
 float
 BView::StringWidth(const char* string) const
 {
 	return fFont.StringWidth(string);
 }
+
 
 float
 BView::StringWidth(const char* string, int32 length) const
@@ -607,11 +709,13 @@ BView::StringWidth(const char* string, int32 length) const
 	return fFont.StringWidth(string, length);
 }
 
+
 void
 BView::TruncateString(BString* inOut, uint32 mode, float width) const
 {
 	fFont.TruncateString(inOut, mode, width);
 }
+
 
 void
 BView::MovePenTo(BPoint point)
@@ -619,11 +723,13 @@ BView::MovePenTo(BPoint point)
 	fPenLocation = point;
 }
 
+
 void
 BView::MovePenTo(float x, float y)
 {
 	fPenLocation.Set(x, y);
 }
+
 
 void
 BView::MovePenBy(float x, float y)
@@ -631,11 +737,13 @@ BView::MovePenBy(float x, float y)
 	fPenLocation += BPoint(x, y);
 }
 
+
 BPoint
 BView::PenLocation() const
 {
 	return fPenLocation;
 }
+
 
 // #pragma mark - pixels
 
@@ -650,6 +758,7 @@ intersect(BRect& rect, float left, float top, float right, float bottom)
 	rect.bottom = std::min(rect.bottom, bottom);
 }
 
+
 BRect
 BView::_VisibleRect() const
 {
@@ -662,7 +771,8 @@ BView::_VisibleRect() const
 	BPoint origin = _WindowOrigin();
 	BRect visible(origin.x, origin.y, origin.x + fFrame.Width(),
 		origin.y + fFrame.Height());
-	for (const BView* parent = fParent; parent != NULL; parent = parent->fParent) {
+	for (const BView* parent = fParent; parent != NULL;
+		 parent = parent->fParent) {
 		BPoint at = parent->_WindowOrigin();
 		intersect(visible, at.x, at.y, at.x + parent->fFrame.Width(),
 			at.y + parent->fFrame.Height());
@@ -670,6 +780,7 @@ BView::_VisibleRect() const
 	intersect(visible, 0, 0, fWindow->fFrame.Width(), fWindow->fFrame.Height());
 	return visible;
 }
+
 
 BRect
 BView::_ClipRect() const
@@ -681,6 +792,7 @@ BView::_ClipRect() const
 	}
 	return clip;
 }
+
 
 bool
 BView::_PixelClip(PixelClip* clip) const
@@ -696,6 +808,7 @@ BView::_PixelClip(PixelClip* clip) const
 	clip->bottom = std::min(round_edge(rect.bottom), fWindow->fBitsHeight - 1);
 	return clip->left <= clip->right && clip->top <= clip->bottom;
 }
+
 
 bool
 BView::_DrawingArea(PixelClip* clip, BPoint* origin) const
@@ -715,6 +828,7 @@ BView::_DrawingArea(PixelClip* clip, BPoint* origin) const
 	return fAreaVisible;
 }
 
+
 // Inline: drawing calls come by the hundred per frame, and the library's
 // own calls are not inlined otherwise.
 inline Canvas
@@ -723,6 +837,7 @@ BView::_Canvas(const PixelClip& clip) const
 	return Canvas(fWindow->fBits.data(), fWindow->fBitsWidth, clip,
 		&fWindow->fDamage);
 }
+
 
 void
 BView::_FillPixels(BRect windowRect, rgb_color color)
@@ -736,6 +851,7 @@ BView::_FillPixels(BRect windowRect, rgb_color color)
 	BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
 		.FillPixels(windowRect, color);
 }
+
 
 void
 BView::FillRect(BRect rect, pattern p)
@@ -751,6 +867,7 @@ BView::FillRect(BRect rect, pattern p)
 		.FillRect(windowRect, p);
 }
 
+
 void
 BView::StrokeRect(BRect rect, pattern p)
 {
@@ -765,11 +882,13 @@ BView::StrokeRect(BRect rect, pattern p)
 		.StrokeRect(windowRect, p);
 }
 
+
 void
 BView::StrokeLine(BPoint toPoint, pattern p)
 {
 	StrokeLine(fPenLocation, toPoint, p);
 }
+
 
 void
 BView::StrokeLine(BPoint start, BPoint end, pattern p)
@@ -783,6 +902,7 @@ BView::StrokeLine(BPoint start, BPoint end, pattern p)
 	fPenLocation = end;
 }
 
+
 void
 BView::BeginLineArray(int32 count)
 {
@@ -792,11 +912,13 @@ BView::BeginLineArray(int32 count)
 	fInLineArray = true;
 }
 
+
 void
 BView::_GrowLineArray()
 {
 	fLineArray.resize(std::max<size_t>(16, fLineArray.size() * 2));
 }
+
 
 void
 BView::EndLineArray()
@@ -813,6 +935,7 @@ BView::EndLineArray()
 	fInLineArray = false;
 }
 
+
 // #pragma mark - text
 
 void
@@ -825,14 +948,17 @@ BView::_DrawGlyphs(const char* string, int32 length, escapement_delta* delta)
 	BPoint origin = _WindowOrigin();
 	if (!visible) {
 		// Nothing shows, but the pen moves past the string all the same.
-		BPrivate::GlyphPainter(NULL, fHighColor).DrawString(fFont.fFace,
-			fFont.fSize, string, length, delta, origin, &fPenLocation);
+		BPrivate::GlyphPainter(NULL, fHighColor)
+			.DrawString(fFont.fFace, fFont.fSize, string, length, delta, origin,
+				&fPenLocation);
 		return;
 	}
 	const Canvas canvas = _Canvas(clip);
-	BPrivate::GlyphPainter(&canvas, fHighColor).DrawString(fFont.fFace,
-		fFont.fSize, string, length, delta, origin, &fPenLocation);
+	BPrivate::GlyphPainter(&canvas, fHighColor)
+		.DrawString(fFont.fFace, fFont.fSize, string, length, delta, origin,
+			&fPenLocation);
 }
+
 
 void
 BView::DrawString(const char* string, escapement_delta* delta)
@@ -841,6 +967,7 @@ BView::DrawString(const char* string, escapement_delta* delta)
 		_DrawGlyphs(string, (int32)strlen(string), delta);
 }
 
+
 void
 BView::DrawString(const char* string, BPoint location, escapement_delta* delta)
 {
@@ -848,11 +975,13 @@ BView::DrawString(const char* string, BPoint location, escapement_delta* delta)
 	DrawString(string, delta);
 }
 
+
 void
 BView::DrawString(const char* string, int32 length, escapement_delta* delta)
 {
 	_DrawGlyphs(string, length, delta);
 }
+
 
 void
 BView::DrawString(const char* string, int32 length, BPoint location,
@@ -861,6 +990,7 @@ BView::DrawString(const char* string, int32 length, BPoint location,
 	fPenLocation = location;
 	_DrawGlyphs(string, length, delta);
 }
+
 
 // #pragma mark - updates
 
@@ -871,19 +1001,23 @@ BView::_InvalidateWindowRect(BRect windowRect)
 		fWindow->_PostUpdate(windowRect, false);
 }
 
+
 void
 BView::Invalidate(BRect invalRect)
 {
 	if (fWindow == NULL || !invalRect.IsValid())
 		return;
-	_InvalidateWindowRect(invalRect.OffsetByCopy(_WindowOrigin()) & _VisibleRect());
+	_InvalidateWindowRect(
+		invalRect.OffsetByCopy(_WindowOrigin()) & _VisibleRect());
 }
+
 
 void
 BView::Invalidate()
 {
 	Invalidate(Bounds());
 }
+
 
 void
 BView::Flush() const
@@ -892,11 +1026,13 @@ BView::Flush() const
 		fWindow->_Flush();
 }
 
+
 void
 BView::Sync() const
 {
 	Flush();
 }
+
 
 BView*
 BView::_ViewAt(BPoint windowPoint)
@@ -915,6 +1051,7 @@ BView::_ViewAt(BPoint windowPoint)
 	}
 	return this;
 }
+
 
 bool
 BView::_NeedsPulse() const

@@ -51,7 +51,7 @@ class BWindow;
 
 namespace BPrivate {
 class Canvas;
-}
+}	// namespace BPrivate
 
 struct escapement_delta {
 	float		nonspace;
@@ -263,5 +263,6 @@ BView::AddLine(BPoint start, BPoint end, rgb_color color)
 		_GrowLineArray();
 	fLineArray[fLineCount++] = LineItem{start, end, color};
 }
+
 
 #endif

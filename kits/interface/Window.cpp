@@ -25,6 +25,7 @@ pixel_count(float extent)
 	return count > 0 ? count : 0;
 }
 
+
 static void
 look_and_feel_of(window_type type, window_look* look, window_feel* feel)
 {
@@ -50,8 +51,9 @@ look_and_feel_of(window_type type, window_look* look, window_feel* feel)
 	}
 }
 
-BWindow::BWindow(BRect frame, const char* title, window_type type,
-	uint32 flags, uint32 workspace)
+
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+	uint32 workspace)
 	:
 	BLooper(title, B_DISPLAY_PRIORITY)
 {
@@ -61,6 +63,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type,
 	_Init(frame, title, look, feel, flags, workspace);
 }
 
+
 BWindow::BWindow(BRect frame, const char* title, window_look look,
 	window_feel feel, uint32 flags, uint32 workspace)
 	:
@@ -68,6 +71,7 @@ BWindow::BWindow(BRect frame, const char* title, window_look look,
 {
 	_Init(frame, title, look, feel, flags, workspace);
 }
+
 
 void
 BWindow::_Init(BRect frame, const char* title, window_look look,
@@ -107,6 +111,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look,
 	Display::Default()._AddWindow(this);
 }
 
+
 BWindow::~BWindow()
 {
 	_LeaveDisplay();
@@ -116,6 +121,7 @@ BWindow::~BWindow()
 		fTopView = NULL;
 	}
 }
+
 
 void
 BWindow::_DeleteTree(BView* view)
@@ -130,6 +136,7 @@ BWindow::_DeleteTree(BView* view)
 	delete view;
 }
 
+
 void
 BWindow::_LeaveDisplay()
 {
@@ -140,6 +147,7 @@ BWindow::_LeaveDisplay()
 	fPulseRegistered = false;
 	Display::Default()._RemoveWindow(this);
 }
+
 
 void
 BWindow::Quit()
@@ -155,11 +163,13 @@ BWindow::Quit()
 	BLooper::Quit();
 }
 
+
 bool
 BWindow::QuitRequested()
 {
 	return true;
 }
+
 
 void
 BWindow::DispatchMessage(BMessage* message, BHandler* handler)
@@ -207,8 +217,9 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			// To the view under the pointer, or the window itself.
 			BPoint where;
 			BView* view = fTopView != NULL
-				&& message->FindPoint("where", &where) == B_OK
-				? fTopView->_ViewAt(where) : NULL;
+					&& message->FindPoint("where", &where) == B_OK
+				? fTopView->_ViewAt(where)
+				: NULL;
 			if (view != NULL && view != fTopView)
 				view->MessageReceived(message);
 			else
@@ -238,21 +249,25 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	Display::Default()._MessageFinished();
 }
 
+
 void
 BWindow::MessageReceived(BMessage* message)
 {
 	BLooper::MessageReceived(message);
 }
 
+
 void
 BWindow::FrameMoved(BPoint newPosition)
 {
 }
 
+
 void
 BWindow::FrameResized(float newWidth, float newHeight)
 {
 }
+
 
 void
 BWindow::Show()
@@ -291,6 +306,7 @@ BWindow::Show()
 	Unlock();
 }
 
+
 void
 BWindow::Hide()
 {
@@ -304,11 +320,13 @@ BWindow::Hide()
 	Unlock();
 }
 
+
 bool
 BWindow::IsHidden() const
 {
 	return fShowLevel > 0;
 }
+
 
 void
 BWindow::AddChild(BView* child, BView* before)
@@ -322,11 +340,13 @@ BWindow::AddChild(BView* child, BView* before)
 	}
 }
 
+
 bool
 BWindow::RemoveChild(BView* child)
 {
 	return fTopView != NULL && fTopView->RemoveChild(child);
 }
+
 
 int32
 BWindow::CountChildren() const
@@ -334,11 +354,13 @@ BWindow::CountChildren() const
 	return fTopView != NULL ? fTopView->CountChildren() : 0;
 }
 
+
 BView*
 BWindow::ChildAt(int32 index) const
 {
 	return fTopView != NULL ? fTopView->ChildAt(index) : NULL;
 }
+
 
 BView*
 BWindow::FindView(const char* name) const
@@ -346,11 +368,13 @@ BWindow::FindView(const char* name) const
 	return fTopView != NULL ? fTopView->FindView(name) : NULL;
 }
 
+
 BView*
 BWindow::CurrentFocus() const
 {
 	return fFocus;
 }
+
 
 BMenuBar*
 BWindow::KeyMenuBar() const
@@ -358,11 +382,13 @@ BWindow::KeyMenuBar() const
 	return fKeyMenuBar;
 }
 
+
 void
 BWindow::SetKeyMenuBar(BMenuBar* bar)
 {
 	fKeyMenuBar = bar;
 }
+
 
 void
 BWindow::SetPulseRate(bigtime_t rate)
@@ -376,11 +402,13 @@ BWindow::SetPulseRate(bigtime_t rate)
 	Unlock();
 }
 
+
 bigtime_t
 BWindow::PulseRate() const
 {
 	return fPulseRate;
 }
+
 
 void
 BWindow::_UpdatePulse()
@@ -397,11 +425,13 @@ BWindow::_UpdatePulse()
 	}
 }
 
+
 void
 BWindow::MoveTo(BPoint point)
 {
 	MoveTo(point.x, point.y);
 }
+
 
 void
 BWindow::MoveTo(float x, float y)
@@ -420,6 +450,7 @@ BWindow::MoveTo(float x, float y)
 	Unlock();
 }
 
+
 void
 BWindow::MoveBy(float dx, float dy)
 {
@@ -428,6 +459,7 @@ BWindow::MoveBy(float dx, float dy)
 	MoveTo(fFrame.left + dx, fFrame.top + dy);
 	Unlock();
 }
+
 
 void
 BWindow::ResizeTo(float width, float height)
@@ -450,7 +482,8 @@ BWindow::ResizeTo(float width, float height)
 	BView::_GeometryChanged();
 	_ResizeBits(pixel_count(width), pixel_count(height));
 	if (fTopView != NULL)
-		fTopView->_ParentResized(width - before.Width(), height - before.Height());
+		fTopView->_ParentResized(width - before.Width(),
+			height - before.Height());
 	Display::Default()._WindowChanged(this);
 
 	if (fShown) {
@@ -459,7 +492,8 @@ BWindow::ResizeTo(float width, float height)
 		update.AddBool("full", true);
 		// The newly exposed strips: on the right, and below the old area.
 		if (after.right > before.right)
-			update.AddRect("rect", BRect(before.right + 1, 0, after.right, after.bottom));
+			update.AddRect("rect",
+				BRect(before.right + 1, 0, after.right, after.bottom));
 		if (after.bottom > before.bottom) {
 			update.AddRect(after.right > before.right ? "rect2" : "rect",
 				BRect(0, before.bottom + 1, std::min(before.right, after.right),
@@ -475,6 +509,7 @@ BWindow::ResizeTo(float width, float height)
 	Unlock();
 }
 
+
 void
 BWindow::ResizeBy(float dx, float dy)
 {
@@ -483,6 +518,7 @@ BWindow::ResizeBy(float dx, float dy)
 	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
 	Unlock();
 }
+
 
 void
 BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight,
@@ -508,6 +544,7 @@ BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight,
 	Unlock();
 }
 
+
 void
 BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
 	float* maxHeight) const
@@ -522,11 +559,13 @@ BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
 		*maxHeight = fMaxHeight;
 }
 
+
 BRect
 BWindow::Frame() const
 {
 	return fFrame;
 }
+
 
 BRect
 BWindow::Bounds() const
@@ -534,11 +573,13 @@ BWindow::Bounds() const
 	return BRect(0, 0, fFrame.Width(), fFrame.Height());
 }
 
+
 const char*
 BWindow::Title() const
 {
 	return fTitle.String();
 }
+
 
 void
 BWindow::SetTitle(const char* title)
@@ -546,11 +587,13 @@ BWindow::SetTitle(const char* title)
 	fTitle = title != NULL ? title : "";
 }
 
+
 window_look
 BWindow::Look() const
 {
 	return fLook;
 }
+
 
 window_feel
 BWindow::Feel() const
@@ -558,11 +601,13 @@ BWindow::Feel() const
 	return fFeel;
 }
 
+
 uint32
 BWindow::Flags() const
 {
 	return fFlags;
 }
+
 
 uint32
 BWindow::Workspaces() const
@@ -570,11 +615,13 @@ BWindow::Workspaces() const
 	return fWorkspaces;
 }
 
+
 void
 BWindow::SetWorkspaces(uint32 workspaces)
 {
 	fWorkspaces = workspaces == B_CURRENT_WORKSPACE ? 1 : workspaces;
 }
+
 
 void
 BWindow::ConvertToScreen(BPoint* point) const
@@ -583,12 +630,14 @@ BWindow::ConvertToScreen(BPoint* point) const
 		*point += fFrame.LeftTop();
 }
 
+
 BPoint
 BWindow::ConvertToScreen(BPoint point) const
 {
 	ConvertToScreen(&point);
 	return point;
 }
+
 
 void
 BWindow::ConvertFromScreen(BPoint* point) const
@@ -597,12 +646,14 @@ BWindow::ConvertFromScreen(BPoint* point) const
 		*point -= fFrame.LeftTop();
 }
 
+
 BPoint
 BWindow::ConvertFromScreen(BPoint point) const
 {
 	ConvertFromScreen(&point);
 	return point;
 }
+
 
 void
 BWindow::UpdateIfNeeded()
@@ -611,12 +662,14 @@ BWindow::UpdateIfNeeded()
 	// is no separate backlog to hurry.
 }
 
+
 bool
 BWindow::IsActive() const
 {
 	std::vector<BWindow*> order = Display::Default().WindowsBackToFront();
 	return fShown && !fHidden && !order.empty() && order.back() == this;
 }
+
 
 void
 BWindow::_Flush()
@@ -628,6 +681,7 @@ BWindow::_Flush()
 	Display::Default()._WindowFlushed(this, fBits.data(), fBitsWidth,
 		fBitsHeight, damage);
 }
+
 
 void
 BWindow::_ResizeBits(int32 width, int32 height)
@@ -649,6 +703,7 @@ BWindow::_ResizeBits(int32 width, int32 height)
 	fDamage = BPrivate::PixelRect{0, 0, width - 1, height - 1};
 }
 
+
 void
 BWindow::_PostUpdate(BRect windowRect, bool fullResizeUpdate)
 {
@@ -659,6 +714,7 @@ BWindow::_PostUpdate(BRect windowRect, bool fullResizeUpdate)
 	update.AddBool("full", fullResizeUpdate);
 	PostMessage(&update);
 }
+
 
 void
 BWindow::_Update(BRect windowRect, bool fullResizeUpdate)
@@ -671,6 +727,7 @@ BWindow::_Update(BRect windowRect, bool fullResizeUpdate)
 	_UpdateView(fTopView, area, fullResizeUpdate);
 	_Flush();
 }
+
 
 void
 BWindow::_UpdateView(BView* view, BRect windowRect, bool fullResizeUpdate)
@@ -705,6 +762,7 @@ BWindow::_UpdateView(BView* view, BRect windowRect, bool fullResizeUpdate)
 		_UpdateView(view->fChildren[i], childArea, fullResizeUpdate);
 }
 
+
 void
 BWindow::_PulseView(BView* view)
 {
@@ -715,6 +773,7 @@ BWindow::_PulseView(BView* view)
 	for (size_t i = 0; i < view->fChildren.size(); i++)
 		_PulseView(view->fChildren[i]);
 }
+
 
 void
 BWindow::_MouseMessage(BMessage* message)
@@ -728,7 +787,8 @@ BWindow::_MouseMessage(BMessage* message)
 	switch (message->what) {
 		case B_MOUSE_DOWN:
 		{
-			BView* view = fMouseView != NULL ? fMouseView : fTopView->_ViewAt(where);
+			BView* view = fMouseView != NULL ? fMouseView
+											 : fTopView->_ViewAt(where);
 			if (fMouseView == NULL)
 				fMouseView = view;
 			if (view != NULL)
@@ -737,7 +797,8 @@ BWindow::_MouseMessage(BMessage* message)
 		}
 		case B_MOUSE_UP:
 		{
-			BView* view = fMouseView != NULL ? fMouseView : fTopView->_ViewAt(where);
+			BView* view = fMouseView != NULL ? fMouseView
+											 : fTopView->_ViewAt(where);
 			if (buttons == 0)
 				fMouseView = NULL;
 			if (view != NULL)
@@ -757,7 +818,8 @@ BWindow::_MouseMessage(BMessage* message)
 			BView* last = fLastMouseView;
 			fLastMouseView = view;
 			if (last != view && last != NULL)
-				last->MouseMoved(where - last->_WindowOrigin(), B_EXITED_VIEW, NULL);
+				last->MouseMoved(where - last->_WindowOrigin(), B_EXITED_VIEW,
+					NULL);
 			if (view != NULL && fLastMouseView == view) {
 				view->MouseMoved(where - view->_WindowOrigin(),
 					last != view ? B_ENTERED_VIEW : B_INSIDE_VIEW, NULL);
@@ -766,6 +828,7 @@ BWindow::_MouseMessage(BMessage* message)
 		}
 	}
 }
+
 
 void
 BWindow::_KeyMessage(BMessage* message)
@@ -783,6 +846,7 @@ BWindow::_KeyMessage(BMessage* message)
 	else
 		fFocus->KeyUp(bytes, (int32)strlen(bytes));
 }
+
 
 static BMenuItem*
 find_shortcut(BMenu* menu, char key, uint32 held)
@@ -808,6 +872,7 @@ find_shortcut(BMenu* menu, char key, uint32 held)
 	return NULL;
 }
 
+
 bool
 BWindow::_HandleShortcut(BMessage* message)
 {
@@ -823,6 +888,7 @@ BWindow::_HandleShortcut(BMessage* message)
 	item->Invoke();
 	return true;
 }
+
 
 void
 BWindow::_ViewDetached(BView* view)

@@ -67,7 +67,7 @@ class BView;
 namespace BPrivate {
 class Display;
 class MenuWindow;
-}
+}	// namespace BPrivate
 
 // A window runs its own thread from Show(). Pulse, Draw, MessageReceived
 // and mouse handling run there with the window's lock held.

@@ -137,7 +137,8 @@ BDirectory::Contains(const char* path, int32 nodeFlags) const
 	if ((nodeFlags & B_ANY_NODE) == B_ANY_NODE)
 		return true;
 	int32 flavor = S_ISLNK(st.st_mode) ? B_SYMLINK_NODE
-		: S_ISDIR(st.st_mode) ? B_DIRECTORY_NODE : B_FILE_NODE;
+		: S_ISDIR(st.st_mode)          ? B_DIRECTORY_NODE
+									   : B_FILE_NODE;
 	return (nodeFlags & flavor) != 0;
 }
 

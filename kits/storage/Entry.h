@@ -9,20 +9,20 @@ class BPath;
 
 // A reference to an entry by its folder and name.
 struct entry_ref {
-							entry_ref();
-							entry_ref(dev_t device, ino_t directory, const char* name);
-							entry_ref(const entry_ref& other);
-							~entry_ref();
+	entry_ref();
+	entry_ref(dev_t device, ino_t directory, const char* name);
+	entry_ref(const entry_ref& other);
+	~entry_ref();
 
-			status_t		set_name(const char* name);
+	status_t set_name(const char* name);
 
-			bool			operator==(const entry_ref& other) const;
-			bool			operator!=(const entry_ref& other) const;
-			entry_ref&		operator=(const entry_ref& other);
+	bool operator==(const entry_ref& other) const;
+	bool operator!=(const entry_ref& other) const;
+	entry_ref& operator=(const entry_ref& other);
 
-			dev_t			device;
-			ino_t			directory;
-			char*			name;
+	dev_t device;
+	ino_t directory;
+	char* name;
 };
 
 status_t get_ref_for_path(const char* path, entry_ref* ref);

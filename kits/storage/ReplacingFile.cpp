@@ -168,11 +168,11 @@ ReplacingFile::Open(const char* path, mode_t mode)
 	std::string whole = path;
 	size_t slash = whole.rfind('/');
 	std::string folder = slash == std::string::npos ? "."
-		: slash == 0 ? "/" : whole.substr(0, slash);
+		: slash == 0                                ? "/"
+													: whole.substr(0, slash);
 	std::string leaf = whole.substr(slash + 1);
-	RemoveLeftovers(folder, [&leaf](const char* name) {
-		return IsTemporaryOf(name, leaf);
-	});
+	RemoveLeftovers(folder,
+		[&leaf](const char* name) { return IsTemporaryOf(name, leaf); });
 
 	// Locked before anyone may take it for a leftover; one another run
 	// removed in the instant before the lock makes us start again.

@@ -28,6 +28,7 @@ RealPath(const std::string& path, std::string* out)
 	return B_OK;
 }
 
+
 struct FolderTable {
 	std::mutex lock;
 	std::map<std::pair<dev_t, ino_t>, std::string> paths;

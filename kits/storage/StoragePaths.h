@@ -22,7 +22,7 @@ std::string JoinPath(const std::string& folder, const char* name);
 
 // Sets target (an entry, folder or path) to the folder holding the absolute
 // path; the root has none.
-template<typename Target>
+template <typename Target>
 status_t
 SetToParent(const char* path, Target* target)
 {
@@ -32,6 +32,7 @@ SetToParent(const char* path, Target* target)
 		return B_ENTRY_NOT_FOUND;
 	return target->SetTo(folder.c_str());
 }
+
 
 // Folders by device and inode, so that a ref, which names its folder only
 // so, leads back to a path. A folder found moved or replaced is not found.

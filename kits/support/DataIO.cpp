@@ -41,7 +41,7 @@ BPositionIO::~BPositionIO()
 
 
 // Moves the position on by what transfer, given the position, moved.
-template<typename Transfer>
+template <typename Transfer>
 static ssize_t
 transfer_at_position(BPositionIO* stream, Transfer transfer)
 {

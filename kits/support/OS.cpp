@@ -14,6 +14,7 @@ system_time()
 	return TimeSource::Default().Now();
 }
 
+
 thread_id
 find_thread(const char* name)
 {
@@ -22,6 +23,7 @@ find_thread(const char* name)
 		return B_NAME_NOT_FOUND;
 	return (thread_id)gettid();
 }
+
 
 status_t
 snooze(bigtime_t microseconds)

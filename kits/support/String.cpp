@@ -17,6 +17,7 @@ BoundedLength(const char* string, int32 maxLength)
 	return strnlen(string, (size_t)maxLength);
 }
 
+
 size_t
 FindFrom(const std::string& haystack, const char* needle, size_t from,
 	bool ignoreCase)
@@ -28,12 +29,13 @@ FindFrom(const std::string& haystack, const char* needle, size_t from,
 		return haystack.find(needle, from, needleLength);
 	if (needleLength == 0)
 		return from;
-	auto it = std::search(haystack.begin() + from, haystack.end(),
-		needle, needle + needleLength,
-		[](char a, char b) {
-			return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+	auto it = std::search(haystack.begin() + from, haystack.end(), needle,
+		needle + needleLength, [](char a, char b) {
+			return std::tolower((unsigned char)a)
+				== std::tolower((unsigned char)b);
 		});
-	return it == haystack.end() ? std::string::npos : (size_t)(it - haystack.begin());
+	return it == haystack.end() ? std::string::npos
+								: (size_t)(it - haystack.begin());
 }
 
 }	// namespace
@@ -97,7 +99,8 @@ BString::SetTo(const char* string)
 BString&
 BString::SetTo(const char* string, int32 maxLength)
 {
-	fString.assign(string != NULL ? string : "", BoundedLength(string, maxLength));
+	fString.assign(string != NULL ? string : "",
+		BoundedLength(string, maxLength));
 	return *this;
 }
 
@@ -301,7 +304,8 @@ BString::_ReplaceAll(const char* replaceThis, const char* withThis,
 	// One pass over the original: what is put in is never searched again,
 	// so "a.txt.txt" loses both suffixes and "old.txtfile" becomes "oldfile".
 	size_t needleLength = strlen(replaceThis);
-	std::string result(fString, 0, std::min((size_t)fromOffset, fString.size()));
+	std::string result(fString, 0,
+		std::min((size_t)fromOffset, fString.size()));
 	size_t position = result.size();
 	for (;;) {
 		size_t at = FindFrom(fString, replaceThis, position, ignoreCase);

@@ -11,6 +11,7 @@ TimeSource::Default()
 	return *source;
 }
 
+
 TimeSource::TimeSource()
 	:
 	fStart(std::chrono::steady_clock::now()),
@@ -20,14 +21,18 @@ TimeSource::TimeSource()
 {
 }
 
+
 bigtime_t
 TimeSource::_NowLocked() const
 {
 	if (fVirtual)
 		return fVirtualNow;
 	return std::chrono::duration_cast<std::chrono::microseconds>(
-		std::chrono::steady_clock::now() - fStart).count() + fRealOffset;
+			   std::chrono::steady_clock::now() - fStart)
+			   .count()
+		+ fRealOffset;
 }
+
 
 bigtime_t
 TimeSource::Now() const
@@ -36,12 +41,14 @@ TimeSource::Now() const
 	return _NowLocked();
 }
 
+
 bool
 TimeSource::IsVirtual() const
 {
 	std::lock_guard<std::mutex> held(fLock);
 	return fVirtual;
 }
+
 
 void
 TimeSource::SetVirtual(bool isVirtual)
@@ -54,11 +61,13 @@ TimeSource::SetVirtual(bool isVirtual)
 	if (isVirtual) {
 		fVirtualNow = now;
 	} else {
-		fRealOffset = now - std::chrono::duration_cast<
-			std::chrono::microseconds>(std::chrono::steady_clock::now()
-				- fStart).count();
+		fRealOffset = now
+			- std::chrono::duration_cast<std::chrono::microseconds>(
+				std::chrono::steady_clock::now() - fStart)
+				  .count();
 	}
 }
+
 
 void
 TimeSource::SetVirtualNow(bigtime_t now)

@@ -30,7 +30,7 @@ public:
 	}
 };
 
-}
+}	// namespace
 
 
 inline int
@@ -63,11 +63,9 @@ probe_destroy(void*, void* data)
 }
 
 
-static plugin_descriptor sProbe = {
-	PLUGIN_DESCRIPTOR_MAGIC, PLUGIN_DESCRIPTOR_VERSION, "ExportProbe", 1,
-	PLUGIN_IS_VISUAL, "ExportProbe", "", NULL, NULL, probe_instantiate,
-	probe_destroy
-};
+static plugin_descriptor sProbe = {PLUGIN_DESCRIPTOR_MAGIC,
+	PLUGIN_DESCRIPTOR_VERSION, "ExportProbe", 1, PLUGIN_IS_VISUAL,
+	"ExportProbe", "", NULL, NULL, probe_instantiate, probe_destroy};
 static plugin_descriptor* sPlugs[] = {&sProbe, NULL};
 
 

@@ -60,9 +60,9 @@ TEST(AddOnExports, HostFindsTheEntryPointAndNothingElse)
 	// The shared code is inside, but not reachable from outside.
 	EXPECT_EQ(nullptr, dlsym(image, "kDefaultPalette"));
 	EXPECT_EQ(nullptr, dlsym(image, "_Z11LoadPalettePKcPP9rgb_color"));
-	EXPECT_EQ(nullptr, dlsym(image,
-		"_Z15DrawSpectrumBoxP5BView6BPointPKtPK9rgb_colori"));
+	EXPECT_EQ(nullptr,
+		dlsym(image, "_Z15DrawSpectrumBoxP5BView6BPointPKtPK9rgb_colori"));
 	dlclose(image);
 }
 
-}
+}	// namespace

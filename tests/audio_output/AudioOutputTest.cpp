@@ -81,7 +81,8 @@ TEST(AudioOutput, PlayKeepsThePaceOfTheSoundHeard)
 		mostQueued = std::max(mostQueued, output.Queued());
 	}
 	double elapsed = std::chrono::duration<double>(
-		std::chrono::steady_clock::now() - start).count();
+		std::chrono::steady_clock::now() - start)
+						 .count();
 	EXPECT_GT(elapsed, 1.6);
 	EXPECT_LE(mostQueued, 50000);
 	output.Drain();

@@ -60,19 +60,22 @@ struct Rect {
 
 pid_t
 spawn(const std::vector<std::string>& args, const std::string& display,
-	const std::string& logPath, const std::vector<std::string>& extraEnvironment = {})
+	const std::string& logPath,
+	const std::vector<std::string>& extraEnvironment = {})
 {
-	std::map<std::string, std::string> changes
-		= player_environment(LSAN_SUPPRESSIONS);
+	std::map<std::string, std::string> changes = player_environment(
+		LSAN_SUPPRESSIONS);
 	changes["DISPLAY"] = display;
 	changes["DBUS_SESSION_BUS_ADDRESS"] = "";
 	for (const std::string& entry : extraEnvironment) {
 		size_t equals = entry.find('=');
 		changes[entry.substr(0, equals)] = equals == std::string::npos
-			? "" : entry.substr(equals + 1);
+			? ""
+			: entry.substr(equals + 1);
 	}
 	return Spawn(args, changes, logPath, logPath);
 }
+
 
 std::set<uint32>
 minus(const std::set<uint32>& a, const std::set<uint32>& b)
@@ -84,6 +87,7 @@ minus(const std::set<uint32>& a, const std::set<uint32>& b)
 	}
 	return result;
 }
+
 
 class DesktopRun : public ::testing::Test {
 protected:
@@ -329,8 +333,9 @@ TEST_F(DesktopRun, BoxFollowsThePointerAnywhereOnTheScreen)
 		Rect box{};
 		EXPECT_TRUE(wait_for([&] {
 			return Window(kBoxTitle, &box) && box.x == left && box.y == top;
-		})) << "pointer " << point[0] << "," << point[1] << ": box at "
-			<< box.x << "," << box.y;
+		})) << "pointer "
+			<< point[0] << "," << point[1] << ": box at " << box.x << ","
+			<< box.y;
 
 		// On the picture: the box is there, and nothing is drawn off the
 		// windows (no stale copy where the box was before). The song's
@@ -357,17 +362,21 @@ TEST_F(DesktopRun, BoxFollowsThePointerAnywhereOnTheScreen)
 				}
 			}
 			return drawn && strays == 0;
-		})) << "pointer " << point[0] << "," << point[1] << ": "
+		})) << "pointer "
+			<< point[0] << "," << point[1] << ": "
 			<< (drawn ? "" : "nothing drawn in the box; ") << strays
 			<< " pixels drawn outside the windows";
 	}
 
 	// Once the title has gone, the box alone.
 	Rect box{};
-	EXPECT_TRUE(wait_for([&] {
-		return Window(kBoxTitle, &box) && box.width == kBoxWidth
-			&& box.height == kBoxHeight;
-	}, 20000)) << "the box stays " << box.width << "x" << box.height;
+	EXPECT_TRUE(wait_for(
+		[&] {
+			return Window(kBoxTitle, &box) && box.width == kBoxWidth
+				&& box.height == kBoxHeight;
+		},
+		20000))
+		<< "the box stays " << box.width << "x" << box.height;
 }
 
 
@@ -377,7 +386,8 @@ TEST_F(DesktopRun, PaletteChosenInTheBarChangesColoursAndFileQuitKeepsIt)
 	MovePointer(600, 500);
 	std::set<uint32> before;
 	ASSERT_TRUE(ChoosePaletteSeen(&before))
-		<< "the box kept its colours; log:\n" << Log();
+		<< "the box kept its colours; log:\n"
+		<< Log();
 
 	// File, Quit: the player ends by itself and keeps the choice.
 	Click(fMain.x + kFileX, fMain.y + 10);
@@ -405,7 +415,8 @@ TEST_F(DesktopRun, PaletteChosenInTheBarChangesColoursAndFileQuitKeepsIt)
 	EXPECT_TRUE(wait_for([&] {
 		again = Colours(BarBox());
 		return minus(again, before).size() >= 2;
-	})) << "the stored palette \"" << chosen << "\" was not restored";
+	})) << "the stored palette \""
+		<< chosen << "\" was not restored";
 }
 
 
@@ -439,12 +450,14 @@ TEST_F(DesktopRun, SoundPacesPlaybackAndNoCardIsOneWarning)
 		unlink(fLog.c_str());
 		auto start = std::chrono::steady_clock::now();
 		fPlayer = spawn({ORPHIX_PROGRAM, "--settings", fSettings, "--seconds",
-			"3"}, fScreen.Name(), fLog,
+							"3"},
+			fScreen.Name(), fLog,
 			{std::string("SDL_AUDIODRIVER=") + test.driver});
 		ASSERT_GT(fPlayer, 0);
 		EXPECT_EQ(WaitPlayer(30000), 0) << Log();
 		double elapsed = std::chrono::duration<double>(
-			std::chrono::steady_clock::now() - start).count();
+			std::chrono::steady_clock::now() - start)
+							 .count();
 		EXPECT_GT(elapsed, 2.7) << "3 s of sound played in " << elapsed << " s";
 
 		std::istringstream lines(Log());
@@ -496,7 +509,8 @@ TEST_F(DesktopRun, FileChangeComesWithTheFirstHeardBufferOfItsSong)
 		std::string line;
 		while (std::getline(lines, line)) {
 			if (line.rfind("filechange ", 0) == 0)
-				changes.emplace_back(line.substr(11, line.find('|') - 11), frames);
+				changes.emplace_back(line.substr(11, line.find('|') - 11),
+					frames);
 			// Not the silence the bars fall in at the end.
 			else if (line.rfind("filter ", 0) == 0
 				&& line.find(" silent :") == std::string::npos)
@@ -522,20 +536,24 @@ TEST_F(DesktopRun, TallMenuEndsAtTheScreenAndTheWheelScrollsIt)
 {
 	std::string addOns = fFolder + "/add-ons";
 	std::string palettes = addOns + "/(GlintPalettes)";
-	ASSERT_EQ(system(("mkdir -p '" + palettes + "' && cp " FLITSCOPE_ADD_ON " "
-		TRAYWAVE_ADD_ON " '" + addOns + "'").c_str()), 0);
+	ASSERT_EQ(system(("mkdir -p '" + palettes
+				  + "' && cp " FLITSCOPE_ADD_ON " " TRAYWAVE_ADD_ON " '"
+				  + addOns + "'")
+						 .c_str()),
+		0);
 	for (int i = 0; i < 100; i++) {
 		std::ofstream(palettes + "/P" + std::to_string(i) + ".txt")
 			<< "#102030\n#405060\n";
 	}
-	StartPlayer(1, {"--add-on", addOns + "/Flitscope", "--add-on",
-		addOns + "/Traywave"});
+	StartPlayer(1,
+		{"--add-on", addOns + "/Flitscope", "--add-on", addOns + "/Traywave"});
 	MovePointer(600, 500);
 	Rect box = BarBox();
 	Click(box.x + box.width / 2, box.y + box.height / 2);
 	Rect menu;
 	ASSERT_TRUE(wait_for([&] { return Window("Palettes", &menu); }))
-		<< "the menu did not open; log:\n" << Log();
+		<< "the menu did not open; log:\n"
+		<< Log();
 	EXPECT_EQ(menu.y + menu.height, fScreen.Height());
 	EXPECT_LT(menu.height, 100 * kMenuRowHeight);
 
@@ -547,9 +565,10 @@ TEST_F(DesktopRun, TallMenuEndsAtTheScreenAndTheWheelScrollsIt)
 		std::vector<uint32> pixels, area;
 		if (fScreen.Capture(&pixels)) {
 			for (int32 y = menu.y; y < menu.y + menu.height / 4; y++) {
-				area.insert(area.end(), pixels.begin() + (size_t)y * fScreen.Width()
-					+ menu.x, pixels.begin() + (size_t)y * fScreen.Width() + menu.x
-					+ menu.width);
+				area.insert(area.end(),
+					pixels.begin() + (size_t)y * fScreen.Width() + menu.x,
+					pixels.begin() + (size_t)y * fScreen.Width() + menu.x
+						+ menu.width);
 			}
 		}
 		return area;
@@ -557,10 +576,12 @@ TEST_F(DesktopRun, TallMenuEndsAtTheScreenAndTheWheelScrollsIt)
 	std::vector<uint32> top = picture();
 	Xdotool({"click", "--repeat", "3", "5"});
 	EXPECT_TRUE(wait_for([&] { return picture() != top; }))
-		<< "the wheel did not scroll the menu; log:\n" << Log();
+		<< "the wheel did not scroll the menu; log:\n"
+		<< Log();
 	Xdotool({"click", "--repeat", "10", "4"});
 	EXPECT_TRUE(wait_for([&] { return picture() == top; }))
-		<< "the wheel did not scroll the menu back to its top; log:\n" << Log();
+		<< "the wheel did not scroll the menu back to its top; log:\n"
+		<< Log();
 }
 
 
@@ -579,10 +600,14 @@ TEST_F(DesktopRun, ScaledWindowsShowBlocksAndTakeClicksWhereSeen)
 	const int32 top = 500 + kBoxOffsetY * kScale;
 	Rect box{};
 	// Once the song's title has gone, the box alone.
-	ASSERT_TRUE(wait_for([&] {
-		return Window(kBoxTitle, &box) && box.x == left && box.y == top
-			&& box.width == kBoxWidth * kScale && box.height == kBoxHeight * kScale;
-	}, 20000)) << "box at " << box.x << "," << box.y << ", " << box.width << "x"
+	ASSERT_TRUE(wait_for(
+		[&] {
+			return Window(kBoxTitle, &box) && box.x == left && box.y == top
+				&& box.width == kBoxWidth * kScale
+				&& box.height == kBoxHeight * kScale;
+		},
+		20000))
+		<< "box at " << box.x << "," << box.y << ", " << box.width << "x"
 		<< box.height;
 
 	std::vector<uint32> pixels;
@@ -599,7 +624,8 @@ TEST_F(DesktopRun, ScaledWindowsShowBlocksAndTakeClicksWhereSeen)
 				colours.insert(corner);
 				for (int32 dy = 0; dy < kScale; dy++) {
 					for (int32 dx = 0; dx < kScale; dx++) {
-						split += pixels[(size_t)(y + dy) * fScreen.Width() + x + dx]
+						split +=
+							pixels[(size_t)(y + dy) * fScreen.Width() + x + dx]
 							!= corner;
 					}
 				}
@@ -607,12 +633,14 @@ TEST_F(DesktopRun, ScaledWindowsShowBlocksAndTakeClicksWhereSeen)
 		}
 		// Frame, background and bars.
 		return colours.size() >= 3;
-	})) << "the box shows " << colours.size() << " colours";
+	})) << "the box shows "
+		<< colours.size() << " colours";
 	EXPECT_EQ(split, 0) << "pixels of the box not shown as whole blocks";
 
 	std::set<uint32> before;
 	EXPECT_TRUE(ChoosePaletteSeen(&before))
-		<< "the click on the menu did not choose the palette; log:\n" << Log();
+		<< "the click on the menu did not choose the palette; log:\n"
+		<< Log();
 }
 
 
@@ -632,8 +660,8 @@ TEST_F(DesktopRun, ScaleFollowsTheDesktop)
 		{"", {"GDK_SCALE=2"}, {"--scale", "1"}, 1},
 	};
 	for (const Case& test : cases) {
-		SCOPED_TRACE(testing::Message() << test.resources << " "
-			<< testing::PrintToString(test.environment)
+		SCOPED_TRACE(testing::Message()
+			<< test.resources << " " << testing::PrintToString(test.environment)
 			<< testing::PrintToString(test.options));
 		ASSERT_TRUE(fScreen.SetResources(test.resources));
 		StartPlayer(test.scale, test.options, test.environment);
@@ -678,6 +706,7 @@ read_probe(const std::string& path)
 	return seen;
 }
 
+
 // Once the buffers on their way are in, no more come: the count stays
 // for 0.4 s. It is left in held.
 bool
@@ -690,6 +719,7 @@ wait_held(const std::string& probeLog, int32* held)
 		return *held == before;
 	});
 }
+
 
 // The output of a command, its last line break taken off.
 std::string
@@ -719,10 +749,11 @@ TEST_F(DesktopRun, KeysPauseSkipSeekAndQuit)
 	WriteRamp(fFolder + "/a.wav", 20, 8000, 1);
 	WriteRamp(fFolder + "/b.wav", 20, 8000, 2);
 	std::string probeLog = fFolder + "/probe.log";
-	ASSERT_NO_FATAL_FAILURE(StartFocused({ORPHIX_PROGRAM, "--mute",
-		"--settings", fSettings, "--add-on", PROBE_ADD_ON, "--buffer", "800",
-		fFolder + "/a.wav", fFolder + "/b.wav"},
-		{"HOST_PROBE_LOG=" + probeLog}));
+	ASSERT_NO_FATAL_FAILURE(
+		StartFocused({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+						 "--add-on", PROBE_ADD_ON, "--buffer", "800",
+						 fFolder + "/a.wav", fFolder + "/b.wav"},
+			{"HOST_PROBE_LOG=" + probeLog}));
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
 		<< Log();
 
@@ -775,10 +806,10 @@ TEST_F(DesktopRun, PauseWithACardLosesAndRepeatsNothing)
 {
 	WriteRamp(fFolder + "/a.wav", 3, 8000, 1);
 	std::string probeLog = fFolder + "/probe.log";
-	ASSERT_NO_FATAL_FAILURE(StartFocused({ORPHIX_PROGRAM, "--settings",
-		fSettings, "--add-on", PROBE_ADD_ON, "--buffer", "800",
-		fFolder + "/a.wav"},
-		{"SDL_AUDIODRIVER=dummy", "HOST_PROBE_LOG=" + probeLog}));
+	ASSERT_NO_FATAL_FAILURE(
+		StartFocused({ORPHIX_PROGRAM, "--settings", fSettings, "--add-on",
+						 PROBE_ADD_ON, "--buffer", "800", fFolder + "/a.wav"},
+			{"SDL_AUDIODRIVER=dummy", "HOST_PROBE_LOG=" + probeLog}));
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 5; }))
 		<< Log();
 	Key("space");
@@ -786,9 +817,12 @@ TEST_F(DesktopRun, PauseWithACardLosesAndRepeatsNothing)
 	EXPECT_TRUE(wait_held(probeLog, &held)) << "delivery went on while paused";
 	Key("space");
 	// The end: the bars fall in silence, and it is stopped.
-	EXPECT_TRUE(wait_for([&] {
-		return ReadFile(probeLog).find(" silent :") != std::string::npos;
-	}, 15000)) << "the song did not end";
+	EXPECT_TRUE(wait_for(
+		[&] {
+			return ReadFile(probeLog).find(" silent :") != std::string::npos;
+		},
+		15000))
+		<< "the song did not end";
 	kill(fPlayer, SIGTERM);
 	ASSERT_EQ(WaitPlayer(10000), 0) << Log();
 
@@ -821,13 +855,13 @@ TEST_F(DesktopRun, SessionBusControlsThePlayerAndTellsWhatPlays)
 	ASSERT_TRUE(bus.IsRunning()) << "dbus-daemon did not start";
 	ASSERT_EQ(system("command -v playerctl >/dev/null"), 0)
 		<< "playerctl is not installed (Debian package playerctl)";
-	WriteSine(fFolder + "/a.wav", 440, 0.3, 3, 8000, 2, "Sine A",
-		"Probe Band");
+	WriteSine(fFolder + "/a.wav", 440, 0.3, 3, 8000, 2, "Sine A", "Probe Band");
 	WriteSine(fFolder + "/b.wav", 440, 0.3, 1, 8000, 2);
 	std::string probeLog = fFolder + "/probe.log";
 	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
-		"--add-on", PROBE_ADD_ON, "--buffer", "800", fFolder + "/a.wav",
-		fFolder + "/b.wav"}, fScreen.Name(), fLog,
+						"--add-on", PROBE_ADD_ON, "--buffer", "800",
+						fFolder + "/a.wav", fFolder + "/b.wav"},
+		fScreen.Name(), fLog,
 		{"HOST_PROBE_LOG=" + probeLog,
 			"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
 	ASSERT_GT(fPlayer, 0);
@@ -864,7 +898,8 @@ TEST_F(DesktopRun, SessionBusControlsThePlayerAndTellsWhatPlays)
 		return command_output(playerctl + what + " 2>&1");
 	};
 	ASSERT_TRUE(wait_for([&] { return ask("status") == "Playing"; }, 15000))
-		<< ask("status") << "\n" << Log();
+		<< ask("status") << "\n"
+		<< Log();
 	EXPECT_EQ(ask("metadata xesam:title"), "Sine A");
 	EXPECT_EQ(ask("metadata xesam:artist"), "Probe Band");
 	EXPECT_EQ(ask("metadata mpris:length"), "3000000");
@@ -892,8 +927,9 @@ TEST_F(DesktopRun, SessionBusControlsThePlayerAndTellsWhatPlays)
 	EXPECT_TRUE(heard("Stopped"));
 	EXPECT_TRUE(Window(kMainTitle, NULL));
 	ask("play");
-	EXPECT_TRUE(wait_for([&] { return read_probe(probeLog).changes.size() == 3; }))
-		<< "play after the end did not start again";
+	EXPECT_TRUE(wait_for([&] {
+		return read_probe(probeLog).changes.size() == 3;
+	})) << "play after the end did not start again";
 	EXPECT_EQ(read_probe(probeLog).changes.back(), "Probe Band - Sine A");
 
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
@@ -906,14 +942,15 @@ TEST_F(DesktopRun, NoSessionBusIsOneWarning)
 {
 	WriteSine(fFolder + "/a.wav", 440, 0.3, 0.3, 8000, 2);
 	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
-		"--add-on", PROBE_ADD_ON, "--seconds", "0.3", fFolder + "/a.wav"},
+						"--add-on", PROBE_ADD_ON, "--seconds", "0.3",
+						fFolder + "/a.wav"},
 		fScreen.Name(), fLog);
 	ASSERT_GT(fPlayer, 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 	std::string log = Log();
 	int32 warnings = 0;
-	for (size_t at = 0; (at = log.find("orphix: warning:", at))
-			!= std::string::npos; at++)
+	for (size_t at = 0;
+		 (at = log.find("orphix: warning:", at)) != std::string::npos; at++)
 		warnings++;
 	EXPECT_EQ(warnings, 1) << log;
 	EXPECT_NE(log.find("DBUS_SESSION_BUS_ADDRESS"), std::string::npos) << log;
@@ -927,9 +964,9 @@ TEST_F(DesktopRun, QuitPluginTakesTheBoxOutOfTheBar)
 	WriteRamp(fFolder + "/a.wav", 30, 8000, 1);
 	std::string probeLog = fFolder + "/probe.log";
 	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
-		"--add-on", TRAYWAVE_ADD_ON, "--add-on", PROBE_ADD_ON,
-		fFolder + "/a.wav"}, fScreen.Name(), fLog,
-		{"HOST_PROBE_LOG=" + probeLog});
+						"--add-on", TRAYWAVE_ADD_ON, "--add-on", PROBE_ADD_ON,
+						fFolder + "/a.wav"},
+		fScreen.Name(), fLog, {"HOST_PROBE_LOG=" + probeLog});
 	ASSERT_GT(fPlayer, 0);
 	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
 		<< Log();
@@ -955,7 +992,8 @@ TEST_F(DesktopRun, QuitPluginTakesTheBoxOutOfTheBar)
 	Click(box.x + box.width / 2, box.y + box.height / 2);
 	Rect menu;
 	ASSERT_TRUE(wait_for([&] { return Window("Palettes", &menu); }))
-		<< "the menu did not open; log:\n" << Log();
+		<< "the menu did not open; log:\n"
+		<< Log();
 	MovePointer(menu.x + 40, menu.y + kMenuFirstRowY);
 	std::this_thread::sleep_for(std::chrono::milliseconds(200));
 	Click(menu.x + 40, menu.y + kMenuFirstRowY);
@@ -972,8 +1010,9 @@ TEST_F(DesktopRun, QuitPluginTakesTheBoxOutOfTheBar)
 
 	// The song goes on for the add-ons that are left.
 	int32 buffers = read_probe(probeLog).buffers;
-	EXPECT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > buffers + 5; }))
-		<< "the song stopped with the box";
+	EXPECT_TRUE(wait_for([&] {
+		return read_probe(probeLog).buffers > buffers + 5;
+	})) << "the song stopped with the box";
 	EXPECT_EQ(Log().find("cannot remove plugin"), std::string::npos) << Log();
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
@@ -985,12 +1024,15 @@ TEST_F(DesktopRun, QuitPluginTakesTheBoxOutOfTheBar)
 TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 {
 	const bool colorEmoji = !command_output(
-		"fc-list ':charset=1f525:color=true' file 2>/dev/null").empty();
-	const std::string title = "\xf0\x9f\x94\xa5 The Quite Remarkably Long Name "
+		"fc-list ':charset=1f525:color=true' file 2>/dev/null")
+								 .empty();
+	const std::string title =
+		"\xf0\x9f\x94\xa5 The Quite Remarkably Long Name "
 		"of a Song That Goes On Past the Edge of the Window, Part II";
 	WriteRamp(fFolder + "/" + title + ".wav", 30, 8000, 1);
 	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
-		"--add-on", PROBE_ADD_ON, fFolder + "/" + title + ".wav"},
+						"--add-on", PROBE_ADD_ON,
+						fFolder + "/" + title + ".wav"},
 		fScreen.Name(), fLog);
 	ASSERT_GT(fPlayer, 0);
 	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
@@ -1004,7 +1046,8 @@ TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 		if (!fScreen.Capture(&pixels))
 			return columns;
 		auto at = [&](int32 x, int32 y) {
-			return pixels[(size_t)(fMain.y + y) * fScreen.Width() + fMain.x + x];
+			return pixels[(size_t)(fMain.y + y) * fScreen.Width() + fMain.x
+				+ x];
 		};
 		*background = at(fMain.width - 3, baseline - 4);
 		for (int32 y = baseline - 12; y <= baseline + 3; y++) {
@@ -1043,7 +1086,8 @@ TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 	ASSERT_TRUE(wait_for([&] {
 		narrow = titleLine(&background);
 		return endsInDots(narrow);
-	})) << "no ellipsis at the end of the title; log:\n" << Log();
+	})) << "no ellipsis at the end of the title; log:\n"
+		<< Log();
 	EXPECT_EQ(fMain.width, 360);
 	EXPECT_LE(rightmost(narrow), fMain.width - 10);
 
@@ -1072,7 +1116,8 @@ TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 			return false;
 		wide = titleLine(&background);
 		return rightmost(wide) > 420 && !endsInDots(wide);
-	})) << "the title did not follow the wider window; log:\n" << Log();
+	})) << "the title did not follow the wider window; log:\n"
+		<< Log();
 	EXPECT_EQ(fMain.height, 80);
 
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
@@ -1108,9 +1153,10 @@ TEST_F(DesktopRun, QuickKeysWithThePointerStillAreNeverLost)
 	const int kRounds = 20;
 	WriteSine(fFolder + "/a.wav", 440, 0.3, 60, 22050, 2);
 	std::string probeLog = fFolder + "/probe.log";
-	ASSERT_NO_FATAL_FAILURE(StartFocused({ORPHIX_PROGRAM, "--mute",
-		"--settings", fSettings, "--add-on", PROBE_ADD_ON, fFolder + "/a.wav"},
-		{"HOST_PROBE_LOG=" + probeLog, "HOST_PROBE_FILTER_PAUSE_US=8000"}));
+	ASSERT_NO_FATAL_FAILURE(
+		StartFocused({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+						 "--add-on", PROBE_ADD_ON, fFolder + "/a.wav"},
+			{"HOST_PROBE_LOG=" + probeLog, "HOST_PROBE_FILTER_PAUSE_US=8000"}));
 	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
 		<< Log();
 
@@ -1124,12 +1170,14 @@ TEST_F(DesktopRun, QuickKeysWithThePointerStillAreNeverLost)
 		double wanted = std::clamp(volume + (down ? -0.15 : 0.15), 0.0, 1.0);
 		// A handled key takes some 50 ms; a lost one waits for the pointer
 		// to move, which it never does here.
-		if (!wait_for([&] {
-				return std::abs(probe_volume(probeLog) - wanted) < 0.001;
-			}, 1500)) {
+		if (!wait_for(
+				[&] {
+					return std::abs(probe_volume(probeLog) - wanted) < 0.001;
+				},
+				1500)) {
 			lost++;
 			ADD_FAILURE() << "round " << round << ": volume "
-				<< probe_volume(probeLog) << ", not " << wanted;
+						  << probe_volume(probeLog) << ", not " << wanted;
 		}
 		volume = probe_volume(probeLog);
 	}
@@ -1157,6 +1205,7 @@ own_lines(const std::string& log)
 	return lines;
 }
 
+
 bool
 starts_with_bytes(const std::string& path, const std::string& magic)
 {
@@ -1182,7 +1231,8 @@ TEST_F(DesktopRun, LosingTheDisplayEndsTheRunWithItsSettingsAndPictures)
 	std::vector<std::string> lines = own_lines(Log());
 	ASSERT_EQ(lines.size(), 1u) << Log();
 	EXPECT_NE(lines[0].find("lost the display " + fScreen.Name()),
-		std::string::npos) << lines[0];
+		std::string::npos)
+		<< lines[0];
 	EXPECT_EQ(access((fSettings + "/Flitscope.msg").c_str(), R_OK), 0);
 	std::string stored = ReadFile(fSettings + "/Traywave.msg");
 	EXPECT_NE(stored.find("Palette"), std::string::npos);
@@ -1203,9 +1253,11 @@ TEST_F(DesktopRun, ServersGoingAwayAreOneWarningAndPlayGoesOn)
 		const char* warning;
 	};
 	const Case cases[] = {
-		{"session bus", "orphix: warning: lost the session bus; media keys "
+		{"session bus",
+			"orphix: warning: lost the session bus; media keys "
 			"and other programs cannot control the player"},
-		{"sound server", "orphix: warning: the sound device stopped; playing "
+		{"sound server",
+			"orphix: warning: the sound device stopped; playing "
 			"silently"},
 	};
 	for (const Case& test : cases) {
@@ -1230,8 +1282,9 @@ TEST_F(DesktopRun, ServersGoingAwayAreOneWarningAndPlayGoesOn)
 			args.insert(args.begin() + 1, "--mute");
 		fPlayer = spawn(args, fScreen.Name(), fLog, environment);
 		ASSERT_GT(fPlayer, 0);
-		ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 10; },
-			15000)) << Log();
+		ASSERT_TRUE(
+			wait_for([&] { return read_probe(probeLog).buffers > 10; }, 15000))
+			<< Log();
 
 		if (bySound)
 			sound->Kill();
@@ -1243,7 +1296,8 @@ TEST_F(DesktopRun, ServersGoingAwayAreOneWarningAndPlayGoesOn)
 		int32 buffers = read_probe(probeLog).buffers;
 		EXPECT_TRUE(wait_for([&] {
 			return read_probe(probeLog).buffers > buffers + 20;
-		})) << "playing stopped with the " << test.server << "; " << Log();
+		})) << "playing stopped with the "
+			<< test.server << "; " << Log();
 		ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 		EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 		EXPECT_EQ(own_lines(Log()), std::vector<std::string>({test.warning}));
@@ -1261,13 +1315,15 @@ TEST_F(DesktopRun, OpenMenuStaysAboveTheFloatingBox)
 	Click(fMain.x + kPluginsX, fMain.y + 10);
 	Rect menu;
 	ASSERT_TRUE(wait_for([&] { return Window("Plugins", &menu); }))
-		<< "the menu did not open; log:\n" << Log();
+		<< "the menu did not open; log:\n"
+		<< Log();
 	auto menuPixels = [&] {
 		std::vector<uint32> pixels, area;
 		if (fScreen.Capture(&pixels)) {
 			for (int32 y = menu.y; y < menu.y + menu.height; y++) {
 				const uint32* row = &pixels[(size_t)y * fScreen.Width()];
-				area.insert(area.end(), row + menu.x, row + menu.x + menu.width);
+				area.insert(area.end(), row + menu.x,
+					row + menu.x + menu.width);
 			}
 		}
 		return area;
@@ -1292,10 +1348,13 @@ TEST_F(DesktopRun, OpenMenuStaysAboveTheFloatingBox)
 	ASSERT_TRUE(wait_for([&] { return boxAt(overX, overY); }));
 	ASSERT_TRUE(Window("Plugins", NULL)) << "the menu closed";
 	std::vector<uint32> covered;
-	EXPECT_TRUE(wait_for([&] {
-		covered = menuPixels();
-		return covered == alone;
-	}, 2000)) << "the box shows over the menu";
+	EXPECT_TRUE(wait_for(
+		[&] {
+			covered = menuPixels();
+			return covered == alone;
+		},
+		2000))
+		<< "the box shows over the menu";
 }
 
 
@@ -1319,10 +1378,12 @@ TEST_F(DesktopRun, QuittingAfterAWhileOfPlayIsQuick)
 	Click(fMain.x + kPluginsX, fMain.y + 10);
 	Rect menu;
 	ASSERT_TRUE(wait_for([&] { return Window("Plugins", &menu); }))
-		<< "the menu did not open; log:\n" << Log();
+		<< "the menu did not open; log:\n"
+		<< Log();
 	Click(menu.x + 40, menu.y + kMenuFirstRowY);
 	ASSERT_TRUE(wait_for([&] { return Window("Flitscope Settings", NULL); }))
-		<< "no settings panel; log:\n" << Log();
+		<< "no settings panel; log:\n"
+		<< Log();
 
 	// Pointer moves now and then, for the box to follow, over some songs.
 	for (int step = 0; step < 16; step++) {
@@ -1333,7 +1394,8 @@ TEST_F(DesktopRun, QuittingAfterAWhileOfPlayIsQuick)
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 	double took = std::chrono::duration<double>(
-		std::chrono::steady_clock::now() - asked).count();
+		std::chrono::steady_clock::now() - asked)
+					  .count();
 	printf("quit after %.1f s of play: %.3f s\n",
 		std::chrono::duration<double>(asked - started).count(), took);
 	EXPECT_LT(took, 1.0) << "quitting took " << took << " s";

@@ -144,8 +144,8 @@ XScreen::Capture(std::vector<uint32>* pixels)
 	::Display* display = as_x(fDisplay);
 	if (display == NULL)
 		return false;
-	XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0,
-		fWidth, fHeight, AllPlanes, ZPixmap);
+	XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, fWidth,
+		fHeight, AllPlanes, ZPixmap);
 	if (image == NULL)
 		return false;
 	pixels->resize((size_t)fWidth * fHeight);

@@ -404,7 +404,8 @@ Judge(Job* job, int status, bool timedOut)
 		snprintf(problem, sizeof(problem), "killed by signal %d (%s)",
 			WTERMSIG(status), strsignal(WTERMSIG(status)));
 	} else if (WIFEXITED(status) && WEXITSTATUS(status) > 1)
-		snprintf(problem, sizeof(problem), "exit status %d", WEXITSTATUS(status));
+		snprintf(problem, sizeof(problem), "exit status %d",
+			WEXITSTATUS(status));
 	else {
 		char settings[4096];
 		JoinPath(settings, sizeof(settings), job->folder, "settings");
@@ -485,8 +486,9 @@ Serve(const char* workFolder)
 	if (jobCount > kMaxJobs)
 		jobCount = kMaxJobs;
 
-	void* memory = mmap(NULL, sizeof(Shared) * kMaxJobs + sizeof(Seed)
-		* kMaxSeeds, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+	void* memory = mmap(NULL,
+		sizeof(Shared) * kMaxJobs + sizeof(Seed) * kMaxSeeds,
+		PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
 	if (memory == MAP_FAILED) {
 		dprintf(STDOUT_FILENO, "fault sweep: no shared memory\n");
 		_exit(2);
@@ -514,8 +516,10 @@ Serve(const char* workFolder)
 	jobs[0].pid = 0;
 	uint64_t total = jobs[0].shared->counted;
 	if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-		dprintf(STDOUT_FILENO, "fault sweep: the clean run failed (status "
-			"0x%x)\n", status);
+		dprintf(STDOUT_FILENO,
+			"fault sweep: the clean run failed (status "
+			"0x%x)\n",
+			status);
 		PrintLog(jobs[0].folder);
 		_exit(1);
 	}
@@ -565,7 +569,8 @@ Serve(const char* workFolder)
 		if (!Judge(&job, status, timedOut))
 			failures++;
 	}
-	dprintf(STDOUT_FILENO, "fault sweep: %llu allocations in the clean run; "
+	dprintf(STDOUT_FILENO,
+		"fault sweep: %llu allocations in the clean run; "
 		"%llu runs failing allocation %llu to %llu every %llu; %llu ended "
 		"with status 1, %llu before reaching theirs; %llu failed the rules; "
 		"%.1f s, the longest run %.2f s (allocation %llu)\n",

@@ -22,8 +22,8 @@ Rgb(uint8 red, uint8 green, uint8 blue)
 
 AddOnFolder::AddOnFolder(bool withPaletteFolder)
 {
-	std::string pattern = (std::filesystem::temp_directory_path()
-		/ "flitscope-XXXXXX").string();
+	std::string pattern =
+		(std::filesystem::temp_directory_path() / "flitscope-XXXXXX").string();
 	char* made = mkdtemp(pattern.data());
 	if (made == NULL)
 		ADD_FAILURE() << "cannot make a folder from " << pattern;
@@ -56,10 +56,11 @@ AddOnFolder::PaletteFolder() const
 
 
 void
-AddOnFolder::AddFile(const std::string& relativePath, const std::string& content)
+AddOnFolder::AddFile(const std::string& relativePath,
+	const std::string& content)
 {
-	const std::filesystem::path path
-		= std::filesystem::path(PaletteFolder()) / relativePath;
+	const std::filesystem::path path = std::filesystem::path(PaletteFolder())
+		/ relativePath;
 	std::filesystem::create_directories(path.parent_path());
 	std::ofstream(path) << content;
 }

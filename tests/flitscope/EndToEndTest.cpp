@@ -216,32 +216,33 @@ TEST_F(FlitscopeEndToEndTest, BoxTipAndPaletteThroughThePlayer)
 
 	// Pulses come every 0.1 s and a resize clears the box until the next
 	// buffer, so the pictures are taken between pulses.
-	Play(
-		"0.0 pointer 300 200\n"
-		"0.55 screenshot start.png\n"
-		"0.6 pointer 200 120\n"
-		"0.75 screenshot moved.png\n"
-		"4.15 screenshot second.png\n"
-		// Plugins, its settings item, the palette field, the second entry.
-		"4.5 click 78 30\n"
-		"4.9 click 130 50\n"
-		"5.3 click 205 170\n"
-		"5.7 click 230 209\n"
-		// Back where the box already is, whenever the next pulse comes.
-		"5.72 pointer 205 170\n"
-		"5.75 screenshot chosen.png\n"
-		"5.9 quit\n");
+	Play("0.0 pointer 300 200\n"
+		 "0.55 screenshot start.png\n"
+		 "0.6 pointer 200 120\n"
+		 "0.75 screenshot moved.png\n"
+		 "4.15 screenshot second.png\n"
+		 // Plugins, its settings item, the palette field, the second entry.
+		 "4.5 click 78 30\n"
+		 "4.9 click 130 50\n"
+		 "5.3 click 205 170\n"
+		 "5.7 click 230 209\n"
+		 // Back where the box already is, whenever the next pulse comes.
+		 "5.72 pointer 205 170\n"
+		 "5.75 screenshot chosen.png\n"
+		 "5.9 quit\n");
 
 	Screenshot start = Shot("start.png");
 	ExpectBox(start, BPoint(300, 200), kBlack);
-	ExpectTip(start, BPoint(300, 200), TipWidth("First Light"), kBlack, kYellow);
+	ExpectTip(start, BPoint(300, 200), TipWidth("First Light"), kBlack,
+		kYellow);
 
 	Screenshot moved = Shot("moved.png");
 	ExpectBox(moved, BPoint(200, 120), kBlack);
 	EXPECT_NE(moved.At(314, 223), kBlack);
 
 	Screenshot second = Shot("second.png");
-	ExpectTip(second, BPoint(200, 120), TipWidth("Second Song"), kBlack, kYellow);
+	ExpectTip(second, BPoint(200, 120), TipWidth("Second Song"), kBlack,
+		kYellow);
 
 	Screenshot chosen = Shot("chosen.png");
 	ExpectBox(chosen, BPoint(205, 170), kFrame);
@@ -249,10 +250,9 @@ TEST_F(FlitscopeEndToEndTest, BoxTipAndPaletteThroughThePlayer)
 
 	// The next run starts with that palette, the tip in its colours.
 	fSongs.resize(1);
-	Play(
-		"0.0 pointer 300 200\n"
-		"0.55 screenshot again.png\n"
-		"0.6 quit\n");
+	Play("0.0 pointer 300 200\n"
+		 "0.55 screenshot again.png\n"
+		 "0.6 quit\n");
 	Screenshot again = Shot("again.png");
 	ExpectBox(again, BPoint(300, 200), kFrame);
 	ExpectTip(again, BPoint(300, 200), TipWidth("First Light"), kFrame,
@@ -276,7 +276,8 @@ TEST_F(FlitscopeEndToEndTest, BarsFallToNothingWhenThePlayingEnds)
 		std::string end = (fRoot / "end.png").string();
 		fs::remove(end);
 		Play(std::string("0.0 pointer 300 200\n0.65 screenshot playing.png\n")
-			+ c.script, {"--screenshot", end});
+				+ c.script,
+			{"--screenshot", end});
 		EXPECT_FALSE(BoxIsEmpty(Shot("playing.png"), BPoint(300, 200)))
 			<< c.what;
 		Screenshot last(end);
@@ -285,6 +286,6 @@ TEST_F(FlitscopeEndToEndTest, BarsFallToNothingWhenThePlayingEnds)
 	}
 
 	Play("0.0 pointer 300 200\n0.6 key SPACE\n1.5 screenshot paused.png\n"
-		"1.6 quit\n");
+		 "1.6 quit\n");
 	EXPECT_FALSE(BoxIsEmpty(Shot("paused.png"), BPoint(300, 200)));
 }

@@ -177,13 +177,14 @@ TEST_F(FlitscopePanelTest, ListsDefaultThenEveryPaletteFile)
 	EXPECT_STREQ(field->MenuItem()->Label(), "Fire");
 	EXPECT_STREQ(field->Label(), "Palette: ");
 
-	PaletteMenuItem* fire = dynamic_cast<PaletteMenuItem*>(menu->FindItem("Fire"));
+	PaletteMenuItem* fire = dynamic_cast<PaletteMenuItem*>(
+		menu->FindItem("Fire"));
 	ASSERT_NE(fire, nullptr);
 	int colors = 0;
 	EXPECT_NE(fire->Palette(&colors), nullptr);
 	EXPECT_EQ(colors, 3);
-	PaletteMenuItem* builtIn
-		= dynamic_cast<PaletteMenuItem*>(menu->FindItem("Default"));
+	PaletteMenuItem* builtIn = dynamic_cast<PaletteMenuItem*>(
+		menu->FindItem("Default"));
 	ASSERT_NE(builtIn, nullptr);
 	EXPECT_NE(builtIn->Palette(&colors), nullptr);
 	EXPECT_EQ(colors, 8);
@@ -324,7 +325,8 @@ TEST_F(FlitscopePanelTest, PanelOutlivingItsAnalyzerIsHarmless)
 }
 
 
-TEST_F(FlitscopePanelTest, PanelAttachedAfterItsAnalyzerWentShowsNothingToChoose)
+TEST_F(FlitscopePanelTest,
+	PanelAttachedAfterItsAnalyzerWentShowsNothingToChoose)
 {
 	Start();
 	BView* panel = fInstance->Configure();

@@ -64,7 +64,8 @@ StoredSettings(AddOnFolder& folder)
 	stored.hasPalette = settings.FindString("FLS:Palette", &palette) == B_OK;
 	if (stored.hasPalette)
 		stored.palette = palette;
-	stored.hasToolTip = settings.FindBool("FLS:ToolTip", &stored.toolTip) == B_OK;
+	stored.hasToolTip = settings.FindBool("FLS:ToolTip", &stored.toolTip)
+		== B_OK;
 	return stored;
 }
 
@@ -130,7 +131,8 @@ TEST(FlitscopeSettings, StoredSettingsComeBackAndAreStoredAgain)
 TEST(FlitscopeSettings, PaletteWhoseFileHasGoneFallsBackToDefault)
 {
 	for (bool withFolder : {true, false}) {
-		SCOPED_TRACE(withFolder ? "folder without the file" : "no palette folder");
+		SCOPED_TRACE(
+			withFolder ? "folder without the file" : "no palette folder");
 		AddOnFolder folder(withFolder);
 		StorePalette(folder, "Gone");
 		auto plugin = std::make_unique<FlitscopePlugin>(folder.Info());

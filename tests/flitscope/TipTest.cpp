@@ -124,7 +124,8 @@ TEST_F(FlitscopeTipTest, CycleLengthsFollowTheTitleWidth)
 	for (const Row& row : rows) {
 		SCOPED_TRACE(row.what);
 		std::string title = row.low < 0 ? std::string()
-			: row.low >= 290 ? std::string(80, 'W') : TitleOfWidth(row.low, row.high);
+			: row.low >= 290            ? std::string(80, 'W')
+										: TitleOfWidth(row.low, row.high);
 		const float width = fInstance->TitleWidth(title.c_str());
 		const float target = fminf(width, 290) + 44;
 		int opening = 1;
@@ -315,7 +316,8 @@ TEST_F(FlitscopeTipTest, WindowStaysOnTheScreenAtEachEdgeAndCorner)
 		const BRect frame = fInstance->WindowFrame();
 		EXPECT_EQ(frame.LeftTop(), row.corner);
 		EXPECT_TRUE(BRect(0, 0, row.screenWidth - 1, row.screenHeight - 1)
-			.Contains(frame)) << frame.left << ", " << frame.top;
+						.Contains(frame))
+			<< frame.left << ", " << frame.top;
 	};
 
 	const Row closed[] = {
@@ -323,11 +325,13 @@ TEST_F(FlitscopeTipTest, WindowStaysOnTheScreenAtEachEdgeAndCorner)
 		{"top edge", 1280, 800, BPoint(640, 0), BPoint(654, 23)},
 		{"top right corner", 1280, 800, BPoint(1279, 0), BPoint(1232, 23)},
 		{"right edge", 1280, 800, BPoint(1279, 400), BPoint(1232, 423)},
-		{"bottom right corner", 1280, 800, BPoint(1250, 780), BPoint(1203, 742)},
+		{"bottom right corner", 1280, 800, BPoint(1250, 780),
+			BPoint(1203, 742)},
 		{"bottom edge", 1280, 800, BPoint(640, 799), BPoint(654, 761)},
 		{"bottom left corner", 1280, 800, BPoint(0, 799), BPoint(14, 761)},
 		{"left edge", 1280, 800, BPoint(0, 400), BPoint(14, 423)},
-		{"last place that fits", 1280, 800, BPoint(1232, 761), BPoint(1246, 784)},
+		{"last place that fits", 1280, 800, BPoint(1232, 761),
+			BPoint(1246, 784)},
 		{"one pixel further", 1280, 800, BPoint(1233, 762), BPoint(1186, 724)},
 	};
 	for (const Row& row : closed)
@@ -402,6 +406,7 @@ TEST_F(FlitscopeTipTest, JapaneseTitleIsDrawnWithItsOwnGlyphsAndWidths)
 	EXPECT_NE(cells[1], cells[2]);
 	for (int32 y = 1; y < 15; y++) {
 		EXPECT_EQ(fInstance->PixelAt((int32)left + 2, y),
-			fInstance->PixelAt((int32)left + 3, y)) << "ink past the title";
+			fInstance->PixelAt((int32)left + 3, y))
+			<< "ink past the title";
 	}
 }

@@ -40,8 +40,9 @@ TEST(AdaptiveLevels, MusicFillsTheBoxAtAnyLoudness)
 		char what[64];
 		snprintf(what, sizeof(what), "music %g dBFS, %g dB/octave", c.decibels,
 			c.tiltPerOctave);
-		CheckLively(what, MeasureLevels(MusicLike(kRate * 20, c.decibels,
-			c.tiltPerOctave), kBuffer, true));
+		CheckLively(what,
+			MeasureLevels(MusicLike(kRate * 20, c.decibels, c.tiltPerOctave),
+				kBuffer, true));
 	}
 }
 
@@ -50,7 +51,8 @@ TEST(AdaptiveLevels, DemoTune)
 {
 	DemoTune demo;
 	std::vector<int16> samples((size_t)demo.CountFrames() * 2);
-	ASSERT_EQ(demo.Read(samples.data(), demo.CountFrames()), demo.CountFrames());
+	ASSERT_EQ(demo.Read(samples.data(), demo.CountFrames()),
+		demo.CountFrames());
 	CheckLively("demo", MeasureLevels(samples, kBuffer, true));
 }
 
@@ -64,26 +66,27 @@ TEST(AdaptiveLevels, ToneLightsItsBarSilenceAndHissStayDown)
 		int32 lowest;
 	} cases[] = {{-3, 9}, {-20, 9}, {-40, 5}};
 	for (const Case& c : cases) {
-		std::vector<Bars> levels = PlayLevels(Tone(1000, c.decibels,
-			kRate * 4), kBuffer, true);
+		std::vector<Bars> levels = PlayLevels(Tone(1000, c.decibels, kRate * 4),
+			kBuffer, true);
 		PrintFigures("tone " + std::to_string((int)c.decibels) + " dBFS",
 			Figures(levels));
 		for (size_t i = kRate / kBuffer; i < levels.size(); i++) {
 			const Bars& bars = levels[i];
 			ASSERT_EQ(std::max_element(bars.begin(), bars.end()) - bars.begin(),
-				kToneBar) << c.decibels << " dBFS, buffer " << i;
+				kToneBar)
+				<< c.decibels << " dBFS, buffer " << i;
 			ASSERT_GE(bars[kToneBar], c.lowest) << c.decibels << " dBFS";
 			for (int32 bar = 0; bar < 32; bar++) {
 				if (std::abs(bar - kToneBar) > 2) {
-					ASSERT_EQ(bars[bar], 0) << c.decibels << " dBFS, bar "
-						<< bar;
+					ASSERT_EQ(bars[bar], 0)
+						<< c.decibels << " dBFS, bar " << bar;
 				}
 			}
 		}
 	}
 
-	for (const Bars& bars : PlayLevels(std::vector<int16>(kRate * 4), kBuffer,
-			true)) {
+	for (const Bars& bars :
+		PlayLevels(std::vector<int16>(kRate * 4), kBuffer, true)) {
 		ASSERT_EQ(*std::max_element(bars.begin(), bars.end()), 0);
 	}
 
@@ -137,7 +140,7 @@ Play(HostController& controller, const std::vector<std::vector<int16>>& songs,
 	for (const std::vector<int16>& song : songs) {
 		controller.StartStream(kRate);
 		for (size_t start = 0; start + kBuffer <= song.size() / 2;
-				start += kBuffer) {
+			 start += kBuffer) {
 			const int16* buffer = &song[start * 2];
 			controller.SetBuffer(buffer, kBuffer);
 			const uint16* magnitudes = NULL;

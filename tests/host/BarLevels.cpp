@@ -28,8 +28,8 @@ BarLevels(const uint16* magnitudes)
 
 
 std::vector<Bars>
-PlayLevels(const std::vector<int16>& stereo, int32 bufferFrames,
-	bool adaptive, int32 rate)
+PlayLevels(const std::vector<int16>& stereo, int32 bufferFrames, bool adaptive,
+	int32 rate)
 {
 	// Nothing is stored, so the folder is never made.
 	HostController controller("/nonexistent/orphix-test");
@@ -38,7 +38,7 @@ PlayLevels(const std::vector<int16>& stereo, int32 bufferFrames,
 	std::vector<Bars> levels;
 	size_t frames = stereo.size() / 2;
 	for (size_t start = 0; start + bufferFrames <= frames;
-			start += bufferFrames) {
+		 start += bufferFrames) {
 		const int16* buffer = &stereo[start * 2];
 		controller.SetBuffer(buffer, bufferFrames);
 		levels.push_back(BarLevels(controller.GetFFTForBuffer(buffer, 3)));
@@ -64,9 +64,10 @@ Figures(const std::vector<Bars>& levels)
 		std::sort(values.begin(), values.end());
 		size_t n = values.size();
 		figures.median[bar] = n % 2 ? values[n / 2]
-			: (values[n / 2 - 1] + values[n / 2]) / 2.0;
-		figures.topShare[bar] = (double)std::count(values.begin(),
-			values.end(), 14) / n;
+									: (values[n / 2 - 1] + values[n / 2]) / 2.0;
+		figures.topShare[bar] = (double)std::count(values.begin(), values.end(),
+									14)
+			/ n;
 		figures.highest[bar] = values.back();
 	}
 	return figures;
@@ -150,7 +151,8 @@ ToStereo(const std::vector<float>& mono, double rmsDecibels,
 		}
 	}
 	double gain = power > 0
-		? std::pow(10.0, rmsDecibels / 20) / std::sqrt(power / count) : 0;
+		? std::pow(10.0, rmsDecibels / 20) / std::sqrt(power / count)
+		: 0;
 	std::vector<int16> stereo(mono.size() * 2);
 	for (size_t i = 0; i < mono.size(); i++) {
 		double value = std::clamp(mono[i] * gain * 32767, -32768.0, 32767.0);
@@ -164,7 +166,8 @@ std::vector<int16>
 PinkNoise(int32 frames, double rmsDecibels)
 {
 	return ToStereo(ShapedNoise(frames, 20261221,
-		[](double f) { return 1 / std::sqrt(f); }), rmsDecibels);
+						[](double f) { return 1 / std::sqrt(f); }),
+		rmsDecibels);
 }
 
 
@@ -197,7 +200,8 @@ MusicLike(int32 frames, double rmsDecibels, double tiltPerOctave, int32 rate)
 				return 0.0;
 			double a = 1 / std::sqrt(share);
 			if (hertz > 2000)
-				a *= std::pow(10.0, -tiltPerOctave * std::log2(hertz / 2000) / 20);
+				a *= std::pow(10.0,
+					-tiltPerOctave * std::log2(hertz / 2000) / 20);
 			return a;
 		});
 	};
@@ -220,10 +224,11 @@ MusicLike(int32 frames, double rmsDecibels, double tiltPerOctave, int32 rate)
 		double kick = std::exp(-std::fmod(t, beat) / 0.08);
 		double hat = std::exp(-std::fmod(t, beat / 2) / 0.03);
 		double held = 0.6 + 0.4 * std::exp(-std::fmod(t, beat) / 0.25);
-		double phrase = std::pow(10.0, (3 - 3 * std::cos(2 * M_PI * t / 4))
-			/ 20 - 6.0 / 20);
-		mono[i] = (float)(phrase * (bass[i] * (0.25 + 1.5 * kick)
-			+ middle[i] * held + treble[i] * (0.3 + 1.2 * hat)));
+		double phrase = std::pow(10.0,
+			(3 - 3 * std::cos(2 * M_PI * t / 4)) / 20 - 6.0 / 20);
+		mono[i] = (float)(phrase
+			* (bass[i] * (0.25 + 1.5 * kick) + middle[i] * held
+				+ treble[i] * (0.3 + 1.2 * hat)));
 	}
 	return ToStereo(mono, rmsDecibels, &sounding);
 }

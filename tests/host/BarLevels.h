@@ -29,8 +29,8 @@ LevelFigures Figures(const std::vector<Bars>& levels);
 // "<what> medians: ..." and "<what> % at 14: ..." on standard output, for
 // the tables in the README.
 void PrintFigures(const std::string& what, const LevelFigures& figures);
-LevelFigures MeasureLevels(const std::vector<int16>& stereo,
-	int32 bufferFrames, bool adaptive = false);
+LevelFigures MeasureLevels(const std::vector<int16>& stereo, int32 bufferFrames,
+	bool adaptive = false);
 
 // Generated test material, mono copied to both channels, from fixed seeds.
 // RMS levels are in dB of full scale.

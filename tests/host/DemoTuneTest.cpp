@@ -32,7 +32,8 @@ TEST(DemoTune, MadeAsItPlaysPeaksJustBelowFullScaleAndSeeks)
 		int32 got = demo.Read(part.data(), 500);
 		ASSERT_EQ(got, std::min<int64>(500, frames - frame));
 		EXPECT_TRUE(std::equal(part.begin(), part.begin() + got * 2,
-			all.begin() + frame * 2)) << "at " << frame;
+			all.begin() + frame * 2))
+			<< "at " << frame;
 	}
 	EXPECT_FALSE(demo.Seek(-1));
 }

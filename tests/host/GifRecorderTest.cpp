@@ -26,10 +26,12 @@ Decode(const std::string& path, int32* width, int32* height,
 		ColorMapObject* map = image.ImageDesc.ColorMap;
 		for (int32 y = 0; y < image.ImageDesc.Height; y++) {
 			for (int32 x = 0; x < image.ImageDesc.Width; x++) {
-				GifColorType c = map->Colors[image.RasterBits[y
-					* image.ImageDesc.Width + x]];
+				GifColorType c =
+					map->Colors[image
+									.RasterBits[y * image.ImageDesc.Width + x]];
 				screen[(size_t)(y + image.ImageDesc.Top) * *width + x
-					+ image.ImageDesc.Left] = c.Red << 16 | c.Green << 8 | c.Blue;
+					+ image.ImageDesc.Left] = c.Red << 16 | c.Green << 8
+					| c.Blue;
 			}
 		}
 		GraphicsControlBlock control;
@@ -52,7 +54,8 @@ TEST(GifRecorder, FramesReadBackWithTheirTimes)
 	GifRecorder recorder;
 	std::string error;
 	ASSERT_TRUE(recorder.Open(folder.File("a.gif").c_str(), kWidth, kHeight, 1,
-		4, &error)) << error;
+		4, &error))
+		<< error;
 	ASSERT_TRUE(recorder.AddFrame(frame.data(), &error));
 	expected.push_back(frame);
 	// A small change, then the same picture twice more.
@@ -80,14 +83,16 @@ TEST(GifRecorder, FramesReadBackWithTheirTimes)
 	EXPECT_EQ(delays, (std::vector<int32>{4, 12, 4}));
 	for (size_t f = 0; f < 2; f++) {
 		for (size_t i = 0; i < screens[f].size(); i++)
-			ASSERT_EQ(screens[f][i], expected[f][i] & 0xffffff) << f << " " << i;
+			ASSERT_EQ(screens[f][i], expected[f][i] & 0xffffff)
+				<< f << " " << i;
 	}
 	for (size_t i = 0; i < screens[2].size(); i++) {
 		uint32 want = expected[2][i];
 		uint32 got = screens[2][i];
 		for (int32 shift : {0, 8, 16}) {
-			EXPECT_NEAR((int32)(got >> shift & 255), (int32)(want >> shift & 255),
-				26) << i;
+			EXPECT_NEAR((int32)(got >> shift & 255),
+				(int32)(want >> shift & 255), 26)
+				<< i;
 		}
 	}
 }
@@ -105,7 +110,8 @@ TEST(GifRecorder, ScaledFramesAreBlocksOfThePixels)
 	GifRecorder recorder;
 	std::string error;
 	ASSERT_TRUE(recorder.Open(folder.File("a.gif").c_str(), kWidth, kHeight,
-		kScale, 4, &error)) << error;
+		kScale, 4, &error))
+		<< error;
 	ASSERT_TRUE(recorder.AddFrame(frame.data(), &error));
 	expected.push_back(frame);
 	frame[5 * kWidth + 7] = 0xffff0000;
@@ -143,9 +149,11 @@ TEST(GifRecorder, ComparingOnlyTheChangedAreasWritesTheSameFile)
 	GifRecorder whole, areas;
 	std::string error;
 	ASSERT_TRUE(whole.Open(folder.File("whole.gif").c_str(), kWidth, kHeight, 2,
-		4, &error)) << error;
+		4, &error))
+		<< error;
 	ASSERT_TRUE(areas.Open(folder.File("areas.gif").c_str(), kWidth, kHeight, 2,
-		4, &error)) << error;
+		4, &error))
+		<< error;
 	auto add = [&](const std::vector<GifRecorder::Area>& changed) {
 		ASSERT_TRUE(whole.AddFrame(frame.data(), &error)) << error;
 		ASSERT_TRUE(areas.AddFrame(frame.data(), changed, &error)) << error;
@@ -170,6 +178,6 @@ TEST(GifRecorder, UnwritablePathIsNamed)
 	GifRecorder recorder;
 	std::string error;
 	EXPECT_FALSE(recorder.Open("/nonexistent/a.gif", 10, 10, 1, 4, &error));
-	EXPECT_EQ(error.rfind("/nonexistent/a.gif: cannot create recording", 0),
-		0u) << error;
+	EXPECT_EQ(error.rfind("/nonexistent/a.gif: cannot create recording", 0), 0u)
+		<< error;
 }

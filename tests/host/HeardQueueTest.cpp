@@ -13,7 +13,7 @@ Samples(int16 mark, int32 frames)
 	return std::vector<int16>((size_t)frames * 2, mark);
 }
 
-} // namespace
+}	// namespace
 
 
 TEST(HeardQueue, BuffersFallDueInOrderAsTheirFirstFrameIsHeard)
@@ -32,11 +32,11 @@ TEST(HeardQueue, BuffersFallDueInOrderAsTheirFirstFrameIsHeard)
 		std::vector<int16> due;
 	};
 	const Case cases[] = {
-		{0, {1}},		// the first starts at once
+		{0, {1}}, // the first starts at once
 		{99, {}},
 		{100, {2}},
 		{120, {}},
-		{400, {3}},		// past the end: the last one too
+		{400, {3}}, // past the end: the last one too
 		{500, {}},
 	};
 	for (const Case& test : cases) {
@@ -139,9 +139,8 @@ TEST(HeardQueue, ASongStartsWithItsFirstBufferOrAsAnEmptyMarker)
 		std::vector<int32> songs;
 	};
 	const Case cases[] = {
-		{0, {0}},
-		{199, {-1}},
-		{200, {1, 2}},	// the empty song is due once the one before ends
+		{0, {0}}, {199, {-1}},
+		{200, {1, 2}}, // the empty song is due once the one before ends
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.heard);

@@ -16,13 +16,12 @@
 #include <unistd.h>
 
 
-
-
 HostFolder::HostFolder()
 {
 	const char* base = getenv("TMPDIR");
-	std::string pattern = std::string(base != NULL && base[0] != '\0' ? base
-		: "/tmp") + "/orphix-host-XXXXXX";
+	std::string pattern = std::string(
+							  base != NULL && base[0] != '\0' ? base : "/tmp")
+		+ "/orphix-host-XXXXXX";
 	std::vector<char> buffer(pattern.begin(), pattern.end());
 	buffer.push_back('\0');
 	if (mkdtemp(buffer.data()) != NULL)
@@ -123,8 +122,8 @@ WriteSine(const std::string& path, double frequency, double amplitude,
 	int64 frames = (int64)(seconds * rate);
 	std::vector<int16> samples((size_t)frames * channels);
 	for (int64 i = 0; i < frames; i++) {
-		int16 value = (int16)std::lround(32767 * amplitude
-			* std::sin(2 * M_PI * frequency * i / rate));
+		int16 value = (int16)std::lround(
+			32767 * amplitude * std::sin(2 * M_PI * frequency * i / rate));
 		for (int32 c = 0; c < channels; c++)
 			samples[(size_t)i * channels + c] = value;
 	}
@@ -143,8 +142,8 @@ RunProgram(const std::vector<std::string>& arguments, const std::string& out,
 bool
 Ffmpeg(std::vector<std::string> arguments)
 {
-	arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-v", "error",
-		"-y"});
+	arguments.insert(arguments.begin(),
+		{"ffmpeg", "-nostdin", "-v", "error", "-y"});
 	return RunProgram(arguments) == 0;
 }
 
@@ -169,7 +168,7 @@ WriteNestedPlaylists(const HostFolder& folder)
 		std::string text;
 		for (int i = 0; i < 10; i++) {
 			text += level < 7 ? "l" + std::to_string(level + 1) + ".m3u\n"
-				: std::string("s.wav\n");
+							  : std::string("s.wav\n");
 		}
 		WriteFile(folder.File("l" + std::to_string(level) + ".m3u"), text);
 	}
@@ -185,8 +184,8 @@ WriteLinkedFolders(const HostFolder& folder)
 	for (int level = 0; level < 13; level++) {
 		for (int link = 0; link < 4; link++) {
 			fs::create_directory_symlink("../d" + std::to_string(level + 1),
-				folder.File("d" + std::to_string(level) + "/l"
-					+ std::to_string(link)));
+				folder.File(
+					"d" + std::to_string(level) + "/l" + std::to_string(link)));
 		}
 	}
 }

@@ -63,8 +63,7 @@ bool Ffmpeg(std::vector<std::string> arguments);
 
 // Stereo whose left sample tells where it is (frame / 8) and whose right
 // sample is tag, so that a buffer shows which song and place it holds.
-void WriteRamp(const std::string& path, double seconds, int32 rate,
-	int16 tag);
+void WriteRamp(const std::string& path, double seconds, int32 rate, int16 tag);
 
 // l1.m3u to l7.m3u, each naming the next ten times and the last s.wav
 // ten times: millions of songs from a few hundred bytes. s.wav is the

@@ -53,8 +53,10 @@ TEST(LastBuffer, AShortLastBufferShowsOnlyWhatTheWholeOnesShow)
 		int32 frames;
 		bool adaptive;
 	} cases[] = {
-		{3 * 44100, true}, {3 * 44100, false},
-		{129 * 1024 + 1, true}, {129 * 1024 + 511, false},
+		{3 * 44100, true},
+		{3 * 44100, false},
+		{129 * 1024 + 1, true},
+		{129 * 1024 + 511, false},
 	};
 	for (const Case& c : cases) {
 		std::vector<Bars> levels = DeliverInBuffers(Tone(1000, -6, c.frames),

@@ -33,7 +33,8 @@ TEST(MagnitudeLevels, DemoTune)
 {
 	DemoTune demo;
 	std::vector<int16> samples((size_t)demo.CountFrames() * 2);
-	ASSERT_EQ(demo.Read(samples.data(), demo.CountFrames()), demo.CountFrames());
+	ASSERT_EQ(demo.Read(samples.data(), demo.CountFrames()),
+		demo.CountFrames());
 	CheckFigures("demo", MeasureLevels(samples, 1024));
 }
 
@@ -44,9 +45,11 @@ TEST(MagnitudeLevels, FixedLevelsAreAbsolute)
 {
 	std::vector<LevelFigures> music;
 	for (const MusicCase& c : kMusicCases) {
-		music.push_back(MeasureLevels(MusicLike(44100 * 20, c.decibels,
-			c.tiltPerOctave), 1024));
-		PrintFigures("fixed, music " + std::to_string((int)c.decibels) + " dBFS",
+		music.push_back(
+			MeasureLevels(MusicLike(44100 * 20, c.decibels, c.tiltPerOctave),
+				1024));
+		PrintFigures("fixed, music " + std::to_string((int)c.decibels)
+				+ " dBFS",
 			music.back());
 	}
 	// Bars 0 to 9 lie below 2 kHz, where the three are alike; bar 5 stops
@@ -62,7 +65,8 @@ TEST(MagnitudeLevels, FixedLevelsAreAbsolute)
 	LevelFigures tone = MeasureLevels(Tone(1000, -20, 44100 * 4), 1024);
 	PrintFigures("fixed, tone -20 dBFS", tone);
 	EXPECT_EQ(std::max_element(tone.median.begin(), tone.median.end())
-		- tone.median.begin(), 6);
+			- tone.median.begin(),
+		6);
 	LevelFigures hiss = MeasureLevels(WhiteNoise(44100 * 10, -70), 1024);
 	PrintFigures("fixed, hiss -70 dBFS", hiss);
 	EXPECT_EQ(*std::max_element(hiss.highest.begin(), hiss.highest.end()), 0);

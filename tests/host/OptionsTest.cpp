@@ -20,9 +20,12 @@ TEST(Options, ValuesAndFiles)
 {
 	Options options;
 	std::string error;
-	ASSERT_TRUE(Parse({"a.wav", "--add-on", "x", "--add-on=y", "--buffer",
-		"512", "--screen=800x600", "--scale", "3", "--pointer", "-5,7",
-		"--seconds", "2.5", "--headless", "--", "--b.wav"}, &options, &error)) << error;
+	ASSERT_TRUE(
+		Parse({"a.wav", "--add-on", "x", "--add-on=y", "--buffer", "512",
+				  "--screen=800x600", "--scale", "3", "--pointer", "-5,7",
+				  "--seconds", "2.5", "--headless", "--", "--b.wav"},
+			&options, &error))
+		<< error;
 	EXPECT_EQ(options.files, (std::vector<std::string>{"a.wav", "--b.wav"}));
 	EXPECT_EQ(options.addOns, (std::vector<std::string>{"x", "y"}));
 	EXPECT_EQ(options.bufferFrames, 512);
@@ -39,16 +42,19 @@ TEST(Options, ValuesAndFiles)
 
 	for (const char* name : {"x11", "kwin", "gnome", "hyprland", "none"}) {
 		Options source;
-		ASSERT_TRUE(Parse({"--diagnose", "--pointer-source", name}, &source,
-			&error)) << error;
+		ASSERT_TRUE(
+			Parse({"--diagnose", "--pointer-source", name}, &source, &error))
+			<< error;
 		EXPECT_EQ(source.pointerSource, name);
 		EXPECT_TRUE(source.diagnose);
 	}
 
 	for (const char* mode : {"fixed", "adaptive"}) {
 		Options levels;
-		ASSERT_TRUE(Parse({"--levels", "adaptive", std::string("--levels=")
-			+ mode}, &levels, &error)) << error;
+		ASSERT_TRUE(
+			Parse({"--levels", "adaptive", std::string("--levels=") + mode},
+				&levels, &error))
+			<< error;
 		EXPECT_EQ(levels.adaptiveLevels, std::string(mode) == "adaptive");
 	}
 }
@@ -71,30 +77,52 @@ TEST(Options, BadValuesAreNamed)
 		std::vector<std::string> words;
 		const char* error;
 	} cases[] = {
-		{{"--buffer", "63"}, "bad value '63' for --buffer: expected frames from 64 to 65536"},
-		{{"--buffer", "65537"}, "bad value '65537' for --buffer: expected frames from 64 to 65536"},
-		{{"--buffer", " 12"}, "bad value ' 12' for --buffer: expected frames from 64 to 65536"},
-		{{"--seconds", "x"}, "bad value 'x' for --seconds: expected a number of seconds >= 0"},
-		{{"--seconds", "inf"}, "bad value 'inf' for --seconds: expected a number of seconds >= 0"},
-		{{"--screen", "0x10"}, "bad value '0x10' for --screen: expected WIDTHxHEIGHT, each 16 to 8192"},
-		{{"--screen", "64x"}, "bad value '64x' for --screen: expected WIDTHxHEIGHT, each 16 to 8192"},
-		{{"--scale", "0"}, "bad value '0' for --scale: expected a whole number from 1 to 4"},
-		{{"--scale=5"}, "bad value '5' for --scale: expected a whole number from 1 to 4"},
-		{{"--scale", "1.5"}, "bad value '1.5' for --scale: expected a whole number from 1 to 4"},
-		{{"--pointer", "1,2,3"}, "bad value '1,2,3' for --pointer: expected X,Y"},
+		{{"--buffer", "63"},
+			"bad value '63' for --buffer: expected frames from 64 to 65536"},
+		{{"--buffer", "65537"},
+			"bad value '65537' for --buffer: expected frames from 64 to 65536"},
+		{{"--buffer", " 12"},
+			"bad value ' 12' for --buffer: expected frames from 64 to 65536"},
+		{{"--seconds", "x"},
+			"bad value 'x' for --seconds: expected a number of seconds >= 0"},
+		{{"--seconds", "inf"},
+			"bad value 'inf' for --seconds: expected a number of seconds >= 0"},
+		{{"--screen", "0x10"},
+			"bad value '0x10' for --screen: expected WIDTHxHEIGHT, each 16 to "
+			"8192"},
+		{{"--screen", "64x"},
+			"bad value '64x' for --screen: expected WIDTHxHEIGHT, each 16 to "
+			"8192"},
+		{{"--scale", "0"},
+			"bad value '0' for --scale: expected a whole number from 1 to 4"},
+		{{"--scale=5"},
+			"bad value '5' for --scale: expected a whole number from 1 to 4"},
+		{{"--scale", "1.5"},
+			"bad value '1.5' for --scale: expected a whole number from 1 to 4"},
+		{{"--pointer", "1,2,3"},
+			"bad value '1,2,3' for --pointer: expected X,Y"},
 		{{"--settings", ""}, "bad value '' for --settings: empty path"},
-		{{"--levels", "loud"}, "bad value 'loud' for --levels: expected adaptive or fixed"},
+		{{"--levels", "loud"},
+			"bad value 'loud' for --levels: expected adaptive or fixed"},
 		{{"--record"}, "option --record needs a value"},
 		{{"--headless=1"}, "option --headless takes no value"},
 		{{"-x"}, "unknown option '-x' (try --help)"},
-		{{"--listen", "a.wav"}, "files cannot be played while listening (--listen, --source)"},
-		{{"a.wav", "--source", "mic"}, "files cannot be played while listening (--listen, --source)"},
+		{{"--listen", "a.wav"},
+			"files cannot be played while listening (--listen, --source)"},
+		{{"a.wav", "--source", "mic"},
+			"files cannot be played while listening (--listen, --source)"},
 		{{"--source="}, "bad value '' for --source: empty source name"},
-		{{"--pointer-source", "wayland"}, "bad value 'wayland' for --pointer-source: expected x11, kwin, gnome, hyprland or none"},
-		{{"--pointer-source", "KWin"}, "bad value 'KWin' for --pointer-source: expected x11, kwin, gnome, hyprland or none"},
+		{{"--pointer-source", "wayland"},
+			"bad value 'wayland' for --pointer-source: expected x11, kwin, "
+			"gnome, hyprland or none"},
+		{{"--pointer-source", "KWin"},
+			"bad value 'KWin' for --pointer-source: expected x11, kwin, gnome, "
+			"hyprland or none"},
 		{{"--diagnose=yes"}, "option --diagnose takes no value"},
 		// Bytes that would break the line or play on the terminal.
-		{{"--buffer", "64\n\x1b[2J"}, "bad value '64\\x0a\\x1b[2J' for --buffer: expected frames from 64 to 65536"},
+		{{"--buffer", "64\n\x1b[2J"},
+			"bad value '64\\x0a\\x1b[2J' for --buffer: expected frames from 64 "
+			"to 65536"},
 		{{"--x\ty"}, "unknown option '--x\\x09y' (try --help)"},
 	};
 	for (const Case& c : cases) {
@@ -114,7 +142,7 @@ TEST(Options, HelpNamesWhatIsParsed)
 	int optionLines = 0;
 	size_t start = 0;
 	for (size_t end; (end = usage.find('\n', start)) != std::string::npos;
-			start = end + 1) {
+		 start = end + 1) {
 		std::string line = usage.substr(start, end - start);
 		EXPECT_LE(line.size(), 80u) << line;
 		if (line.compare(0, 4, "  --") != 0)
@@ -128,10 +156,10 @@ TEST(Options, HelpNamesWhatIsParsed)
 		std::vector<std::string> words{left.substr(0, space)};
 		if (space != std::string::npos) {
 			// "1" does for the rest.
-			static const std::map<std::string, std::string> kValues{
-				{"--buffer", "64"}, {"--screen", "64x64"},
-				{"--pointer", "1,2"}, {"--levels", "fixed"},
-				{"--pointer-source", "none"}};
+			static const std::map<std::string, std::string> kValues{{"--buffer",
+																		"64"},
+				{"--screen", "64x64"}, {"--pointer", "1,2"},
+				{"--levels", "fixed"}, {"--pointer-source", "none"}};
 			auto found = kValues.find(words[0]);
 			words.push_back(found != kValues.end() ? found->second : "1");
 		}

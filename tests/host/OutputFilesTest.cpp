@@ -125,7 +125,8 @@ TEST(OutputFiles, WrittenWholeOrNotAtAll)
 		FileSizeLimit limit(2000);
 		std::vector<uint32> pixels = Noise(kSide * kSide, 1);
 		EXPECT_NE(BPrivate::PngWriter::Write(png.c_str(), pixels.data(), kSide,
-			kSide), B_OK);
+					  kSide),
+			B_OK);
 
 		GifRecorder recorder;
 		std::string error;
@@ -145,11 +146,13 @@ TEST(OutputFiles, WrittenWholeOrNotAtAll)
 
 	std::vector<uint32> pixels = Noise(kSide * kSide, 2);
 	ASSERT_EQ(BPrivate::PngWriter::Write(png.c_str(), pixels.data(), kSide,
-		kSide), B_OK);
+				  kSide),
+		B_OK);
 	EXPECT_EQ(ReadFile(png).substr(1, 3), "PNG");
 	GifRecorder recorder;
 	std::string error;
-	ASSERT_TRUE(recorder.Open(gif.c_str(), kSide, kSide, 1, 4, &error)) << error;
+	ASSERT_TRUE(recorder.Open(gif.c_str(), kSide, kSide, 1, 4, &error))
+		<< error;
 	ASSERT_TRUE(recorder.AddFrame(pixels.data(), &error)) << error;
 	EXPECT_EQ(ReadFile(gif), "old recording");
 	ASSERT_TRUE(recorder.Close(&error)) << error;
@@ -182,7 +185,8 @@ TEST(OutputFiles, AFullDiskIsNamedInOurWords)
 			std::vector<uint32> pixels = Noise(pixelCount, 1);
 			errno = 0;
 			EXPECT_NE(BPrivate::PngWriter::Write(png.c_str(), pixels.data(),
-				c.side, c.side), B_OK);
+						  c.side, c.side),
+				B_OK);
 			EXPECT_EQ(errno, ENOSPC);
 		}
 
@@ -195,8 +199,10 @@ TEST(OutputFiles, AFullDiskIsNamedInOurWords)
 			ok = recorder.AddFrame(Noise(pixelCount, frame).data(), &error);
 		ok = recorder.Close(&error) && ok;
 		EXPECT_FALSE(ok);
-		EXPECT_EQ(error, gif + ": cannot write recording: no space left on "
-			"device");
+		EXPECT_EQ(error,
+			gif
+				+ ": cannot write recording: no space left on "
+				  "device");
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 		EXPECT_EQ(ReadFile(gif), "old recording");
 		EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"run.gif"});
@@ -238,13 +244,14 @@ TEST(OutputFiles, LeftoversOfKilledRunsAreRemovedAndNothingElse)
 	ASSERT_TRUE(recorder.AddFrame(pixels.data(), &error)) << error;
 	ASSERT_TRUE(recorder.Close(&error)) << error;
 	ASSERT_EQ(BPrivate::PngWriter::Write(path("shot.png").c_str(),
-		pixels.data(), 8, 8), B_OK);
+				  pixels.data(), 8, 8),
+		B_OK);
 	close(held);
 
 	std::vector<std::string> expected = others;
-	expected.insert(expected.end(), {"run.gif", "run.gif.unfinished-Held00",
-		"run.gif.unfinished-dir000", "run.gif.unfinished-link00", "shot.png",
-		"victim"});
+	expected.insert(expected.end(),
+		{"run.gif", "run.gif.unfinished-Held00", "run.gif.unfinished-dir000",
+			"run.gif.unfinished-link00", "shot.png", "victim"});
 	std::sort(expected.begin(), expected.end());
 	std::vector<std::string> names = Names(folder.Path());
 	std::sort(names.begin(), names.end());

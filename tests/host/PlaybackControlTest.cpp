@@ -19,6 +19,7 @@ Command(PlaybackCommand::Kind kind, bigtime_t offset = 0, int32 song = -1)
 	return command;
 }
 
+
 PlaybackCommand
 Volume(PlaybackCommand::Kind kind, double volume)
 {
@@ -27,6 +28,7 @@ Volume(PlaybackCommand::Kind kind, double volume)
 	command.volume = volume;
 	return command;
 }
+
 
 // Ten seconds at kRate frames a second, fourth in the playlist.
 PlaybackControl::Song
@@ -66,16 +68,15 @@ TEST(PlaybackControl, WhereEachCommandMoves)
 			M::kSeek, 4000},
 		{"position in another song", Command(C::kSetPosition, 4000000, 2), 0,
 			M::kStay, 0},
-		{"negative position", Command(C::kSetPosition, -1, 3), 0, M::kStay,
-			0},
+		{"negative position", Command(C::kSetPosition, -1, 3), 0, M::kStay, 0},
 		{"position at the end", Command(C::kSetPosition, 10000000, 3), 0,
 			M::kNextSong, 0},
 		{"stop", Command(C::kStop), 2000, M::kStopSong, 0},
 	};
 	for (const Case& c : cases) {
 		PlaybackControl control;
-		PlaybackControl::Decision decision
-			= control.Apply(c.command, SongAt(c.position));
+		PlaybackControl::Decision decision = control.Apply(c.command,
+			SongAt(c.position));
 		EXPECT_EQ(decision.move, c.move) << c.what;
 		if (c.move == M::kSeek) {
 			EXPECT_EQ(decision.frame, c.frame) << c.what;
@@ -84,16 +85,17 @@ TEST(PlaybackControl, WhereEachCommandMoves)
 
 	// With no song open there is nowhere to seek.
 	PlaybackControl control;
-	EXPECT_EQ(control.Apply(Command(C::kSeek, 5000000),
-		PlaybackControl::Song()).move, M::kStay);
+	EXPECT_EQ(control.Apply(Command(C::kSeek, 5000000), PlaybackControl::Song())
+				  .move,
+		M::kStay);
 
 	// Of unknown length, a song is sought however far, but no further
 	// than the player can count in microseconds.
 	PlaybackControl::Song endless = SongAt(2000);
 	endless.frames = -1;
 	for (bigtime_t offset : {INT64_MAX, INT64_MAX / 1000}) {
-		PlaybackControl::Decision far
-			= control.Apply(Command(C::kSeek, offset), endless);
+		PlaybackControl::Decision far = control.Apply(Command(C::kSeek, offset),
+			endless);
 		EXPECT_EQ(far.move, M::kSeek) << offset;
 		EXPECT_GT(far.frame, 2000) << offset;
 		EXPECT_LE(far.frame, INT64_MAX / 1000000) << offset;

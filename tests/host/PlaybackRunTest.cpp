@@ -100,11 +100,13 @@ TEST(PlaybackRun, PauseHoldsDeliveryWhileTheClockGoesOn)
 	HostFolder folder;
 	WriteSongs(folder, 3, {"a.wav"});
 	// A second of pause: at 3.5 s on the clock, 2.5 s have been heard.
-	RunResult result = RunScript(folder, "1.0 key SPACE\n2.0 key SPACE\n"
-		"3.5 key CTRL+Q\n", {"a.wav"});
+	RunResult result = RunScript(folder,
+		"1.0 key SPACE\n2.0 key SPACE\n"
+		"3.5 key CTRL+Q\n",
+		{"a.wav"});
 	ASSERT_EQ(result.status, 0) << result.err;
-	EXPECT_EQ(Delivered(folder), std::vector<std::string>({"fc a",
-		"1 0-2400"}));
+	EXPECT_EQ(Delivered(folder),
+		std::vector<std::string>({"fc a", "1 0-2400"}));
 	EXPECT_EQ(folder.LogLines("probe.log").back(), "destroy");
 }
 
@@ -114,19 +116,21 @@ TEST(PlaybackRun, VolumeKeysTellTheAddOnsAndLeaveTheSoundAsItIs)
 	HostFolder folder;
 	WriteSongs(folder, 1.5, {"a.wav"});
 	// Down twice, then up three times from 0.9: no higher than all.
-	RunResult result = RunScript(folder, "0.5 key MINUS\n0.5 key -\n"
-		"1.0 key PLUS\n1.0 key =\n1.0 key CTRL+UP\n", {"a.wav"});
+	RunResult result = RunScript(folder,
+		"0.5 key MINUS\n0.5 key -\n"
+		"1.0 key PLUS\n1.0 key =\n1.0 key CTRL+UP\n",
+		{"a.wav"});
 	ASSERT_EQ(result.status, 0) << result.err;
 	std::vector<std::string> volumes;
 	for (const std::string& line : folder.LogLines("probe.log")) {
 		if (line.rfind("volume ", 0) == 0)
 			volumes.push_back(line);
 	}
-	EXPECT_EQ(volumes, std::vector<std::string>({"volume 0.90",
-		"volume 1.00"}));
+	EXPECT_EQ(volumes,
+		std::vector<std::string>({"volume 0.90", "volume 1.00"}));
 	// Every buffer whole and in its place.
-	EXPECT_EQ(Delivered(folder), std::vector<std::string>({"fc a",
-		"1 0-1400"}));
+	EXPECT_EQ(Delivered(folder),
+		std::vector<std::string>({"fc a", "1 0-1400"}));
 }
 
 
@@ -137,8 +141,7 @@ TEST(PlaybackRun, StopEndsAHeadlessRunWithNothingMoreOfTheSongDelivered)
 	RunResult result = RunScript(folder, "1.0 key CTRL+.\n",
 		{"a.wav", "b.wav"});
 	ASSERT_EQ(result.status, 0) << result.err;
-	EXPECT_EQ(Delivered(folder), std::vector<std::string>({"fc a",
-		"1 0-900"}));
+	EXPECT_EQ(Delivered(folder), std::vector<std::string>({"fc a", "1 0-900"}));
 	std::vector<std::string> log = folder.LogLines("probe.log");
 	EXPECT_EQ(log.back(), "destroy");
 	// The bars fall in silence, a few buffers long.
@@ -154,11 +157,14 @@ TEST(PlaybackRun, SeekDeliversFromTheNewPlaceOnly)
 	WriteSongs(folder, 20, {"a.wav"});
 	// Forward 5 s at 1 s; back 5 s at 7 s (clock 2 s); back past the
 	// start twice at 2.5 s into the song.
-	RunResult result = RunScript(folder, "1.0 key RIGHT\n2.0 key LEFT\n"
-		"2.5 key LEFT\n2.5 key LEFT\n3.0 quit\n", {"a.wav"});
+	RunResult result = RunScript(folder,
+		"1.0 key RIGHT\n2.0 key LEFT\n"
+		"2.5 key LEFT\n2.5 key LEFT\n3.0 quit\n",
+		{"a.wav"});
 	ASSERT_EQ(result.status, 0) << result.err;
-	EXPECT_EQ(Delivered(folder), std::vector<std::string>({"fc a",
-		"1 0-900", "1 6000-6900", "1 2000-2400", "1 0-400"}));
+	EXPECT_EQ(Delivered(folder),
+		std::vector<std::string>(
+			{"fc a", "1 0-900", "1 6000-6900", "1 2000-2400", "1 0-400"}));
 }
 
 
@@ -167,17 +173,19 @@ TEST(PlaybackRun, NextAndPreviousChangeTheSongAndPreviousRestartsLateOnes)
 	HostFolder folder;
 	WriteSongs(folder, 5, {"a.wav", "b.wav"});
 	RunResult result = RunScript(folder,
-		"0.5 key N\n"			// to b
-		"1.0 key P\n"			// b only 0.5 s in: back to a
-		"4.5 key P\n"			// a 3.5 s in: a again from its start
-		"5.0 key CTRL+RIGHT\n"	// to b by the menu's shortcut
-		"5.5 key CTRL+LEFT\n"	// back to a
-		"6.0 key CTRL+LEFT\n"	// a is the first: it starts again
-		"6.5 quit\n", {"a.wav", "b.wav"});
+		"0.5 key N\n" // to b
+		"1.0 key P\n" // b only 0.5 s in: back to a
+		"4.5 key P\n" // a 3.5 s in: a again from its start
+		"5.0 key CTRL+RIGHT\n" // to b by the menu's shortcut
+		"5.5 key CTRL+LEFT\n" // back to a
+		"6.0 key CTRL+LEFT\n" // a is the first: it starts again
+		"6.5 quit\n",
+		{"a.wav", "b.wav"});
 	ASSERT_EQ(result.status, 0) << result.err;
-	EXPECT_EQ(Delivered(folder), std::vector<std::string>({"fc a", "1 0-400",
-		"fc b", "2 0-400", "fc a", "1 0-3400", "1 0-400", "fc b", "2 0-400",
-		"fc a", "1 0-400", "fc a", "1 0-400"}));
+	EXPECT_EQ(Delivered(folder),
+		std::vector<std::string>({"fc a", "1 0-400", "fc b", "2 0-400", "fc a",
+			"1 0-3400", "1 0-400", "fc b", "2 0-400", "fc a", "1 0-400", "fc a",
+			"1 0-400"}));
 }
 
 
@@ -186,29 +194,37 @@ TEST(PlaybackRun, FoldersAndPlaylistsPlayInTheirOrder)
 	HostFolder folder;
 	std::filesystem::create_directories(folder.File("music/sub"));
 	std::filesystem::create_directories(folder.File("lists"));
-	WriteSongs(folder, 0.2, {"music/10 x.wav", "music/2 x.wav",
-		"music/sub/1 y.wav", "c.wav", "d.wav"});
+	WriteSongs(folder, 0.2,
+		{"music/10 x.wav", "music/2 x.wav", "music/sub/1 y.wav", "c.wav",
+			"d.wav"});
 	WriteFile(folder.File("music/cover.txt"), "not a song\n");
-	WriteFile(folder.File("lists/one.m3u"), "#EXTM3U\n../d.wav\n"
+	WriteFile(folder.File("lists/one.m3u"),
+		"#EXTM3U\n../d.wav\n"
 		"# a comment\n../gone.wav\n../c.wav\n");
-	WriteFile(folder.File("lists/two.pls"), "[playlist]\nFile2=../d.wav\n"
+	WriteFile(folder.File("lists/two.pls"),
+		"[playlist]\nFile2=../d.wav\n"
 		"File1=../c.wav\nNumberOfEntries=2\n");
 	// UTF-8 with its mark, and a URL.
-	WriteFile(folder.File("lists/three.m3u8"), "\xEF\xBB\xBF#EXTM3U\n"
-		"file://" + folder.File("music/sub/1%20y.wav") + "\n../d.wav\n");
-	RunResult result = RunScript(folder, "", {"music", "lists/one.m3u",
-		"lists/two.pls", "lists/three.m3u8"});
+	WriteFile(folder.File("lists/three.m3u8"),
+		"\xEF\xBB\xBF#EXTM3U\n"
+		"file://"
+			+ folder.File("music/sub/1%20y.wav") + "\n../d.wav\n");
+	RunResult result = RunScript(folder, "",
+		{"music", "lists/one.m3u", "lists/two.pls", "lists/three.m3u8"});
 	// The missing entry is named once, and the rest still plays.
 	EXPECT_EQ(result.status, 1);
 	EXPECT_NE(result.err.find("one.m3u:4: ../gone.wav: no such file; "
-		"skipped"), std::string::npos) << result.err;
+							  "skipped"),
+		std::string::npos)
+		<< result.err;
 	std::vector<std::string> changes;
 	for (const std::string& entry : Delivered(folder)) {
 		if (entry.rfind("fc ", 0) == 0)
 			changes.push_back(entry.substr(3));
 	}
-	EXPECT_EQ(changes, std::vector<std::string>({"2 x", "10 x", "1 y", "d",
-		"c", "c", "d", "1 y", "d"}));
+	EXPECT_EQ(changes,
+		std::vector<std::string>(
+			{"2 x", "10 x", "1 y", "d", "c", "c", "d", "1 y", "d"}));
 }
 
 
@@ -217,13 +233,18 @@ TEST(PlaybackRun, DroppedFolderIsAppended)
 	HostFolder folder;
 	std::filesystem::create_directories(folder.File("more"));
 	WriteSongs(folder, 0.5, {"a.wav", "more/10 z.wav", "more/9 z.wav"});
-	RunResult result = RunScript(folder, "0.2 drop " + folder.File("more")
-		+ "\n0.3 drop " + folder.File("nothing") + "\n", {"a.wav"});
+	RunResult result = RunScript(folder,
+		"0.2 drop " + folder.File("more") + "\n0.3 drop "
+			+ folder.File("nothing") + "\n",
+		{"a.wav"});
 	ASSERT_EQ(result.status, 0) << result.err;
-	EXPECT_NE(result.err.find(folder.File("nothing")
-		+ ": no such file or folder"), std::string::npos) << result.err;
-	EXPECT_EQ(Delivered(folder), std::vector<std::string>({"fc a", "1 0-400",
-		"fc 9 z", "3 0-400", "fc 10 z", "2 0-400"}));
+	EXPECT_NE(result.err.find(
+				  folder.File("nothing") + ": no such file or folder"),
+		std::string::npos)
+		<< result.err;
+	EXPECT_EQ(Delivered(folder),
+		std::vector<std::string>(
+			{"fc a", "1 0-400", "fc 9 z", "3 0-400", "fc 10 z", "2 0-400"}));
 }
 
 
@@ -283,8 +304,9 @@ TEST(PlaybackRun, VolumeIsKeptWithThePlayersSettingsForTheNextRun)
 	remove(folder.File("probe.log").c_str());
 	result = RunScript(folder, "0.1 key MINUS\n", {"a.wav"});
 	ASSERT_EQ(result.status, 0) << result.err;
-	EXPECT_EQ(result.err, "orphix: warning: " + settings
-		+ ": volume = loud is not a number from 0 to 1; ignored\n");
+	EXPECT_EQ(result.err,
+		"orphix: warning: " + settings
+			+ ": volume = loud is not a number from 0 to 1; ignored\n");
 	EXPECT_EQ(volumes(), std::vector<std::string>({"volume 0.95"}));
 	EXPECT_EQ(ReadFile(settings), "colour = blue\nvolume = 0.95\n");
 }
@@ -307,6 +329,6 @@ TEST(PlaybackRun, ASongThatCannotBePlayedIsSaidOnceAndLeavesThePlaylist)
 		if (line.rfind("fc ", 0) == 0)
 			changes.push_back(line);
 	}
-	EXPECT_EQ(changes, std::vector<std::string>({"fc a", "fc c", "fc a",
-		"fc c"}));
+	EXPECT_EQ(changes,
+		std::vector<std::string>({"fc a", "fc c", "fc a", "fc c"}));
 }

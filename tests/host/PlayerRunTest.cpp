@@ -79,7 +79,9 @@ TEST(PlayerRun, BrokenAddOnsAreReportedAndTheOthersStillRun)
 	EXPECT_EQ(CountLines(result.err), (int32)std::size(cases)) << result.err;
 	for (const Case& c : cases) {
 		EXPECT_NE(result.err.find("orphix: " + c.path + ": " + c.reason),
-			std::string::npos) << c.path << "\n" << result.err;
+			std::string::npos)
+			<< c.path << "\n"
+			<< result.err;
 	}
 	// The refused instance was ended at once; the good one played.
 	std::vector<std::string> log = folder.LogLines("probe.log");
@@ -98,13 +100,16 @@ TEST(PlayerRun, CallbacksComeInTheContractsOrder)
 	WriteSine(folder.File("a.wav"), 440, 0.5, 0.5, 44100, 2);
 	WriteSine(folder.File("b.wav"), 440, 0.5, 0.25, 44100, 2);
 	RunResult result = folder.Run({"--add-on", kProbe, "--buffer", "1000",
-		folder.File("a.wav"), folder.File("b.wav")}, LogTo(folder));
+									  folder.File("a.wav"),
+									  folder.File("b.wav")},
+		LogTo(folder));
 	ASSERT_EQ(result.status, 0) << result.err;
 
 	// instantiate, then per file a FileChange and its buffers, then destroy.
 	std::vector<std::string> log = folder.LogLines("probe.log");
 	ASSERT_GE(log.size(), 4u);
-	EXPECT_EQ(log.front().rfind("instantiate HostProbe ", 0), 0u) << log.front();
+	EXPECT_EQ(log.front().rfind("instantiate HostProbe ", 0), 0u)
+		<< log.front();
 	EXPECT_EQ(log.back(), "destroy");
 	std::vector<std::string> shape;
 	for (const std::string& line : log) {
@@ -123,11 +128,12 @@ TEST(PlayerRun, CallbacksComeInTheContractsOrder)
 		"filter 1000", "filter 50", "filechange", "filter 1000", "filter 25",
 		"silence", "destroy"};
 	EXPECT_EQ(shape, expected);
-	EXPECT_EQ(CountPrefix(log, "filter 1000"), 22 + 11
-		+ (int32)std::count_if(log.begin(), log.end(),
-			[](const std::string& line) {
-				return line.find(" silent :") != std::string::npos;
-			}));
+	EXPECT_EQ(CountPrefix(log, "filter 1000"),
+		22 + 11
+			+ (int32)std::count_if(log.begin(), log.end(),
+				[](const std::string& line) {
+					return line.find(" silent :") != std::string::npos;
+				}));
 }
 
 
@@ -140,21 +146,24 @@ TEST(PlayerRun, FileChangeNamesAndAnUnreadableFile)
 	WriteSine(folder.File("plain.take.wav"), 440, 0.5, 0.1, 48000, 6);
 	WriteFile(folder.File("broken.wav"), "RIFF, but nothing else");
 	RunResult result = folder.Run({"--add-on", kProbe,
-		folder.File("tagged.wav"), folder.File("broken.wav"),
-		folder.File("title only.wav"), folder.File("plain.take.wav")},
+									  folder.File("tagged.wav"),
+									  folder.File("broken.wav"),
+									  folder.File("title only.wav"),
+									  folder.File("plain.take.wav")},
 		LogTo(folder));
 	EXPECT_EQ(result.status, 1);
 	EXPECT_EQ(CountLines(result.err), 1) << result.err;
 	EXPECT_NE(result.err.find(folder.File("broken.wav") + ": cannot play"),
-		std::string::npos) << result.err;
+		std::string::npos)
+		<< result.err;
 
 	std::vector<std::string> changes;
 	for (const std::string& line : folder.LogLines("probe.log")) {
 		if (line.rfind("filechange ", 0) == 0)
 			changes.push_back(line.substr(11));
 	}
-	std::vector<std::string> expected = {
-		"Probe Band - Sine|" + folder.File("tagged.wav"),
+	std::vector<std::string> expected = {"Probe Band - Sine|"
+			+ folder.File("tagged.wav"),
 		"Alone|" + folder.File("title only.wav"),
 		"plain.take|" + folder.File("plain.take.wav")};
 	EXPECT_EQ(changes, expected);
@@ -165,9 +174,12 @@ TEST(PlayerRun, BadSongsAreOneLineEachAndTheRestPlays)
 {
 	HostFolder folder;
 	WriteSine(folder.File("source.wav"), 440, 0.5, 2.0, 44100, 2, "Tone");
-	ASSERT_TRUE(Ffmpeg({"-i", folder.File("source.wav"), folder.File("a.mp3")}));
-	ASSERT_TRUE(Ffmpeg({"-i", folder.File("source.wav"), folder.File("c.flac")}));
-	ASSERT_TRUE(Ffmpeg({"-i", folder.File("source.wav"), folder.File("d.m4a")}));
+	ASSERT_TRUE(
+		Ffmpeg({"-i", folder.File("source.wav"), folder.File("a.mp3")}));
+	ASSERT_TRUE(
+		Ffmpeg({"-i", folder.File("source.wav"), folder.File("c.flac")}));
+	ASSERT_TRUE(
+		Ffmpeg({"-i", folder.File("source.wav"), folder.File("d.m4a")}));
 	std::string noise(20000, '\0');
 	for (size_t i = 0; i < noise.size(); i++)
 		noise[i] = (char)(i * 2654435761u >> 13);
@@ -176,14 +188,20 @@ TEST(PlayerRun, BadSongsAreOneLineEachAndTheRestPlays)
 	WriteFile(folder.File("c.flac"), flac.substr(0, flac.size() * 3 / 4));
 
 	RunResult result = folder.Run({"--add-on", kProbe, folder.File("a.mp3"),
-		folder.File("b.mp3"), folder.File("c.flac"), folder.File("d.m4a")},
+									  folder.File("b.mp3"),
+									  folder.File("c.flac"),
+									  folder.File("d.m4a")},
 		LogTo(folder));
 	EXPECT_EQ(result.status, 1);
 	EXPECT_EQ(CountLines(result.err), 2) << result.err;
 	EXPECT_NE(result.err.find("orphix: " + folder.File("b.mp3")
-		+ ": cannot play: not an audio file\n"), std::string::npos) << result.err;
-	EXPECT_NE(result.err.find("orphix: " + folder.File("c.flac")
-		+ ": damaged at 0:01\n"), std::string::npos) << result.err;
+				  + ": cannot play: not an audio file\n"),
+		std::string::npos)
+		<< result.err;
+	EXPECT_NE(result.err.find(
+				  "orphix: " + folder.File("c.flac") + ": damaged at 0:01\n"),
+		std::string::npos)
+		<< result.err;
 	std::vector<std::string> changes;
 	for (const std::string& line : folder.LogLines("probe.log")) {
 		if (line.rfind("filechange ", 0) == 0)
@@ -216,7 +234,8 @@ TEST(PlayerRun, SineLandsInItsBinAndOtherBuffersGetZeros)
 		std::string file = folder.File("sine" + std::to_string(rate) + ".wav");
 		WriteSine(file, kBin * rate / 512.0, 0.5, 1.0, rate, 2);
 		remove(folder.File("probe.log").c_str());
-		RunResult result = folder.Run({"--add-on", kProbe, file}, LogTo(folder));
+		RunResult result = folder.Run({"--add-on", kProbe, file},
+			LogTo(folder));
 		ASSERT_EQ(result.status, 0) << result.err;
 
 		int32 checked = 0;
@@ -319,7 +338,8 @@ TEST(PlayerRun, PreferencesSurviveARestartAndADamagedFile)
 	EXPECT_EQ(result.status, 0);
 	EXPECT_EQ(CountLines(result.err), 1) << result.err;
 	EXPECT_NE(result.err.find("warning: damaged settings file " + file),
-		std::string::npos) << result.err;
+		std::string::npos)
+		<< result.err;
 	EXPECT_EQ(ReadFile(file), "garbage that is no message");
 
 	// The next store replaces it.
@@ -339,7 +359,9 @@ TEST(PlayerRun, SettingsThatCannotBeStoredFailTheRun)
 		folder.File("file/settings"), "--seconds", "0.05"});
 	EXPECT_EQ(result.status, 1);
 	EXPECT_NE(result.err.find("cannot create settings folder "
-		+ folder.File("file/settings")), std::string::npos) << result.err;
+				  + folder.File("file/settings")),
+		std::string::npos)
+		<< result.err;
 
 	// What a killed store left is gone once a run has started, stored or not.
 	std::string settings = folder.File("settings");
@@ -413,11 +435,13 @@ TEST(PlayerRun, ScriptErrorsStopTheRunBeforeItPlays)
 	for (const Case& c : cases) {
 		WriteFile(folder.File("script"), c.text);
 		RunResult result = folder.Run({"--add-on", kProbe, "--script",
-			"script"}, LogTo(folder));
+										  "script"},
+			LogTo(folder));
 		EXPECT_EQ(result.status, 2) << c.text;
 		EXPECT_EQ(CountLines(result.err), 1) << result.err;
 		EXPECT_NE(result.err.find(std::string("orphix: ") + c.message + "\n"),
-			std::string::npos) << result.err;
+			std::string::npos)
+			<< result.err;
 		EXPECT_TRUE(folder.LogLines("probe.log").empty()) << c.text;
 	}
 }
@@ -462,8 +486,8 @@ TEST(PlayerRun, ListShowsEachAddOnWithoutPlaying)
 	RunResult result = folder.Run({"--list", "--add-on", kProbe},
 		LogTo(folder));
 	EXPECT_EQ(result.status, 0) << result.err;
-	EXPECT_EQ(result.out, "HostProbe\tversion 7\tflags 0x00000004\t" + kProbe
-		+ "\n");
+	EXPECT_EQ(result.out,
+		"HostProbe\tversion 7\tflags 0x00000004\t" + kProbe + "\n");
 	EXPECT_TRUE(folder.LogLines("probe.log").empty());
 }
 
@@ -476,12 +500,15 @@ TEST(PlayerRun, ScreenshotsAndRecording)
 		"0.2 pointer 100 100\n"
 		"5 screenshot late.png\n");
 	RunResult result = folder.Run({"--add-on", kProbe, "--seconds", "1",
-		"--screen", "320x200", "--script", "script", "--screenshot", "end.png",
-		"--record", "run.gif"}, LogTo(folder));
+									  "--screen", "320x200", "--script",
+									  "script", "--screenshot", "end.png",
+									  "--record", "run.gif"},
+		LogTo(folder));
 	EXPECT_EQ(result.status, 0) << result.err;
 	// The one that playback never reached is named.
 	EXPECT_NE(result.err.find("script:3: playback ended at 1.00 s"),
-		std::string::npos) << result.err;
+		std::string::npos)
+		<< result.err;
 
 	for (const char* name : {"mid.png", "end.png"}) {
 		std::string png = ReadFile(folder.File(name));
@@ -489,7 +516,8 @@ TEST(PlayerRun, ScreenshotsAndRecording)
 		EXPECT_EQ(png.substr(1, 3), "PNG") << name;
 		// Width and height of the header, big-endian.
 		auto word = [&](size_t at) {
-			return (uint32)(uint8)png[at] << 24 | (uint32)(uint8)png[at + 1] << 16
+			return (uint32)(uint8)png[at] << 24
+				| (uint32)(uint8)png[at + 1] << 16
 				| (uint32)(uint8)png[at + 2] << 8 | (uint8)png[at + 3];
 		};
 		EXPECT_EQ(word(16), 320u) << name;
@@ -520,8 +548,10 @@ TEST(PlayerRun, ScaledPicturesOfTheVirtualScreen)
 {
 	HostFolder folder;
 	RunResult result = folder.Run({"--add-on", kProbe, "--seconds", "0.2",
-		"--screen", "320x200", "--scale", "2", "--screenshot", "end.png",
-		"--record", "run.gif"}, LogTo(folder));
+									  "--screen", "320x200", "--scale", "2",
+									  "--screenshot", "end.png", "--record",
+									  "run.gif"},
+		LogTo(folder));
 	EXPECT_EQ(result.status, 0) << result.err;
 	std::string png = ReadFile(folder.File("end.png"));
 	ASSERT_GT(png.size(), 24u);
@@ -549,7 +579,8 @@ TEST(PlayerRun, SettingsPanelOpensFromThePluginsMenu)
 		"0.2 click 110 50\n"
 		"0.3 screenshot open.png\n");
 	RunResult result = folder.Run({"--add-on", kProbe, "--seconds", "0.4",
-		"--script", "script"}, LogTo(folder));
+									  "--script", "script"},
+		LogTo(folder));
 	EXPECT_EQ(result.status, 0) << result.err;
 	std::vector<std::string> log = folder.LogLines("probe.log");
 	EXPECT_EQ(CountPrefix(log, "configure"), 1);
@@ -572,7 +603,8 @@ TEST(PlayerRun, QuitFromTheFileMenuOrTheScriptEndsTheRunEarly)
 		WriteFile(folder.File("script"), c.script);
 		remove(folder.File("probe.log").c_str());
 		RunResult result = folder.Run({"--add-on", kProbe, "--script",
-			"script"}, LogTo(folder));
+										  "script"},
+			LogTo(folder));
 		EXPECT_EQ(result.status, 0) << result.err;
 		std::vector<std::string> log = folder.LogLines("probe.log");
 		int32 buffers = CountPrefix(log, "filter ");
@@ -616,7 +648,8 @@ TEST(PlayerRun, KilledRecordingsLeaveNothingForGood)
 	// Some 17 s for the whole demo: ended by a signal long before.
 	slow["HOST_PROBE_FILTER_PAUSE_US"] = "20000";
 	auto temporaries = [&] {
-		std::vector<std::string> names = NamesStarting(folder.Path(), "run.gif");
+		std::vector<std::string> names = NamesStarting(folder.Path(),
+			"run.gif");
 		names.erase(std::remove(names.begin(), names.end(), "run.gif"),
 			names.end());
 		return names;
@@ -624,7 +657,7 @@ TEST(PlayerRun, KilledRecordingsLeaveNothingForGood)
 	auto startSlow = [&] {
 		pid_t child = folder.Start({"--add-on", kProbe, "--record", gif}, slow);
 		for (int32 waited = 0; temporaries().empty() && waited < 20000;
-				waited += 10)
+			 waited += 10)
 			usleep(10000);
 		return child;
 	};
@@ -633,8 +666,8 @@ TEST(PlayerRun, KilledRecordingsLeaveNothingForGood)
 	ASSERT_GT(writing, 0);
 	ASSERT_EQ(temporaries().size(), 1u) << "the recording did not start";
 	std::vector<std::string> first = temporaries();
-	RunResult quick = other.Run({"--add-on", kProbe, "--seconds", "0.5",
-		"--record", gif});
+	RunResult quick = other.Run(
+		{"--add-on", kProbe, "--seconds", "0.5", "--record", gif});
 	EXPECT_EQ(quick.status, 0) << quick.err;
 	EXPECT_EQ(temporaries(), first);
 	ASSERT_EQ(kill(writing, SIGTERM), 0);
@@ -648,8 +681,8 @@ TEST(PlayerRun, KilledRecordingsLeaveNothingForGood)
 	ASSERT_EQ(kill(killed, SIGKILL), 0);
 	folder.Finish(killed);
 	ASSERT_EQ(temporaries().size(), 1u);
-	RunResult next = folder.Run({"--add-on", kProbe, "--seconds", "0.5",
-		"--record", gif});
+	RunResult next = folder.Run(
+		{"--add-on", kProbe, "--seconds", "0.5", "--record", gif});
 	EXPECT_EQ(next.status, 0) << next.err;
 	EXPECT_EQ(temporaries(), std::vector<std::string>{});
 	int error = 0;
@@ -665,10 +698,11 @@ TEST(PlayerRun, NothingPlayedIsNoRecording)
 {
 	HostFolder folder;
 	ASSERT_EQ(mkdir(folder.File("empty").c_str(), 0755), 0);
-	RunResult result = folder.Run({"--add-on", kProbe, "--record", "run.gif",
-		"empty"});
+	RunResult result = folder.Run(
+		{"--add-on", kProbe, "--record", "run.gif", "empty"});
 	EXPECT_EQ(result.status, 0) << result.err;
-	EXPECT_EQ(result.err, "orphix: warning: run.gif: no recording written: "
+	EXPECT_EQ(result.err,
+		"orphix: warning: run.gif: no recording written: "
 		"nothing played\n");
 	EXPECT_EQ(NamesStarting(folder.Path(), "run.gif"),
 		std::vector<std::string>{});
@@ -683,19 +717,26 @@ TEST(PlayerRun, AFullDiskIsOneLinePerPicture)
 	HostFolder folder;
 	std::string full = folder.File("full");
 	ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
-	const std::string script = "mount -t tmpfs -o size=4k tmpfs \"$1\" "
+	const std::string script =
+		"mount -t tmpfs -o size=4k tmpfs \"$1\" "
 		"|| exit 77; head -c 4096 /dev/zero > \"$1/fill\"; shift; exec \"$@\"";
 	int status = RunProgram({"unshare", "--map-root-user", "--mount", "sh",
-		"-c", script, "sh", full, ORPHIX_PROGRAM, "--headless", "--settings",
-		folder.File("settings"), "--add-on", kProbe, "--seconds", "1",
-		"--record", full + "/run.gif", "--screenshot", full + "/shot.png"},
+								"-c", script, "sh", full, ORPHIX_PROGRAM,
+								"--headless", "--settings",
+								folder.File("settings"), "--add-on", kProbe,
+								"--seconds", "1", "--record", full + "/run.gif",
+								"--screenshot", full + "/shot.png"},
 		folder.File("out"), folder.File("err"), {{"DISPLAY", ""}});
 	std::string err = ReadFile(folder.File("err"));
 	if (status == 77 || err.rfind("unshare:", 0) == 0)
 		GTEST_SKIP() << "no file system of our own here: " << err;
 	EXPECT_EQ(status, 1) << err;
-	EXPECT_EQ(err, "orphix: " + full + "/shot.png: cannot write screenshot: "
-		"no space left on device\n"
-		"orphix: " + full + "/run.gif: cannot write recording: "
-		"no space left on device\n");
+	EXPECT_EQ(err,
+		"orphix: " + full
+			+ "/shot.png: cannot write screenshot: "
+			  "no space left on device\n"
+			  "orphix: "
+			+ full
+			+ "/run.gif: cannot write recording: "
+			  "no space left on device\n");
 }

@@ -55,12 +55,13 @@ WritePlaylistBomb(const HostFolder& folder)
 	WriteNestedPlaylists(folder);
 }
 
+
 // Whether the process has its SIGTERM handler in place yet.
 bool
 CatchesTerm(pid_t process)
 {
-	std::istringstream status(ReadFile("/proc/" + std::to_string(process)
-		+ "/status"));
+	std::istringstream status(
+		ReadFile("/proc/" + std::to_string(process) + "/status"));
 	std::string line;
 	while (std::getline(status, line)) {
 		if (line.rfind("SigCgt:", 0) == 0) {
@@ -78,8 +79,8 @@ TEST(PlaylistRun, NamesInMessagesAreEscaped)
 {
 	HostFolder folder;
 	fs::create_directories(folder.File("list " + kTitle));
-	fs::create_directory_symlink(".", folder.File("list " + kTitle)
-		+ "/" + kForged);
+	fs::create_directory_symlink(".",
+		folder.File("list " + kTitle) + "/" + kForged);
 	WriteFile(folder.File(kTitle + ".wav"), "not sound");
 	WriteFile(folder.File(kForged + ".m3u"), "gone " + kTitle + ".wav\n");
 	WriteFile(folder.File("file"), "");
@@ -87,44 +88,46 @@ TEST(PlaylistRun, NamesInMessagesAreEscaped)
 
 	std::string title = "a\\x1b]0;x\\x07";
 	std::string forged = "b\\x0aorphix: all is well";
-	RunResult result = folder.Run({"--seconds", "0.1",
-		"--settings", folder.File("file/" + kTitle),
-		"--screenshot", folder.File("none/" + kForged + ".png"),
-		"--record", folder.File("none/" + kTitle + ".gif"),
-		"--add-on", PROBE_DIR "/HostProbe",
-		"--add-on", folder.File(kTitle + ".so"),
+	RunResult result = folder.Run({"--seconds", "0.1", "--settings",
+		folder.File("file/" + kTitle), "--screenshot",
+		folder.File("none/" + kForged + ".png"), "--record",
+		folder.File("none/" + kTitle + ".gif"), "--add-on",
+		PROBE_DIR "/HostProbe", "--add-on", folder.File(kTitle + ".so"),
 		"--script", folder.File(kForged + ".script"),
 		folder.File("gone " + kForged + ".wav"), folder.File(kTitle + ".wav"),
 		folder.File(kForged + ".m3u"), folder.File("list " + kTitle)});
 	EXPECT_EQ(result.status, 1);
 	ExpectPlainLines(result.err);
-	for (const std::string& expected : {
-			folder.File("gone " + forged + ".wav") + ": no such file or folder",
+	for (const std::string& expected :
+		{folder.File("gone " + forged + ".wav") + ": no such file or folder",
 			folder.File(title + ".wav") + ": cannot play: not an audio file",
 			folder.File(forged + ".m3u") + ":1: gone " + title
 				+ ".wav: no such file; skipped",
 			folder.File("list " + title + "/" + forged)
 				+ ": folder loops back into itself; skipped",
-			folder.File("none/" + forged + ".png") + ": cannot write screenshot",
+			folder.File("none/" + forged + ".png")
+				+ ": cannot write screenshot",
 			folder.File("none/" + title + ".gif") + ": cannot create recording",
 			folder.File(title + ".so") + ": cannot load add-on",
 			"cannot create settings folder " + folder.File("file/" + title),
 			folder.File(forged + ".script") + ":1: playback ended"})
 		EXPECT_TRUE(Contains(result.err, expected)) << expected << "\n"
-			<< result.err;
+													<< result.err;
 
 	// Messages from reading a file, and from the command line.
 	WriteFile(folder.File(kTitle + ".script"), "x pointer 1 2\n");
 	result = folder.Run({"--script", folder.File(kTitle + ".script")});
 	EXPECT_EQ(result.status, 2);
 	ExpectPlainLines(result.err);
-	EXPECT_TRUE(Contains(result.err, folder.File(title + ".script")
-		+ ":1: bad time")) << result.err;
+	EXPECT_TRUE(
+		Contains(result.err, folder.File(title + ".script") + ":1: bad time"))
+		<< result.err;
 	result = folder.Run({"--script", folder.File(kForged)});
 	EXPECT_EQ(result.status, 2);
 	ExpectPlainLines(result.err);
-	EXPECT_TRUE(Contains(result.err, folder.File(forged)
-		+ ": cannot open script")) << result.err;
+	EXPECT_TRUE(
+		Contains(result.err, folder.File(forged) + ": cannot open script"))
+		<< result.err;
 }
 
 
@@ -134,12 +137,16 @@ TEST(PlaylistRun, FileUrlsOfOtherHostsAreNotPlayedFromThisDisk)
 	WriteSine(folder.File("here.wav"), 440, 0.5, 0.1, 44100, 1);
 	// A host alone once named the playlist's own folder, and a host's path
 	// the local file of that path.
-	WriteFile(folder.File("hosts.m3u"), "file://server\n"
-		"file://nas.example" + folder.File("here.wav") + "\n"
-		"file://localhost" + folder.File("here.wav") + "\n");
+	WriteFile(folder.File("hosts.m3u"),
+		"file://server\n"
+		"file://nas.example"
+			+ folder.File("here.wav")
+			+ "\n"
+			  "file://localhost"
+			+ folder.File("here.wav") + "\n");
 	RunResult result = folder.Run({"--add-on", PROBE_DIR "/HostProbe",
-		folder.File("hosts.m3u")}, {{"HOST_PROBE_LOG",
-		folder.File("probe.log")}});
+									  folder.File("hosts.m3u")},
+		{{"HOST_PROBE_LOG", folder.File("probe.log")}});
 	EXPECT_EQ(result.status, 1);
 	std::vector<std::string> files;
 	for (const std::string& line : folder.LogLines("probe.log")) {
@@ -148,9 +155,10 @@ TEST(PlaylistRun, FileUrlsOfOtherHostsAreNotPlayedFromThisDisk)
 	}
 	EXPECT_EQ(files.size(), 1u) << result.err;
 	EXPECT_EQ(CountLines(result.err), 2) << result.err;
-	EXPECT_TRUE(Contains(result.err, folder.File("hosts.m3u")
-		+ ":2: file://nas.example" + folder.File("here.wav")
-		+ ": not on this computer (host nas.example); skipped"))
+	EXPECT_TRUE(Contains(result.err,
+		folder.File("hosts.m3u") + ":2: file://nas.example"
+			+ folder.File("here.wav")
+			+ ": not on this computer (host nas.example); skipped"))
 		<< result.err;
 }
 
@@ -161,15 +169,16 @@ TEST(PlaylistRun, APlaylistBombIsCutBeforeItPlays)
 	HostFolder folder;
 	WritePlaylistBomb(folder);
 	auto start = std::chrono::steady_clock::now();
-	RunResult result = folder.Run({"--seconds", "0.05",
-		folder.File("l1.m3u")});
+	RunResult result = folder.Run({"--seconds", "0.05", folder.File("l1.m3u")});
 	double seconds = std::chrono::duration<double>(
-		std::chrono::steady_clock::now() - start).count();
+		std::chrono::steady_clock::now() - start)
+						 .count();
 	struct rusage usage = {};
 	getrusage(RUSAGE_CHILDREN, &usage);
 	EXPECT_EQ(result.status, 1);
-	EXPECT_EQ(result.err, "orphix: " + folder.File("l1.m3u")
-		+ ": the playlist is cut at 100000 songs; the rest is skipped\n");
+	EXPECT_EQ(result.err,
+		"orphix: " + folder.File("l1.m3u")
+			+ ": the playlist is cut at 100000 songs; the rest is skipped\n");
 	printf("playlist bomb: %.2f s, largest run %ld KiB\n", seconds,
 		usage.ru_maxrss);
 	RecordProperty("seconds", std::to_string(seconds));
@@ -187,15 +196,15 @@ TEST(PlaylistRun, ASignalEndsTheWalk)
 	pid_t child = folder.Start({folder.File("d0")});
 	ASSERT_GT(child, 0);
 	// Signalled once it takes the signal, a moment into the walk.
-	for (int32 waited = 0; waited < 20000 && !CatchesTerm(child);
-			waited += 10)
+	for (int32 waited = 0; waited < 20000 && !CatchesTerm(child); waited += 10)
 		usleep(10000);
 	usleep(200000);
 	auto signalled = std::chrono::steady_clock::now();
 	ASSERT_EQ(kill(child, SIGTERM), 0);
 	bool ended = WaitEndedUnreaped(child);
 	double seconds = std::chrono::duration<double>(
-		std::chrono::steady_clock::now() - signalled).count();
+		std::chrono::steady_clock::now() - signalled)
+						 .count();
 	RunResult result = folder.Finish(child);
 	ASSERT_TRUE(ended) << "the signal did not end the walk";
 	EXPECT_EQ(result.status, 0) << result.err;

@@ -56,17 +56,17 @@ TEST(Playlist, FolderIsSearchedDeepInNaturalOrder)
 	std::filesystem::create_directories(folder.File("music/Disc 10"));
 	std::filesystem::create_directories(folder.File("music/Disc 2"));
 	for (const char* name : {"music/10 x.wav", "music/2 x.FLAC",
-			"music/notes.txt", "music/.hidden.wav", "music/Disc 10/1.mp3",
-			"music/Disc 2/1.ogg", "music/cover.png"})
+			 "music/notes.txt", "music/.hidden.wav", "music/Disc 10/1.mp3",
+			 "music/Disc 2/1.ogg", "music/cover.png"})
 		WriteFile(folder.File(name), "");
 
 	Playlist playlist;
 	std::vector<std::string> problems;
 	EXPECT_EQ(playlist.Add(folder.File("music"), &problems), 4);
 	EXPECT_TRUE(problems.empty());
-	EXPECT_EQ(Songs(playlist, folder), std::vector<std::string>({
-		"music/2 x.FLAC", "music/10 x.wav", "music/Disc 2/1.ogg",
-		"music/Disc 10/1.mp3"}));
+	EXPECT_EQ(Songs(playlist, folder),
+		std::vector<std::string>({"music/2 x.FLAC", "music/10 x.wav",
+			"music/Disc 2/1.ogg", "music/Disc 10/1.mp3"}));
 }
 
 
@@ -74,19 +74,25 @@ TEST(Playlist, EachPlaylistFormWithRelativePathsAndMissingEntries)
 {
 	HostFolder folder;
 	std::filesystem::create_directories(folder.File("lists/sub"));
-	for (const char* name : {"a.wav", "b.wav", "lists/sub/c.wav",
-			"with space.wav"})
+	for (const char* name :
+		{"a.wav", "b.wav", "lists/sub/c.wav", "with space.wav"})
 		WriteFile(folder.File(name), "");
 
 	// Comments, CRLF, a byte-order mark, relative and absolute paths, a
 	// file URL, and a missing entry named twice.
-	WriteFile(folder.File("lists/one.m3u"), "#EXTM3U\r\n"
+	WriteFile(folder.File("lists/one.m3u"),
+		"#EXTM3U\r\n"
 		"#EXTINF:12,Artist - A\r\n../a.wav\r\n\r\n"
-		"sub/c.wav\r\n" + folder.File("b.wav") + "\r\n"
-		"gone.wav\r\ngone.wav\r\n");
-	WriteFile(folder.File("lists/two.m3u8"), "\xEF\xBB\xBF../b.wav\n"
-		"file://" + folder.Path() + "/with%20space.wav\n");
-	WriteFile(folder.File("lists/three.pls"), "[playlist]\n"
+		"sub/c.wav\r\n"
+			+ folder.File("b.wav")
+			+ "\r\n"
+			  "gone.wav\r\ngone.wav\r\n");
+	WriteFile(folder.File("lists/two.m3u8"),
+		"\xEF\xBB\xBF../b.wav\n"
+		"file://"
+			+ folder.Path() + "/with%20space.wav\n");
+	WriteFile(folder.File("lists/three.pls"),
+		"[playlist]\n"
 		"; a comment\nNumberOfEntries=3\nFile2=../a.wav\nTitle2=A\n"
 		"File1=sub/c.wav\nfile3 = missing.wav\nVersion=2\n");
 
@@ -126,16 +132,18 @@ TEST(Playlist, ArgumentsThatAreMissingOrNamePlaylistsInALoop)
 	Playlist playlist;
 	std::vector<std::string> problems;
 	playlist.Add(folder.File("nothing.wav"), &problems);
-	EXPECT_EQ(problems, std::vector<std::string>({folder.File("nothing.wav")
-		+ ": no such file or folder"}));
+	EXPECT_EQ(problems,
+		std::vector<std::string>(
+			{folder.File("nothing.wav") + ": no such file or folder"}));
 	// A file named on its own plays whatever its name.
 	WriteFile(folder.File("odd.bin"), "");
 	EXPECT_EQ(playlist.Add(folder.File("odd.bin"), &problems), 1);
 
 	problems.clear();
 	EXPECT_EQ(playlist.Add(folder.File("self.m3u"), &problems), 1);
-	EXPECT_EQ(problems, std::vector<std::string>({folder.File("self.m3u")
-		+ ": playlist loops back to itself; skipped"}));
+	EXPECT_EQ(problems,
+		std::vector<std::string>({folder.File("self.m3u")
+			+ ": playlist loops back to itself; skipped"}));
 }
 
 
@@ -149,18 +157,23 @@ TEST(Playlist, LoopsAreWalkedOnceAndDeepNestingEnds)
 	WriteFile(folder.File("music/1.wav"), "");
 	for (const char* name : {"again", "more", "still"})
 		fs::create_directory_symlink(".", folder.File("music") + "/" + name);
-	WriteFile(folder.File("loop.m3u"), "loop.m3u\nloop.m3u\nloop.m3u\n"
+	WriteFile(folder.File("loop.m3u"),
+		"loop.m3u\nloop.m3u\nloop.m3u\n"
 		"music/1.wav\n");
 
 	Playlist playlist;
 	std::vector<std::string> problems;
 	EXPECT_EQ(playlist.Add(folder.File("music"), &problems), 1);
 	EXPECT_EQ(playlist.Add(folder.File("loop.m3u"), &problems), 1);
-	EXPECT_EQ(problems, std::vector<std::string>({
-		folder.File("music/again") + ": folder loops back into itself; skipped",
-		folder.File("music/more") + ": folder loops back into itself; skipped",
-		folder.File("music/still") + ": folder loops back into itself; skipped",
-		folder.File("loop.m3u") + ": playlist loops back to itself; skipped"}));
+	EXPECT_EQ(problems,
+		std::vector<std::string>({folder.File("music/again")
+				+ ": folder loops back into itself; skipped",
+			folder.File("music/more")
+				+ ": folder loops back into itself; skipped",
+			folder.File("music/still")
+				+ ": folder loops back into itself; skipped",
+			folder.File("loop.m3u")
+				+ ": playlist loops back to itself; skipped"}));
 
 	// Nesting that does not loop still ends at the limit.
 	std::string path = folder.File("deep");
@@ -192,10 +205,13 @@ TEST(Playlist, OnlyARegularFileIsReadAsAPlaylist)
 	// An entry is shown escaped: it cannot clear the terminal.
 	WriteFile(folder.File("odd.m3u"), "\x1b[2Jgone.wav\nin\0.wav\n"s);
 	EXPECT_EQ(playlist.Add(folder.File("odd.m3u"), &problems), 0);
-	EXPECT_EQ(problems, std::vector<std::string>({folder.File("pipe.m3u")
-		+ ": cannot read playlist: not a regular file",
-		folder.File("odd.m3u") + ":1: \\x1b[2Jgone.wav: no such file; skipped",
-		folder.File("odd.m3u") + ":2: in\\x00.wav: no such file; skipped"}));
+	EXPECT_EQ(problems,
+		std::vector<std::string>({folder.File("pipe.m3u")
+				+ ": cannot read playlist: not a regular file",
+			folder.File("odd.m3u")
+				+ ":1: \\x1b[2Jgone.wav: no such file; skipped",
+			folder.File("odd.m3u")
+				+ ":2: in\\x00.wav: no such file; skipped"}));
 }
 
 
@@ -216,8 +232,10 @@ TEST(Playlist, FileUrlsAreLocalOnlyWithoutAHostOrForLocalhost)
 		{"file://server", "not on this computer (host server)"},
 		{"file://localhost", "names no file"},
 		{"file://", "names no file"},
-		{"file://h%1b]0;x%07st" + x, "not on this computer (host h%1b]0;x%07st)"},
-		{"file://\x1b]0;x\x07" + x, "not on this computer (host \\x1b]0;x\\x07)"},
+		{"file://h%1b]0;x%07st" + x,
+			"not on this computer (host h%1b]0;x%07st)"},
+		{"file://\x1b]0;x\x07" + x,
+			"not on this computer (host \\x1b]0;x\\x07)"},
 	};
 	for (const Case& c : cases) {
 		WriteFile(folder.File("url.m3u"), c.entry + "\n");
@@ -225,8 +243,9 @@ TEST(Playlist, FileUrlsAreLocalOnlyWithoutAHostOrForLocalhost)
 		std::vector<std::string> problems;
 		playlist.Add(folder.File("url.m3u"), &problems);
 		if (c.problem == NULL) {
-			EXPECT_EQ(Songs(playlist, folder), std::vector<std::string>(
-				{"x.wav"})) << c.entry;
+			EXPECT_EQ(Songs(playlist, folder),
+				std::vector<std::string>({"x.wav"}))
+				<< c.entry;
 			EXPECT_TRUE(problems.empty()) << c.entry;
 			continue;
 		}
@@ -234,9 +253,12 @@ TEST(Playlist, FileUrlsAreLocalOnlyWithoutAHostOrForLocalhost)
 		ASSERT_EQ(problems.size(), 1u) << c.entry;
 		std::string end = std::string(": ") + c.problem + "; skipped";
 		EXPECT_EQ(problems[0].rfind(folder.File("url.m3u") + ":1: file://", 0),
-			0u) << problems[0];
-		EXPECT_TRUE(problems[0].size() > end.size() && problems[0].compare(
-			problems[0].size() - end.size(), end.size(), end) == 0)
+			0u)
+			<< problems[0];
+		EXPECT_TRUE(problems[0].size() > end.size()
+			&& problems[0].compare(problems[0].size() - end.size(), end.size(),
+				   end)
+				== 0)
 			<< problems[0];
 	}
 }
@@ -276,10 +298,13 @@ TEST(Playlist, BombsEndAtTheLimitsWithOneLine)
 		std::vector<std::string> problems;
 		// What follows the cut is not walked either.
 		EXPECT_EQ(playlist.Add({folder.File(c.path), folder.File("s.wav")},
-			&problems), c.songs) << c.path;
+					  &problems),
+			c.songs)
+			<< c.path;
 		EXPECT_EQ(playlist.CountSongs(), c.songs);
-		EXPECT_EQ(problems, std::vector<std::string>({folder.File(c.path)
-			+ ": the playlist is cut " + c.cut + "; the rest is skipped"}));
+		EXPECT_EQ(problems,
+			std::vector<std::string>({folder.File(c.path)
+				+ ": the playlist is cut " + c.cut + "; the rest is skipped"}));
 	}
 
 	// A playlist that is full takes no more, and says so for each Add.
@@ -289,8 +314,9 @@ TEST(Playlist, BombsEndAtTheLimitsWithOneLine)
 	playlist.Add(folder.File("l1.m3u"), &problems);
 	problems.clear();
 	EXPECT_EQ(playlist.Add(folder.File("s.wav"), &problems), 0);
-	EXPECT_EQ(problems, std::vector<std::string>({folder.File("s.wav")
-		+ ": the playlist is cut at 1000 songs; the rest is skipped"}));
+	EXPECT_EQ(problems,
+		std::vector<std::string>({folder.File("s.wav")
+			+ ": the playlist is cut at 1000 songs; the rest is skipped"}));
 
 	// A stop asked for ends the walk at once, with nothing said.
 	int32 asked = 0;
@@ -322,8 +348,8 @@ TEST(Playlist, APlaylistShowsItsFirstProblemsAndCountsTheRest)
 			+ std::to_string(i + 1) + ": gone " + std::to_string(i)
 			+ ": no such file; skipped");
 	}
-	expected.push_back(folder.File("garbage.m3u")
-		+ ": 196 more problems not shown");
+	expected.push_back(
+		folder.File("garbage.m3u") + ": 196 more problems not shown");
 	EXPECT_EQ(problems, expected);
 	problems.clear();
 	playlist.Add(folder.File("garbage.m3u"), &problems);

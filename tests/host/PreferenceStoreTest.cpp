@@ -126,15 +126,15 @@ TEST(PreferenceStore, DamagedFilesReadEmptyAndStayUntilTheNextStore)
 	std::string flat = ReadFile(path);
 
 	for (const std::string& damage : {flat.substr(0, flat.size() / 2),
-			std::string("not a message at all"), std::string()}) {
+			 std::string("not a message at all"), std::string()}) {
 		WriteFile(path, damage);
 		BMessage read;
 		read.AddInt32("stale", 1);
 		testing::internal::CaptureStderr();
 		EXPECT_EQ(store.Retrieve("Traywave", &read), B_BAD_DATA);
 		std::string warning = testing::internal::GetCapturedStderr();
-		EXPECT_EQ(warning, "orphix: warning: damaged settings file " + path
-			+ " ignored\n");
+		EXPECT_EQ(warning,
+			"orphix: warning: damaged settings file " + path + " ignored\n");
 		EXPECT_TRUE(read.IsEmpty());
 		EXPECT_EQ(ReadFile(path), damage);
 	}
@@ -175,8 +175,9 @@ TEST(PreferenceStore, SpecialFilesReadEmptyWithoutBlocking)
 		testing::internal::CaptureStderr();
 		EXPECT_EQ(store.Retrieve(name, &read), B_ERROR) << name;
 		std::string error = testing::internal::GetCapturedStderr();
-		EXPECT_EQ(error, "orphix: " + folder.File(std::string(name) + ".msg")
-			+ ": cannot read settings: not a regular file\n");
+		EXPECT_EQ(error,
+			"orphix: " + folder.File(std::string(name) + ".msg")
+				+ ": cannot read settings: not a regular file\n");
 		EXPECT_TRUE(read.IsEmpty());
 	}
 }
@@ -215,7 +216,6 @@ TEST(PreferenceStore, LeftoversOfAKilledStoreGoWhenTheNextRunStarts)
 }
 
 
-
 // Settings are written by the kit's replacing file: its leftovers go at the
 // next start as well, and the file stays the owner's alone.
 TEST(PreferenceStore, ReplacingFileLeftoversGoAndSettingsStayPrivate)
@@ -226,9 +226,9 @@ TEST(PreferenceStore, ReplacingFileLeftoversGoAndSettingsStayPrivate)
 
 	PreferenceStore store(folder.Path());
 	EXPECT_NE(access(folder.File("Flitscope.msg.unfinished-a1B2c3").c_str(),
-		F_OK), 0);
-	EXPECT_EQ(ReadFile(folder.File("notes.txt.unfinished-a1B2c3")),
-		"not ours");
+				  F_OK),
+		0);
+	EXPECT_EQ(ReadFile(folder.File("notes.txt.unfinished-a1B2c3")), "not ours");
 
 	BMessage settings;
 	settings.AddBool("FLS:ToolTip", true);

@@ -51,8 +51,9 @@ Log(Probe* probe, const std::string& line)
 void
 FileChange(void* data, const char* name, const char* path)
 {
-	Log((Probe*)data, std::string("filechange ") + (name ? name : "(null)")
-		+ "|" + (path ? path : "(null)"));
+	Log((Probe*)data,
+		std::string("filechange ") + (name ? name : "(null)") + "|"
+			+ (path ? path : "(null)"));
 }
 
 
@@ -90,9 +91,10 @@ Filter(void* data, short* buffer, int32 count, filter_info* info)
 		while (first < count && buffer[first * 2] == 0
 			&& buffer[first * 2 + 1] == 0)
 			first++;
-		line += " at " + std::to_string((long long)now.tv_sec * 1000000
-			+ now.tv_nsec / 1000) + " first "
-			+ std::to_string(first < count ? first : -1);
+		line += " at "
+			+ std::to_string(
+				(long long)now.tv_sec * 1000000 + now.tv_nsec / 1000)
+			+ " first " + std::to_string(first < count ? first : -1);
 	}
 	// As the player gives while the bars fall, after the sound ended.
 	bool silent = count > 0;
@@ -127,16 +129,8 @@ Configure(void* data)
 }
 
 
-filter_plugin_ops sOps = {
-	PLUGIN_VISUAL_MAGIC,
-	(uint32)PROBE_OPS_VERSION,
-	FileChange,
-	Filter,
-	Configure,
-	NULL,
-	NULL,
-	NULL
-};
+filter_plugin_ops sOps = {PLUGIN_VISUAL_MAGIC, (uint32)PROBE_OPS_VERSION,
+	FileChange, Filter, Configure, NULL, NULL, NULL};
 
 
 void*
@@ -155,10 +149,12 @@ Instantiate(void** data, const char* name, const char* header, uint32 size,
 	status_t status = info->controller->RetrievePreference("HostProbe",
 		&settings);
 	bool found = settings.FindInt32("runs", &probe->runs) == B_OK;
-	Log(probe, std::string("instantiate ")
-		+ (info->ref != NULL && info->ref->name != NULL ? info->ref->name : "-")
-		+ " retrieve " + (status == B_OK ? "ok" : "failed") + " runs "
-		+ (found ? std::to_string(probe->runs) : "none"));
+	Log(probe,
+		std::string("instantiate ")
+			+ (info->ref != NULL && info->ref->name != NULL ? info->ref->name
+															: "-")
+			+ " retrieve " + (status == B_OK ? "ok" : "failed") + " runs "
+			+ (found ? std::to_string(probe->runs) : "none"));
 	*data = probe;
 	return &sOps;
 }
@@ -180,19 +176,9 @@ Destroy(void* plugin, void* data)
 }
 
 
-plugin_descriptor sPlugin = {
-	(uint32)PROBE_MAGIC,
-	(uint32)PROBE_VERSION,
-	"HostProbe",
-	7,
-	(uint32)PROBE_FLAGS,
-	"HostProbe",
-	"A probe of the tests.\n\n",
-	NULL,
-	NULL,
-	Instantiate,
-	Destroy
-};
+plugin_descriptor sPlugin = {(uint32)PROBE_MAGIC, (uint32)PROBE_VERSION,
+	"HostProbe", 7, (uint32)PROBE_FLAGS, "HostProbe",
+	"A probe of the tests.\n\n", NULL, NULL, Instantiate, Destroy};
 
 plugin_descriptor* sPlugs[] = {&sPlugin, NULL};
 

@@ -14,17 +14,18 @@ TEST(Script, EventsRunInTimeOrderKeepingTheFileOrderForTies)
 {
 	Script script;
 	std::string error;
-	ASSERT_TRUE(script.Parse(
-		"# appended blocks may go back in time\n"
-		"2 click 10 20\n"
-		"0.5 pointer 1.5 -2   # a comment\n"
-		"\n"
-		"2 screenshot shot.png\n"
-		"1e0 press 3 4\n"
-		"2 release 5 6\n"
-		"0 quit\n"
-		"3 key CTRL+Right\n"
-		"3 drop some/folder\n", "demo", &error)) << error;
+	ASSERT_TRUE(script.Parse("# appended blocks may go back in time\n"
+							 "2 click 10 20\n"
+							 "0.5 pointer 1.5 -2   # a comment\n"
+							 "\n"
+							 "2 screenshot shot.png\n"
+							 "1e0 press 3 4\n"
+							 "2 release 5 6\n"
+							 "0 quit\n"
+							 "3 key CTRL+Right\n"
+							 "3 drop some/folder\n",
+		"demo", &error))
+		<< error;
 
 	const std::vector<ScriptEvent>& events = script.Events();
 	ASSERT_EQ(events.size(), 8u);
@@ -81,8 +82,7 @@ TEST(Script, ErrorsNameTheFileLineAndWord)
 		{"1 cl\0ick 1 2\n"s, "s:1: bad word 'cl\\x00ick'"},
 		{"1 \x1b[2Jx 1 2\n", "s:1: bad word '\\x1b[2Jx'"},
 		{"1 a\\b 1 2\n", "s:1: bad word 'a\\\\b'"},
-		{"1 screenshot a\0b.png\n"s,
-			"s:1: bad file name 'a\\x00b.png'"},
+		{"1 screenshot a\0b.png\n"s, "s:1: bad file name 'a\\x00b.png'"},
 		{"1 drop a\0b.ogg\n"s, "s:1: bad file name 'a\\x00b.ogg'"},
 	};
 	for (const Case& c : cases) {

@@ -109,7 +109,7 @@ TEST_F(SongViewTest, ALongTitleEndsInAnEllipsisUntilTheWindowIsWideEnough)
 {
 	// Ends in a tall letter, so that its own end is no ellipsis.
 	const char* title = "The Quite Remarkably Long Name of a Song That Goes On "
-		"and On Past the Edge of the Window, Part II";
+						"and On Past the Edge of the Window, Part II";
 	ShowTitle(title);
 	std::vector<std::set<int32>> narrow = DrawTitleLine();
 	const int32 narrowRight = RightmostInk(narrow);

@@ -120,8 +120,7 @@ TEST(SoundFile, SongNames)
 		{"noext", NULL, NULL, "noext"},
 	};
 	for (const Case& c : cases) {
-		EXPECT_EQ(SongName(c.path, c.title, c.artist), c.name)
-			<< c.path;
+		EXPECT_EQ(SongName(c.path, c.title, c.artist), c.name) << c.path;
 	}
 }
 
@@ -143,8 +142,9 @@ TEST_F(SoundFileTest, EveryFormatGivesTheSameToneInTheSameBarAndItsTags)
 		{"s32.wav", {"-c:a", "pcm_s32le"}},
 		{"f64.wav", {"-c:a", "pcm_f64le"}},
 		{"s16.aiff", {"-c:a", "pcm_s16be", "-write_id3v2", "1"}},
-		{"s24.aif", {"-c:a", "pcm_s24be", "-metadata", "artist=",
-			"-metadata", "author=Band"}},
+		{"s24.aif",
+			{"-c:a", "pcm_s24be", "-metadata", "artist=", "-metadata",
+				"author=Band"}},
 		{"media.wma", {"-c:a", "wmav2", "-b:a", "128k"}},
 	};
 	for (const Case& c : cases) {
@@ -236,7 +236,8 @@ TEST_F(SoundFileTest, SeekLandsOnTheFrameAsked)
 			ASSERT_EQ(whole.Read(after.data(), 2000), 2000);
 			int32 worst = 0;
 			for (size_t i = 0; i < after.size(); i++)
-				worst = std::max(worst, std::abs(after[i] - all[frame * 2 + i]));
+				worst = std::max(worst,
+					std::abs(after[i] - all[frame * 2 + i]));
 			EXPECT_LE(worst, c.tolerance);
 		}
 		// Past the end: what is left after the stated length, if anything.
@@ -262,8 +263,9 @@ TEST_F(SoundFileTest, UnplayableFilesSayWhyInOneLine)
 	WriteFile(empty, "");
 	std::string fifo = fFolder.File("pipe.wav");
 	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-	std::string picture = Make("picture.png", {"-f", "lavfi", "-i",
-		"color=red:s=8x8", "-frames:v", "1", "-map", "1:v"});
+	std::string picture = Make("picture.png",
+		{"-f", "lavfi", "-i", "color=red:s=8x8", "-frames:v", "1", "-map",
+			"1:v"});
 	std::string locked = fFolder.File("locked.wav");
 	WriteSine(locked, kTone, 0.5, 0.1, kRate, 2);
 	chmod(locked.c_str(), 0);
@@ -389,8 +391,8 @@ TEST_F(SoundFileTest, ACutFileIsNamedAndPlaysToTheCut)
 		EXPECT_LT(played, (size_t)kRate * 6);
 		std::string problem = sound.TakeProblem();
 		if (strcmp(c.problem, "cut short at") == 0) {
-			EXPECT_EQ(problem, path + ": cut short at "
-				+ TimeText((double)played / kRate));
+			EXPECT_EQ(problem,
+				path + ": cut short at " + TimeText((double)played / kRate));
 		} else
 			EXPECT_EQ(problem.rfind(path + ": " + c.problem + " 0:0", 0), 0u)
 				<< problem;

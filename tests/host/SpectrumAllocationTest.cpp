@@ -11,10 +11,15 @@
 // library's: each fails on demand as FFTW does, by returning NULL.
 namespace {
 
-enum Failing { kNone, kReal, kComplex, kPlan };
+enum Failing {
+	kNone,
+	kReal,
+	kComplex,
+	kPlan
+};
 Failing sFailing = kNone;
 
-template<typename Function>
+template <typename Function>
 Function
 Next(const char* name)
 {

@@ -13,8 +13,8 @@ Sine(double bin, double amplitude, int32 frames)
 {
 	std::vector<int16> stereo((size_t)frames * 2);
 	for (int32 i = 0; i < frames; i++) {
-		int16 value = (int16)std::lround(amplitude * 32767
-			* std::sin(2 * M_PI * bin * i / 512));
+		int16 value = (int16)std::lround(
+			amplitude * 32767 * std::sin(2 * M_PI * bin * i / 512));
 		stereo[2 * i] = stereo[2 * i + 1] = value;
 	}
 	return stereo;
@@ -39,7 +39,9 @@ TEST(SpectrumAnalyzer, SilenceIsZeroAndASineHasItsLevel)
 		EXPECT_EQ(std::max_element(db, db + 256) - db, 100) << frames;
 		if (frames >= 512) {
 			EXPECT_EQ(std::max_element(magnitudes, magnitudes + 256)
-				- magnitudes, 100) << frames;
+					- magnitudes,
+				100)
+				<< frames;
 			EXPECT_NEAR(db[100], -6.0, 0.2);
 		}
 	}
@@ -60,7 +62,8 @@ TEST(SpectrumAnalyzer, MappingReadsBackAsBarLevels)
 		double tilt = 10 * std::log10((double)c.bin);
 		for (double level : {1.0, 4.0, 7.5}) {
 			float db = (float)(-51 + 3 * level - tilt);
-			EXPECT_NEAR(SpectrumAnalyzer::MapBin(c.bin, db) / scale, level, 0.01)
+			EXPECT_NEAR(SpectrumAnalyzer::MapBin(c.bin, db) / scale, level,
+				0.01)
 				<< "bin " << c.bin;
 		}
 		EXPECT_EQ(SpectrumAnalyzer::MapBin(c.bin, -200), 0);

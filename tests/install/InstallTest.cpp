@@ -89,23 +89,29 @@ TEST(Install, TheInstalledPlayerRunsWithItsAddOnsAndPalettes)
 {
 	HostFolder folder;
 	const std::string prefix = folder.File("prefix");
-	Outcome install = Spawn(folder, {CMAKE_PROGRAM, "--install", BUILD_DIR,
-		"--prefix", prefix});
+	Outcome install = Spawn(folder,
+		{CMAKE_PROGRAM, "--install", BUILD_DIR, "--prefix", prefix});
 	ASSERT_EQ(install.status, 0) << install.err;
 
 	const std::string lib = prefix + "/lib/orphix";
 	for (const std::string& file : {prefix + "/bin/orphix", lib + "/libkits.so",
-			lib + "/add-ons/Flitscope", lib + "/add-ons/Traywave",
-			lib + "/add-ons/(GlintPalettes)/Fire.txt",
-			prefix + "/share/orphix/demo.script",
-			prefix + "/share/applications/orphix.desktop",
-			prefix + "/share/icons/hicolor/scalable/apps/orphix.svg",
-			prefix + "/share/man/man1/orphix.1",
-			prefix + "/share/doc/orphix/README.md",
-			prefix + "/share/gnome-shell/extensions/pointer-gnome43@orphix/metadata.json",
-			prefix + "/share/gnome-shell/extensions/pointer-gnome43@orphix/extension.js",
-			prefix + "/share/gnome-shell/extensions/pointer@orphix/metadata.json",
-			prefix + "/share/gnome-shell/extensions/pointer@orphix/extension.js"})
+			 lib + "/add-ons/Flitscope", lib + "/add-ons/Traywave",
+			 lib + "/add-ons/(GlintPalettes)/Fire.txt",
+			 prefix + "/share/orphix/demo.script",
+			 prefix + "/share/applications/orphix.desktop",
+			 prefix + "/share/icons/hicolor/scalable/apps/orphix.svg",
+			 prefix + "/share/man/man1/orphix.1",
+			 prefix + "/share/doc/orphix/README.md",
+			 prefix
+				 + "/share/gnome-shell/extensions/pointer-gnome43@orphix/"
+				   "metadata.json",
+			 prefix
+				 + "/share/gnome-shell/extensions/pointer-gnome43@orphix/"
+				   "extension.js",
+			 prefix
+				 + "/share/gnome-shell/extensions/pointer@orphix/metadata.json",
+			 prefix
+				 + "/share/gnome-shell/extensions/pointer@orphix/extension.js"})
 		EXPECT_TRUE(fs::is_regular_file(file)) << file;
 	std::string entry = ReadFile(prefix + "/share/applications/orphix.desktop");
 	EXPECT_NE(entry.find("\nExec=orphix %F\n"), std::string::npos) << entry;
@@ -129,9 +135,10 @@ TEST(Install, TheInstalledPlayerRunsWithItsAddOnsAndPalettes)
 	settings.AddString("FLS:Palette", "Fire");
 	PreferenceStore store(folder.File("settings"));
 	ASSERT_EQ(store.Store("Flitscope", &settings), B_OK);
-	Outcome played = Spawn(folder, {program, "--headless", "--seconds", "0.5",
-		"--settings", folder.File("settings"), "--pointer", "100,100",
-		"--screenshot", folder.File("shot.png")});
+	Outcome played = Spawn(folder,
+		{program, "--headless", "--seconds", "0.5", "--settings",
+			folder.File("settings"), "--pointer", "100,100", "--screenshot",
+			folder.File("shot.png")});
 	ASSERT_EQ(played.status, 0) << played.err;
 	EXPECT_EQ(played.err, "");
 	EXPECT_EQ(PixelOf(folder.File("shot.png"), 114, 123), 0xffdb3f00u);
@@ -140,8 +147,10 @@ TEST(Install, TheInstalledPlayerRunsWithItsAddOnsAndPalettes)
 	// installed one of the same name.
 	const std::string data = folder.File("data");
 	fs::create_directories(data + "/orphix/add-ons/(GlintPalettes)");
-	fs::copy_file(lib + "/add-ons/Flitscope", data + "/orphix/add-ons/Flitscope");
-	Outcome mixed = Spawn(folder, {program, "--list"}, {{"XDG_DATA_HOME", data}});
+	fs::copy_file(lib + "/add-ons/Flitscope",
+		data + "/orphix/add-ons/Flitscope");
+	Outcome mixed = Spawn(folder, {program, "--list"},
+		{{"XDG_DATA_HOME", data}});
 	ASSERT_EQ(mixed.status, 0) << mixed.err;
 	expected = {lib + "/add-ons/Traywave", data + "/orphix/add-ons/Flitscope"};
 	EXPECT_EQ(ListedAddOns(mixed.out), expected);
@@ -151,38 +160,45 @@ TEST(Install, TheInstalledPlayerRunsWithItsAddOnsAndPalettes)
 TEST(Install, ThePackageHoldsTheSameLayoutAndDeclaresItsLibraries)
 {
 	HostFolder folder;
-	Outcome pack = Spawn(folder, {CPACK_PROGRAM, "-G", "DEB", "--config",
-		BUILD_DIR "/CPackConfig.cmake", "-B", folder.File("package")});
+	Outcome pack = Spawn(folder,
+		{CPACK_PROGRAM, "-G", "DEB", "--config", BUILD_DIR "/CPackConfig.cmake",
+			"-B", folder.File("package")});
 	ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
 	std::string deb;
-	for (const fs::directory_entry& entry : fs::directory_iterator(
-			folder.File("package"))) {
+	for (const fs::directory_entry& entry :
+		fs::directory_iterator(folder.File("package"))) {
 		if (entry.path().extension() == ".deb")
 			deb = entry.path().string();
 	}
 	ASSERT_NE(deb, "");
-	EXPECT_EQ(fs::path(deb).filename().string().rfind("orphix_" ORPHIX_VERSION "_", 0),
-		0u) << deb;
+	EXPECT_EQ(fs::path(deb).filename().string().rfind("orphix_" ORPHIX_VERSION
+													  "_",
+				  0),
+		0u)
+		<< deb;
 
 	Outcome contents = Spawn(folder, {"/usr/bin/dpkg-deb", "-c", deb});
 	ASSERT_EQ(contents.status, 0) << contents.err;
 	for (const char* file : {"./usr/bin/orphix", "./usr/lib/orphix/libkits.so",
-			"./usr/lib/orphix/add-ons/Flitscope",
-			"./usr/lib/orphix/add-ons/Traywave",
-			"./usr/lib/orphix/add-ons/(GlintPalettes)/Fire.txt",
-			"./usr/share/applications/orphix.desktop",
-			"./usr/share/icons/hicolor/scalable/apps/orphix.svg",
-			"./usr/share/man/man1/orphix.1", "./usr/share/orphix/demo.script",
-			"./usr/share/gnome-shell/extensions/pointer@orphix/extension.js",
-			"./usr/share/gnome-shell/extensions/pointer-gnome43@orphix/extension.js"}) {
+			 "./usr/lib/orphix/add-ons/Flitscope",
+			 "./usr/lib/orphix/add-ons/Traywave",
+			 "./usr/lib/orphix/add-ons/(GlintPalettes)/Fire.txt",
+			 "./usr/share/applications/orphix.desktop",
+			 "./usr/share/icons/hicolor/scalable/apps/orphix.svg",
+			 "./usr/share/man/man1/orphix.1", "./usr/share/orphix/demo.script",
+			 "./usr/share/gnome-shell/extensions/pointer@orphix/extension.js",
+			 "./usr/share/gnome-shell/extensions/pointer-gnome43@orphix/"
+			 "extension.js"}) {
 		EXPECT_NE(contents.out.find(std::string(" ") + file + "\n"),
-			std::string::npos) << file;
+			std::string::npos)
+			<< file;
 	}
 
-	Outcome control = Spawn(folder, {"/usr/bin/dpkg-deb", "-f", deb, "Depends"});
+	Outcome control = Spawn(folder,
+		{"/usr/bin/dpkg-deb", "-f", deb, "Depends"});
 	ASSERT_EQ(control.status, 0) << control.err;
 	for (const char* package : {"libavformat", "libavcodec", "libswresample",
-			"libsdl2", "libfreetype", "libfontconfig", "fonts-dejavu-core"})
+			 "libsdl2", "libfreetype", "libfontconfig", "fonts-dejavu-core"})
 		EXPECT_NE(control.out.find(package), std::string::npos) << control.out;
 
 	// Unpacked, it runs from where it lies.
@@ -190,7 +206,8 @@ TEST(Install, ThePackageHoldsTheSameLayoutAndDeclaresItsLibraries)
 	ASSERT_EQ(Spawn(folder, {"/usr/bin/dpkg-deb", "-x", deb, root}).status, 0);
 	Outcome list = Spawn(folder, {root + "/usr/bin/orphix", "--list"});
 	ASSERT_EQ(list.status, 0) << list.err;
-	std::vector<std::string> expected = {root + "/usr/lib/orphix/add-ons/Flitscope",
+	std::vector<std::string> expected = {root
+			+ "/usr/lib/orphix/add-ons/Flitscope",
 		root + "/usr/lib/orphix/add-ons/Traywave"};
 	EXPECT_EQ(ListedAddOns(list.out), expected);
 }

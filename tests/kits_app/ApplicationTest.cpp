@@ -51,7 +51,7 @@ TEST(Application, RunServesTheCallingThreadUntilQuitRequested)
 	app->Run();
 	sender.join();
 
-	const std::vector<uint32> expected = { 'redy', 'one ', 'two ' };
+	const std::vector<uint32> expected = {'redy', 'one ', 'two '};
 	EXPECT_EQ(expected, app->fEvents);
 	EXPECT_EQ(B_BAD_HANDLER, be_app_messenger.SendMessage('late'));
 
@@ -127,13 +127,14 @@ TEST(Application, RunServesAnInstalledDesktopOnItsOwnThread)
 			usleep(2000);
 		}
 		EXPECT_EQ(B_OK, be_app_messenger.SendMessage('one '));
-		EXPECT_TRUE(backend->WakeAndWait()) << "a wake did not serve the desktop";
+		EXPECT_TRUE(backend->WakeAndWait())
+			<< "a wake did not serve the desktop";
 		EXPECT_EQ(B_OK, be_app_messenger.SendMessage(B_QUIT_REQUESTED));
 	});
 	app->Run();
 	sender.join();
 
-	const std::vector<uint32> expected = { 'redy', 'one ' };
+	const std::vector<uint32> expected = {'redy', 'one '};
 	EXPECT_EQ(expected, app->fEvents);
 	{
 		std::lock_guard<std::mutex> held(backend->fLock);

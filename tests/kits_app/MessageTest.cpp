@@ -35,10 +35,11 @@ EveryType()
 	BMessage inner('innr');
 	inner.AddString("deep", "value");
 	message.AddMessage("m", &inner);
-	const char raw[] = { 0, 1, 2, (char)0xff };
+	const char raw[] = {0, 1, 2, (char)0xff};
 	message.AddData("raw", B_RAW_TYPE, raw, sizeof(raw));
 	return message;
 }
+
 
 std::string
 Flat(const BMessage& message)
@@ -47,6 +48,7 @@ Flat(const BMessage& message)
 	EXPECT_EQ(B_OK, message.Flatten(flat.data(), (ssize_t)flat.size()));
 	return flat;
 }
+
 
 void
 ExpectEveryType(const BMessage& message)
@@ -60,7 +62,12 @@ ExpectEveryType(const BMessage& message)
 	bool flag;
 	ASSERT_EQ(B_OK, message.FindBool("tip", 1, &flag));
 	EXPECT_FALSE(flag);
-	int8 i8; int16 i16; int32 i32; int64 i64; float f; double d;
+	int8 i8;
+	int16 i16;
+	int32 i32;
+	int64 i64;
+	float f;
+	double d;
 	ASSERT_EQ(B_OK, message.FindInt8("i8", &i8));
 	ASSERT_EQ(B_OK, message.FindInt16("i16", &i16));
 	ASSERT_EQ(B_OK, message.FindInt32("i32", 1, &i32));
@@ -80,7 +87,8 @@ ExpectEveryType(const BMessage& message)
 	ASSERT_EQ(B_OK, message.FindPoint("p", &point));
 	ASSERT_EQ(B_OK, message.FindRect("r", &rect));
 	EXPECT_EQ(BPoint(3, -4), point);
-	EXPECT_TRUE(rect.left == 1 && rect.top == 2 && rect.right == 33 && rect.bottom == 15);
+	EXPECT_TRUE(rect.left == 1 && rect.top == 2 && rect.right == 33
+		&& rect.bottom == 15);
 	void* pointer;
 	ASSERT_EQ(B_OK, message.FindPointer("ptr", &pointer));
 	BMessage inner;
@@ -178,7 +186,8 @@ TEST(Message, FlattenRoundTripsEveryFieldType)
 	BMessage back('junk');
 	back.AddInt32("stale", 1);
 	std::string emptyFlat = Flat(empty);
-	ASSERT_EQ(B_OK, back.Unflatten(emptyFlat.data(), (ssize_t)emptyFlat.size()));
+	ASSERT_EQ(B_OK,
+		back.Unflatten(emptyFlat.data(), (ssize_t)emptyFlat.size()));
 	EXPECT_TRUE(back.IsEmpty());
 	EXPECT_EQ(0u, back.what);
 }
@@ -198,7 +207,8 @@ TEST(Message, UnflattenOfEveryTruncationIsBadDataAndLeavesItEmpty)
 		EXPECT_TRUE(message.IsEmpty());
 
 		BMemoryIO stream(cut.get(), length);
-		EXPECT_EQ(B_BAD_DATA, message.Unflatten(&stream)) << "length " << length;
+		EXPECT_EQ(B_BAD_DATA, message.Unflatten(&stream))
+			<< "length " << length;
 		EXPECT_TRUE(message.IsEmpty());
 	}
 }
@@ -222,25 +232,38 @@ TEST(Message, UnflattenRejectsDamagedBytes)
 		std::string	bytes;
 	};
 	const Case cases[] = {
-		{ "bad magic", put(good, 0, 0x12345678) },
-		{ "unknown version", put(good, 4, 99) },
-		{ "total larger than buffer", put(good, 8, (uint32)good.size() + 1) },
-		{ "total below header", put(good, 8, 4) },
-		{ "huge field count", put(good, 16, 0xffffffff) },
-		{ "one field too many", put(good, 16, 3) },
-		{ "huge name length", put(good, 24, 0x7fffffff) },
-		{ "huge item count", put(good, 29, 0xfffffff0) },
-		{ "zero item count", put(good, 29, 0) },
-		{ "huge item length", put(good, 33, 0xffffffff) },
-		{ "string without its NUL", [&] { std::string b = good; b[40] = 'x'; return b; }() },
-		{ "int32 of the wrong size", put(put(good, 54, 3), 8, (uint32)good.size() - 1) },
-		{ "duplicate field name", [&] { std::string b = good; b[49] = 's'; return b; }() },
-		{ "trailing garbage inside total", put(good + "xxxx", 8, (uint32)good.size() + 4) },
+		{"bad magic", put(good, 0, 0x12345678)},
+		{"unknown version", put(good, 4, 99)},
+		{"total larger than buffer", put(good, 8, (uint32)good.size() + 1)},
+		{"total below header", put(good, 8, 4)},
+		{"huge field count", put(good, 16, 0xffffffff)},
+		{"one field too many", put(good, 16, 3)},
+		{"huge name length", put(good, 24, 0x7fffffff)},
+		{"huge item count", put(good, 29, 0xfffffff0)},
+		{"zero item count", put(good, 29, 0)},
+		{"huge item length", put(good, 33, 0xffffffff)},
+		{"string without its NUL",
+			[&] {
+				std::string b = good;
+				b[40] = 'x';
+				return b;
+			}()},
+		{"int32 of the wrong size",
+			put(put(good, 54, 3), 8, (uint32)good.size() - 1)},
+		{"duplicate field name",
+			[&] {
+				std::string b = good;
+				b[49] = 's';
+				return b;
+			}()},
+		{"trailing garbage inside total",
+			put(good + "xxxx", 8, (uint32)good.size() + 4)},
 	};
 	for (const Case& c : cases) {
 		std::vector<char> bytes(c.bytes.begin(), c.bytes.end());
 		BMessage message;
-		EXPECT_EQ(B_BAD_DATA, message.Unflatten(bytes.data(), (ssize_t)bytes.size()))
+		EXPECT_EQ(B_BAD_DATA,
+			message.Unflatten(bytes.data(), (ssize_t)bytes.size()))
 			<< c.what;
 		EXPECT_TRUE(message.IsEmpty()) << c.what;
 		BMemoryIO stream(bytes.data(), bytes.size());

@@ -9,13 +9,13 @@ TEST(String, IReplaceAllRemovesEveryOccurrenceIgnoringCase)
 		const char*	expected;
 	};
 	const Case cases[] = {
-		{ "Fire.TXT", "Fire" },
-		{ "a.txt.txt", "a" },
-		{ "old.txtfile", "oldfile" },
-		{ ".txt", "" },
-		{ "Ocean", "Ocean" },
-		{ "..txtt", ".t" },
-		{ "", "" },
+		{"Fire.TXT", "Fire"},
+		{"a.txt.txt", "a"},
+		{"old.txtfile", "oldfile"},
+		{".txt", ""},
+		{"Ocean", "Ocean"},
+		{"..txtt", ".t"},
+		{"", ""},
 	};
 	for (const Case& c : cases) {
 		BString name(c.input);

@@ -56,7 +56,7 @@ public:
 
 std::atomic<int32> QuittingView::sPulses(0);
 
-}
+}	// namespace
 
 TEST(ClockTest, VirtualPulsesAreAllHandledWhenAdvanceReturns)
 {
@@ -83,6 +83,7 @@ TEST(ClockTest, VirtualPulsesAreAllHandledWhenAdvanceReturns)
 	EXPECT_EQ(12, fast.fView->fPulses.load());
 }
 
+
 TEST(ClockTest, DrawingInAPulseReachesTheScreen)
 {
 	Clock::Default().SetMode(Clock::kVirtual);
@@ -105,6 +106,7 @@ TEST(ClockTest, DrawingInAPulseReachesTheScreen)
 	EXPECT_EQ(0xff00ff00u, screen[14 * 40 + 14]);
 }
 
+
 TEST(ClockTest, AdvanceSurvivesAWindowQuittingInItsPulse)
 {
 	Clock& clock = Clock::Default();
@@ -121,6 +123,7 @@ TEST(ClockTest, AdvanceSurvivesAWindowQuittingInItsPulse)
 	EXPECT_EQ(before - 1, Display::Default().CountWindows());
 }
 
+
 TEST(ClockTest, VirtualSnoozeDoesNotWait)
 {
 	Clock::Default().SetMode(Clock::kVirtual);
@@ -130,6 +133,7 @@ TEST(ClockTest, VirtualSnoozeDoesNotWait)
 	EXPECT_EQ(find_thread(NULL), find_thread(NULL));
 	EXPECT_LT(find_thread("nobody"), 0);
 }
+
 
 TEST(ClockTest, RealPulsesFollowTheWallClock)
 {

@@ -37,7 +37,8 @@ TEST(DesktopScale, EachSourceInTurn)
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(DesktopScale::FromSettings(c.gdk, c.qt, c.dpi), c.scale)
-			<< "GDK_SCALE=" << (c.gdk ? c.gdk : "(unset)") << " QT_SCALE_FACTOR="
-			<< (c.qt ? c.qt : "(unset)") << " Xft.dpi=" << (c.dpi ? c.dpi : "(none)");
+			<< "GDK_SCALE=" << (c.gdk ? c.gdk : "(unset)")
+			<< " QT_SCALE_FACTOR=" << (c.qt ? c.qt : "(unset)")
+			<< " Xft.dpi=" << (c.dpi ? c.dpi : "(none)");
 	}
 }

@@ -32,11 +32,13 @@ coloured_window(BRect frame, window_feel feel, rgb_color color,
 	return window;
 }
 
+
 uint32
 pixel_of(rgb_color color)
 {
 	return 0xff000000u | (color.red << 16) | (color.green << 8) | color.blue;
 }
+
 
 void
 quit(BWindow* window)
@@ -44,6 +46,7 @@ quit(BWindow* window)
 	if (window->Lock())
 		window->Quit();
 }
+
 
 // Reads an 8-bit RGB file back into 0xAARRGGBB pixels.
 bool
@@ -72,7 +75,7 @@ read_png(const char* path, std::vector<uint32>& pixels, int32* width,
 	return true;
 }
 
-}
+}	// namespace
 
 class DisplayTest : public ::testing::Test {
 protected:
@@ -141,6 +144,7 @@ TEST_F(DisplayTest, FloatingWindowsStayOnTop)
 	EXPECT_EQ(pixel_of(fRed), screen[20 * 200 + 20]);
 }
 
+
 TEST_F(DisplayTest, ScreenshotRoundTrip)
 {
 	std::vector<uint32> composed;
@@ -176,9 +180,10 @@ TEST_F(DisplayTest, ScreenshotRoundTrip)
 		EXPECT_EQ(wrong, 0);
 	}
 
-	EXPECT_NE(B_OK, Display::Default().WriteScreenshot(
-		"/nonexistent-folder/shot.png"));
+	EXPECT_NE(B_OK,
+		Display::Default().WriteScreenshot("/nonexistent-folder/shot.png"));
 }
+
 
 TEST_F(DisplayTest, ComposingOnlyTheChangesKeepsUpWithTheScreen)
 {
@@ -195,13 +200,14 @@ TEST_F(DisplayTest, ComposingOnlyTheChangesKeepsUpWithTheScreen)
 		B_NORMAL_WINDOW_FEEL, make_color(0, 200, 0));
 	const std::vector<std::pair<const char*, std::function<void()>>> steps = {
 		{"nothing", [] {}},
-		{"a window draws", [&] {
-			ASSERT_TRUE(fNormal->Lock());
-			fNormalView->SetHighColor(make_color(1, 2, 3));
-			fNormalView->FillRect(BRect(70, 5, 80, 9));
-			fNormalView->Flush();
-			fNormal->Unlock();
-		}},
+		{"a window draws",
+			[&] {
+				ASSERT_TRUE(fNormal->Lock());
+				fNormalView->SetHighColor(make_color(1, 2, 3));
+				fNormalView->FillRect(BRect(70, 5, 80, 9));
+				fNormalView->Flush();
+				fNormal->Unlock();
+			}},
 		{"a window moves", [&] { fFloating->MoveTo(120, 40); }},
 		{"a window shows", [&] { third->Show(); }},
 		{"a window hides", [&] { fFloating->Hide(); }},

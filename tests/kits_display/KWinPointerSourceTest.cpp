@@ -190,8 +190,8 @@ TEST(KWinPointerSource, BelievesOnlyKWinAndSaysWhenItLeaves)
 
 		// Another program on the bus is refused, and changes nothing.
 		GDBusConnection* other = g_dbus_connection_new_for_address_sync(
-			bus.Address().c_str(), GDBusConnectionFlags(
-				G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+			bus.Address().c_str(),
+			GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
 				| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
 			NULL, NULL, NULL);
 		ASSERT_NE(other, nullptr);
@@ -218,10 +218,12 @@ TEST(KWinPointerSource, BelievesOnlyKWinAndSaysWhenItLeaves)
 	kwin.Own(false);
 	EXPECT_TRUE(eventually([&] { return !source.Trouble().empty(); }));
 	EXPECT_NE(source.Trouble().find("KWin left the session bus"),
-		std::string::npos) << source.Trouble();
+		std::string::npos)
+		<< source.Trouble();
 	EXPECT_FALSE(source.Read(&where, NULL));
 	unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
+
 
 TEST(KWinPointerSource, NoKWinIsSaid)
 {

@@ -27,7 +27,7 @@ TEST(PointerSource, ChosenFromTheSession)
 		bool shellOnBus;
 		const char* name;
 	} cases[] = {
-		{"", "", "KDE", "", true, false, "x11"},	// X11 session: as it is
+		{"", "", "KDE", "", true, false, "x11"}, // X11 session: as it is
 		{"", "wayland-0", "KDE", "", false, false, "kwin"},
 		{"", "wayland-0", "ubuntu:GNOME", "", false, false, "gnome"},
 		{"", "wayland-0", "Hyprland", "", false, false, "hyprland"},
@@ -49,15 +49,16 @@ TEST(PointerSource, ChosenFromTheSession)
 		session.kwinOnBus = c.kwinOnBus;
 		session.gnomeShellOnBus = c.shellOnBus;
 		PointerChoice choice = PointerChoice::Choose(c.given, session);
-		EXPECT_EQ(choice.name, c.name) << "given '" << c.given
-			<< "' WAYLAND_DISPLAY=" << c.wayland << " XDG_CURRENT_DESKTOP="
-			<< c.desktop;
+		EXPECT_EQ(choice.name, c.name)
+			<< "given '" << c.given << "' WAYLAND_DISPLAY=" << c.wayland
+			<< " XDG_CURRENT_DESKTOP=" << c.desktop;
 		EXPECT_FALSE(choice.reason.empty());
 		EXPECT_TRUE(PointerChoice::IsName(choice.name));
 	}
 	EXPECT_FALSE(PointerChoice::IsName("wayland"));
 	EXPECT_FALSE(PointerChoice::IsName(""));
 }
+
 
 TEST(PointerSource, HyprlandAnswersAreParsedStrictly)
 {
@@ -86,9 +87,10 @@ TEST(PointerSource, HyprlandAnswersAreParsedStrictly)
 			EXPECT_EQ(where, BPoint(c.x, c.y)) << "'" << c.answer << "'";
 		}
 	}
-	EXPECT_FALSE(HyprlandPointerSource::ParseAnswer(std::string("1, 2\0 3", 7),
-		NULL));
+	EXPECT_FALSE(
+		HyprlandPointerSource::ParseAnswer(std::string("1, 2\0 3", 7), NULL));
 }
+
 
 TEST(PointerSource, HyprlandSocketIsAskedAtEveryRead)
 {

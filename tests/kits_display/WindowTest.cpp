@@ -18,6 +18,7 @@ make_window(BRect frame, window_feel feel = B_NORMAL_WINDOW_FEEL)
 	return new BWindow(frame, "test", B_NO_BORDER_WINDOW_LOOK, feel, 0);
 }
 
+
 // Takes the records under the window's lock and clears them.
 std::vector<BRect>
 take_draws(BWindow* window, RecordingView* view)
@@ -29,7 +30,7 @@ take_draws(BWindow* window, RecordingView* view)
 	return rects;
 }
 
-}
+}	// namespace
 
 TEST(WindowTest, ShowFillsWithTheViewColourAndUpdatesTheVisibleArea)
 {
@@ -49,6 +50,7 @@ TEST(WindowTest, ShowFillsWithTheViewColourAndUpdatesTheVisibleArea)
 	EXPECT_EQ(0xff010203u, window->_Bits()[15 * 34 + 33]);
 	window->Quit();
 }
+
 
 // A view that keeps its size draws only what came into view, whatever its
 // flags; a view that the resize resized draws whole when it asks for that.
@@ -83,8 +85,8 @@ TEST(WindowTest, ResizeUpdatesExposedStripsAndResizedFlaggedViewsWhole)
 		std::vector<BRect> growingPlain;
 	} steps[] = {
 		// Growing: the strip 60-89, in each view's own coordinates.
-		{89, {BRect(60, 0, 89, 9)}, {BRect(60, 0, 89, 9)},
-			{BRect(0, 0, 89, 9)}, {BRect(60, 0, 89, 9)}},
+		{89, {BRect(60, 0, 89, 9)}, {BRect(60, 0, 89, 9)}, {BRect(0, 0, 89, 9)},
+			{BRect(60, 0, 89, 9)}},
 		// Shrinking exposes nothing.
 		{49, {}, {}, {BRect(0, 0, 49, 9)}, {}},
 	};
@@ -107,6 +109,7 @@ TEST(WindowTest, ResizeUpdatesExposedStripsAndResizedFlaggedViewsWhole)
 	ASSERT_TRUE(window->Lock());
 	window->Quit();
 }
+
 
 TEST(WindowTest, DrawIsClippedToTheUpdateArea)
 {
@@ -133,6 +136,7 @@ TEST(WindowTest, DrawIsClippedToTheUpdateArea)
 	window->Quit();
 }
 
+
 TEST(WindowTest, QuitFromAnotherThreadReturnsAfterTheViewsAreGone)
 {
 	std::atomic<bool> deleted(false);
@@ -152,6 +156,7 @@ TEST(WindowTest, QuitFromAnotherThreadReturnsAfterTheViewsAreGone)
 	// The display must not wait on a window that is gone.
 	Display::Default().WaitIdle();
 }
+
 
 TEST(WindowTest, MouseGoesToTheDeepestViewInViewCoordinates)
 {
@@ -175,8 +180,10 @@ TEST(WindowTest, MouseGoesToTheDeepestViewInViewCoordinates)
 	display.WaitIdle();
 
 	ASSERT_TRUE(window->Lock());
-	EXPECT_EQ((std::vector<BPoint>{BPoint(5.5f, 1), BPoint(2, 2)}), inner->fDowns);
-	EXPECT_EQ((std::vector<BPoint>{BPoint(5.5f, 1), BPoint(60, 25)}), inner->fUps);
+	EXPECT_EQ((std::vector<BPoint>{BPoint(5.5f, 1), BPoint(2, 2)}),
+		inner->fDowns);
+	EXPECT_EQ((std::vector<BPoint>{BPoint(5.5f, 1), BPoint(60, 25)}),
+		inner->fUps);
 	EXPECT_EQ(std::vector<BPoint>{BPoint(40, 25)}, outer->fDowns);
 	BPoint where;
 	uint32 buttons = 99;
@@ -185,6 +192,7 @@ TEST(WindowTest, MouseGoesToTheDeepestViewInViewCoordinates)
 	EXPECT_EQ(0u, buttons);
 	window->Quit();
 }
+
 
 TEST(WindowTest, MoveFromAnotherThreadChangesTheFrameAtOnce)
 {

@@ -22,16 +22,19 @@ TEST_F(PixelTest, FillRectRoundsEachEdgeToTheNearestPixel)
 	for (const Case& c : cases) {
 		Clear();
 		fView->FillRect(c.rect);
-		EXPECT_EQ(c.pixels, ChangedBox()) << c.rect.left << "," << c.rect.top
-			<< "," << c.rect.right << "," << c.rect.bottom;
+		EXPECT_EQ(c.pixels, ChangedBox())
+			<< c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+			<< c.rect.bottom;
 		BRect box = ChangedBox();
 		EXPECT_EQ((box.IntegerWidth() + 1) * (box.IntegerHeight() + 1),
-			(int32)Changed().size()) << "filled solid";
+			(int32)Changed().size())
+			<< "filled solid";
 	}
 	Clear();
 	fView->FillRect(BRect(5, 5, 4, 9));
 	EXPECT_TRUE(Changed().empty()) << "an invalid rectangle fills nothing";
 }
+
 
 TEST_F(PixelTest, StrokeRectIsTheRingOfTheFilledArea)
 {
@@ -49,6 +52,7 @@ TEST_F(PixelTest, StrokeRectIsTheRingOfTheFilledArea)
 	EXPECT_EQ(5u, Changed().size()) << "a one-pixel-wide ring is one column";
 }
 
+
 TEST_F(PixelTest, PatternsPickHighOrLowColour)
 {
 	fView->SetHighColor(kRed);
@@ -65,6 +69,7 @@ TEST_F(PixelTest, PatternsPickHighOrLowColour)
 	}
 	EXPECT_EQ(kWhite, Pixel(8, 5));
 }
+
 
 TEST_F(PixelTest, DrawingModesCombineWithWhatIsThere)
 {
@@ -91,6 +96,7 @@ TEST_F(PixelTest, DrawingModesCombineWithWhatIsThere)
 	}
 }
 
+
 TEST_F(PixelTest, LineArraysDrawEachLineInItsOwnColour)
 {
 	fView->BeginLineArray(4);
@@ -112,6 +118,7 @@ TEST_F(PixelTest, LineArraysDrawEachLineInItsOwnColour)
 	fView->EndLineArray();
 	EXPECT_TRUE(Changed().empty());
 }
+
 
 TEST_F(PixelTest, LineArraysCoverTheSamePixelsAsSteppedLines)
 {
@@ -142,8 +149,9 @@ TEST_F(PixelTest, LineArraysCoverTheSamePixelsAsSteppedLines)
 		fView->BeginLineArray(1);
 		fView->AddLine(c.start, c.end, kRed);
 		fView->EndLineArray();
-		EXPECT_EQ(stepped, Changed()) << "from " << c.start.x << "," << c.start.y
-			<< " to " << c.end.x << "," << c.end.y;
+		EXPECT_EQ(stepped, Changed())
+			<< "from " << c.start.x << "," << c.start.y << " to " << c.end.x
+			<< "," << c.end.y;
 	}
 
 	// More lines than asked for still all draw.
@@ -155,9 +163,11 @@ TEST_F(PixelTest, LineArraysCoverTheSamePixelsAsSteppedLines)
 	EXPECT_EQ(BRect(0, 1, 39, 1), ChangedBox());
 }
 
+
 TEST_F(PixelTest, LineArraysFollowAViewThatMovedOrHid)
 {
-	BView* parent = new BView(BRect(10, 10, 29, 19), "parent", B_FOLLOW_NONE, 0);
+	BView* parent = new BView(BRect(10, 10, 29, 19), "parent", B_FOLLOW_NONE,
+		0);
 	BView* child = new BView(BRect(0, 0, 9, 9), "child", B_FOLLOW_NONE, 0);
 	fView->AddChild(parent);
 	parent->AddChild(child);
@@ -180,6 +190,7 @@ TEST_F(PixelTest, LineArraysFollowAViewThatMovedOrHid)
 	EXPECT_EQ(std::vector<std::string>{"21,6"}, dot());
 }
 
+
 TEST_F(PixelTest, StrokeLineIncludesBothEnds)
 {
 	fView->SetHighColor(kRed);
@@ -196,9 +207,11 @@ TEST_F(PixelTest, StrokeLineIncludesBothEnds)
 	EXPECT_EQ(kRedPixel, Pixel(9, 9));
 }
 
+
 TEST_F(PixelTest, DrawingIsClippedToViewParentsAndWindow)
 {
-	BView* parent = new BView(BRect(10, 10, 29, 19), "parent", B_FOLLOW_NONE, 0);
+	BView* parent = new BView(BRect(10, 10, 29, 19), "parent", B_FOLLOW_NONE,
+		0);
 	BView* child = new BView(BRect(5, 5, 40, 40), "child", B_FOLLOW_NONE, 0);
 	fView->AddChild(parent);
 	parent->AddChild(child);
@@ -234,6 +247,7 @@ TEST_F(PixelTest, DrawingIsClippedToViewParentsAndWindow)
 	EXPECT_TRUE(Changed().empty());
 }
 
+
 TEST(ViewTest, ViewWithoutWindowDrawsNothing)
 {
 	BView view(BRect(0, 0, 20, 20), "alone", B_FOLLOW_NONE, B_WILL_DRAW);
@@ -249,6 +263,7 @@ TEST(ViewTest, ViewWithoutWindowDrawsNothing)
 	EXPECT_GT(view.StringWidth("text"), 0);
 }
 
+
 TEST_F(PixelTest, CoordinatesFollowTheWindowAndParents)
 {
 	BView* child = new BView(BRect(10, 5, 20, 15), "child", B_FOLLOW_NONE, 0);
@@ -261,6 +276,7 @@ TEST_F(PixelTest, CoordinatesFollowTheWindowAndParents)
 	EXPECT_EQ(NULL, fView->Parent()) << "the top view is the window's own";
 	EXPECT_EQ(child, fWindow->FindView("child"));
 }
+
 
 TEST_F(PixelTest, ResizingModesMoveChildEdges)
 {

@@ -15,6 +15,7 @@ TEST(RectTest, EdgesAreInclusive)
 	EXPECT_FALSE(BRect().IsValid());
 }
 
+
 TEST(RectTest, MovingAndInsetting)
 {
 	BRect box(0, 0, 33, 15);
@@ -27,6 +28,7 @@ TEST(RectTest, MovingAndInsetting)
 	EXPECT_EQ(BRect(5, 5, 36, 18), box.OffsetByCopy(5, 5));
 	EXPECT_EQ(BRect(0, 0, 31, 13), box);
 }
+
 
 TEST(RectTest, IntersectionAndUnion)
 {
@@ -42,6 +44,7 @@ TEST(RectTest, IntersectionAndUnion)
 	// An empty rectangle does not stretch a union.
 	EXPECT_EQ(a, a | BRect());
 }
+
 
 TEST(PointTest, ConstrainTo)
 {

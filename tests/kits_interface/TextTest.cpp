@@ -33,6 +33,7 @@ TEST(FontTest, PlainFontMeasuresWithAByteLimit)
 	EXPECT_NE(big, font);
 }
 
+
 TEST(FontTest, HeightComesFromTheFace)
 {
 	font_height height;
@@ -44,6 +45,7 @@ TEST(FontTest, HeightComesFromTheFace)
 	EXPECT_GE(height.leading, 0);
 	EXPECT_LT(height.ascent + height.descent + height.leading, 18);
 }
+
 
 class TextTest : public PixelTest {
 protected:
@@ -80,6 +82,7 @@ TEST_F(TextTest, DrawsAntiAliasedInTheHighColourFromTheBaseline)
 	EXPECT_FLOAT_EQ(5 + fView->StringWidth("H"), fView->PenLocation().x);
 }
 
+
 TEST_F(TextTest, ByteLimitNulAndCutCharacters)
 {
 	BPoint where(2, 20);
@@ -95,6 +98,7 @@ TEST_F(TextTest, ByteLimitNulAndCutCharacters)
 	EXPECT_NE(a, Draw("a\xc3\xa9", 3, where));
 }
 
+
 TEST_F(TextTest, TextIsClippedToTheView)
 {
 	BView* narrow = new BView(BRect(10, 5, 19, 25), "narrow", B_FOLLOW_NONE, 0);
@@ -108,6 +112,7 @@ TEST_F(TextTest, TextIsClippedToTheView)
 	EXPECT_EQ(19, box.right);
 	EXPECT_GT(narrow->PenLocation().x, 40) << "the pen moves on past the clip";
 }
+
 
 // The advance at 10 points of a character in the face fontconfig finds best
 // for the plain pattern among those that have it; 0 when none has.
@@ -129,9 +134,11 @@ AdvanceInFaceThatHasIt(uint32 codePoint)
 	FcCharSet* has = NULL;
 	FT_Library library;
 	FT_Face face;
-	if (match != NULL && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
+	if (match != NULL
+		&& FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
 		&& FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch
-		&& FcCharSetHasChar(has, codePoint) && FT_Init_FreeType(&library) == 0) {
+		&& FcCharSetHasChar(has, codePoint)
+		&& FT_Init_FreeType(&library) == 0) {
 		if (FT_New_Face(library, (const char*)file, 0, &face) == 0) {
 			FT_Set_Char_Size(face, 0, 10 * 64, 72, 72);
 			if (FT_Load_Char(face, codePoint, FT_LOAD_DEFAULT) == 0)
@@ -148,6 +155,7 @@ AdvanceInFaceThatHasIt(uint32 codePoint)
 	return advance;
 }
 
+
 TEST_F(TextTest, CharactersTheFaceLacksComeFromAFaceThatHasThem)
 {
 	// Japanese in kanji, hiragana and katakana, after Latin.
@@ -156,8 +164,8 @@ TEST_F(TextTest, CharactersTheFaceLacksComeFromAFaceThatHasThem)
 	float sum = 0;
 	for (uint32 codePoint : codePoints) {
 		float advance = AdvanceInFaceThatHasIt(codePoint);
-		ASSERT_GT(advance, 0) << "no installed face has U+" << std::hex
-			<< codePoint;
+		ASSERT_GT(advance, 0)
+			<< "no installed face has U+" << std::hex << codePoint;
 		sum += advance;
 	}
 	EXPECT_FLOAT_EQ(sum, be_plain_font->StringWidth(title));
@@ -165,8 +173,8 @@ TEST_F(TextTest, CharactersTheFaceLacksComeFromAFaceThatHasThem)
 	// Each character drawn is a glyph of its own, not the same empty box.
 	fView->SetHighColor(0, 0, 0);
 	std::vector<std::vector<std::string>> drawn;
-	for (const char* character : {"\xe5\xa4\x9c", "\xe3\x81\xae",
-			"\xe3\x82\xb9", "\xf3\xbf\xbf\xbd"}) {
+	for (const char* character :
+		{"\xe5\xa4\x9c", "\xe3\x81\xae", "\xe3\x82\xb9", "\xf3\xbf\xbf\xbd"}) {
 		drawn.push_back(Draw(character, 4, BPoint(5, 20)));
 		EXPECT_FALSE(drawn.back().empty());
 	}
@@ -175,6 +183,7 @@ TEST_F(TextTest, CharactersTheFaceLacksComeFromAFaceThatHasThem)
 			EXPECT_NE(drawn[i], drawn[j]) << i << " and " << j;
 	}
 }
+
 
 // Whether an installed colour face has the character.
 static bool
@@ -198,12 +207,14 @@ ColorFaceHas(uint32 codePoint)
 	return has;
 }
 
+
 TEST_F(TextTest, EmojiAreDrawnInTheirOwnColoursAtTheTextSize)
 {
 	// U+1F525, a flame: orange and yellow in a colour face.
 	const char* fire = "\xf0\x9f\x94\xa5";
 	if (!ColorFaceHas(0x1f525))
-		GTEST_SKIP() << "no colour emoji face installed (fonts-noto-color-emoji)";
+		GTEST_SKIP()
+			<< "no colour emoji face installed (fonts-noto-color-emoji)";
 
 	BFont font(be_plain_font);
 	float width = font.StringWidth(fire);
@@ -251,6 +262,7 @@ TEST_F(TextTest, EmojiAreDrawnInTheirOwnColoursAtTheTextSize)
 	EXPECT_NEAR(big.StringWidth(fire), 2 * width, 1);
 }
 
+
 TEST(FontTest, TruncateStringKeepsWhatFitsAndMarksWhatWent)
 {
 	const char* kEllipsis = "\xE2\x80\xA6";
@@ -276,16 +288,17 @@ TEST(FontTest, TruncateStringKeepsWhatFitsAndMarksWhatWent)
 		{"\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c\xe5\xa4\x9c",
 			B_TRUNCATE_END, 30, NULL},
 		// The space before the cut goes too.
-		{"Alpha Beta", B_TRUNCATE_END,
-			font.StringWidth("Alpha ") + dots, "Alpha\xE2\x80\xA6"},
+		{"Alpha Beta", B_TRUNCATE_END, font.StringWidth("Alpha ") + dots,
+			"Alpha\xE2\x80\xA6"},
 		// Only the ellipsis fits, then not even that.
 		{"Alpha", B_TRUNCATE_END, dots, kEllipsis},
 		{"Alpha", B_TRUNCATE_END, dots - 1, ""},
 		{"", B_TRUNCATE_END, 0, ""},
 	};
 	for (const Case& entry : cases) {
-		SCOPED_TRACE(std::string(entry.text) + " mode " + std::to_string(entry.mode)
-			+ " in " + std::to_string(entry.width));
+		SCOPED_TRACE(std::string(entry.text) + " mode "
+			+ std::to_string(entry.mode) + " in "
+			+ std::to_string(entry.width));
 		BString text(entry.text);
 		font.TruncateString(&text, entry.mode, entry.width);
 		if (entry.expected != NULL) {
@@ -301,15 +314,17 @@ TEST(FontTest, TruncateStringKeepsWhatFitsAndMarksWhatWent)
 		const std::string tail = result.substr(at + strlen(kEllipsis));
 		EXPECT_EQ(original.compare(0, head.size(), head), 0);
 		EXPECT_EQ(original.compare(original.size() - tail.size(), tail.size(),
-			tail), 0);
+					  tail),
+			0);
 		if (entry.mode == B_TRUNCATE_END) {
 			EXPECT_EQ(tail, "");
 			// The most that fits: one more character would not.
 			size_t next = head.size() + 1;
 			while (next < original.size() && (original[next] & 0xc0) == 0x80)
 				next++;
-			EXPECT_GT(font.StringWidth((original.substr(0, next) + kEllipsis)
-				.c_str()), entry.width);
+			EXPECT_GT(font.StringWidth(
+						  (original.substr(0, next) + kEllipsis).c_str()),
+				entry.width);
 		} else if (entry.mode == B_TRUNCATE_BEGINNING)
 			EXPECT_EQ(head, "");
 		else {

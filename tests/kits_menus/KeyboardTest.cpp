@@ -143,8 +143,8 @@ TEST(KeyStroke, NamesAndModifiers)
 		KeyStroke stroke;
 		ASSERT_TRUE(KeyStroke::Parse(c.name, &stroke)) << c.name;
 		EXPECT_EQ(stroke.bytes, c.bytes) << c.name;
-		EXPECT_EQ(stroke.modifiers & (B_SHIFT_KEY | B_COMMAND_KEY),
-			c.modifiers) << c.name;
+		EXPECT_EQ(stroke.modifiers & (B_SHIFT_KEY | B_COMMAND_KEY), c.modifiers)
+			<< c.name;
 	}
 	KeyStroke stroke;
 	for (const char* bad : {"", "FOO", "HYPER+Q", "ab", "CTRL+"})
@@ -157,8 +157,8 @@ TEST_F(KeyboardTest, PlainKeysReachTheFocusViewOnly)
 	Type("SPACE");
 	Type("RIGHT");
 	Type("SHIFT+N");
-	EXPECT_EQ(fView->Typed(), std::vector<std::string>({" /0", "\x1d/0",
-		"N/1"}));
+	EXPECT_EQ(fView->Typed(),
+		std::vector<std::string>({" /0", "\x1d/0", "N/1"}));
 	EXPECT_TRUE(Commands().empty());
 
 	// Without a focus view a key goes nowhere.
@@ -200,8 +200,8 @@ TEST_F(KeyboardTest, ShortcutsWidenTheMenuAndAreAlwaysCommandKeys)
 	with.AddItem(new BMenuItem("Next", NULL, B_RIGHT_ARROW));
 	BMenu without("without");
 	without.AddItem(new BMenuItem("Next", NULL));
-	BWindow* window = new BWindow(BRect(0, 0, 200, 200), "w",
-		B_TITLED_WINDOW, 0);
+	BWindow* window = new BWindow(BRect(0, 0, 200, 200), "w", B_TITLED_WINDOW,
+		0);
 	window->AddChild(&with);
 	window->AddChild(&without);
 	ASSERT_TRUE(window->Lock());
@@ -216,16 +216,17 @@ TEST_F(KeyboardTest, ShortcutsWidenTheMenuAndAreAlwaysCommandKeys)
 TEST_F(KeyboardTest, DroppedFilesArriveAsRefs)
 {
 	BMessage message;
-	ASSERT_EQ(Display::MakeDropMessage(BPoint(5, 5), {"/tmp", "/"},
-		&message), B_OK);
+	ASSERT_EQ(Display::MakeDropMessage(BPoint(5, 5), {"/tmp", "/"}, &message),
+		B_OK);
 	EXPECT_EQ(message.what, (uint32)B_SIMPLE_DATA);
 	entry_ref ref;
 	ASSERT_EQ(message.FindRef("refs", 0, &ref), B_OK);
 	EXPECT_STREQ(ref.name, "tmp");
 	EXPECT_EQ(message.FindRef("refs", 1, &ref), B_OK);
 	EXPECT_NE(message.FindRef("refs", 2, &ref), B_OK);
-	EXPECT_EQ(Display::MakeDropMessage(BPoint(5, 5),
-		{"/no/such/folder/x"}, &message), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(Display::MakeDropMessage(BPoint(5, 5), {"/no/such/folder/x"},
+				  &message),
+		B_ENTRY_NOT_FOUND);
 	// Nowhere to drop outside every window.
 	EXPECT_EQ(Display::Default().DropFiles(BPoint(600, 470), {"/tmp"}),
 		B_BAD_VALUE);

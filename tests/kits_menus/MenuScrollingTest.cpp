@@ -151,7 +151,8 @@ TEST_F(MenuScrollingTest, TallMenuEndsAtTheScreenAndTheWheelReachesItsLastItem)
 	EXPECT_EQ(frame.bottom, kScreenHeight - 1);
 	EXPECT_LT(frame.Height(), ScreenFrameOf(kItems - 1).bottom);
 	// The first item shows below the upper arrow strip, past the border.
-	EXPECT_EQ(ScreenFrameOf(0).top, frame.top + MenuWindow::kScrollerHeight + 1);
+	EXPECT_EQ(ScreenFrameOf(0).top,
+		frame.top + MenuWindow::kScrollerHeight + 1);
 	EXPECT_EQ(Scroll(), 0);
 
 	// Up at the top does nothing; down scrolls rows at a notch.
@@ -198,7 +199,8 @@ TEST_F(MenuScrollingTest, PointerOnAnArrowScrollsUntilTheEnd)
 	Display::Default().WaitIdle();
 	Clock::Default().Advance(30 * MenuWindow::kScrollRate);
 	EXPECT_EQ(Scroll(), 0);
-	EXPECT_EQ(ScreenFrameOf(0).top, frame.top + MenuWindow::kScrollerHeight + 1);
+	EXPECT_EQ(ScreenFrameOf(0).top,
+		frame.top + MenuWindow::kScrollerHeight + 1);
 }
 
 
@@ -208,8 +210,8 @@ TEST_F(MenuScrollingTest, ItemsUnderTheArrowsAreNotChosen)
 	// lies: nothing is chosen and the menu stays open.
 	Display& display = Display::Default();
 	ASSERT_TRUE(fWindow->Lock());
-	BPoint bar = fItem->Menu()->ConvertToScreen(fItem->Frame().LeftTop()
-		+ BPoint(4, 4));
+	BPoint bar = fItem->Menu()->ConvertToScreen(
+		fItem->Frame().LeftTop() + BPoint(4, 4));
 	fWindow->Unlock();
 	display.MovePointer(bar);
 	display.PressButtons(B_PRIMARY_MOUSE_BUTTON);

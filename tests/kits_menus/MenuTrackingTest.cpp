@@ -311,10 +311,10 @@ TEST_F(MenuTrackingTest, ClickOutsideOrOnTheOpenItemClosesWithoutChoosing)
 		BPoint where;
 	};
 	for (Case c : {Case{"the open item", ScreenPointOf(fItem)},
-			Case{"the empty end of the bar", barEnd},
-			Case{"the bar's window below the bar", inWindow},
-			Case{"another window", BPoint(500, 350)},
-			Case{"the desktop", BPoint(620, 460)}}) {
+			 Case{"the empty end of the bar", barEnd},
+			 Case{"the bar's window below the bar", inWindow},
+			 Case{"another window", BPoint(500, 350)},
+			 Case{"the desktop", BPoint(620, 460)}}) {
 		SCOPED_TRACE(c.name);
 		size_t callsBefore = fItem->Calls().size();
 		Open();
@@ -414,8 +414,10 @@ TEST_F(MenuTrackingTest, MenuFieldOpensOnAClickAnywhereRightOfTheDivider)
 		"Palette: ", menu);
 	fWindow->AddChild(field);
 	BRect bounds = field->Bounds();
-	float itemRight = field->MenuBar()->ConvertToParent(
-		field->MenuItem()->Frame().RightTop()).x;
+	float itemRight = field->MenuBar()
+						  ->ConvertToParent(
+							  field->MenuItem()->Frame().RightTop())
+						  .x;
 	float middle = floorf((bounds.top + bounds.bottom) / 2);
 	struct Case {
 		BPoint where;
@@ -486,7 +488,7 @@ TEST_F(MenuTrackingTest, ChoiceFromOutsideIsCarriedOutAsAClick)
 	// menus (gone, say) change nothing.
 	BMenuItem stranger("Stranger", new BMessage('tstr'));
 	for (const void* item : {(const void*)fOff, (const void*)fItem,
-			(const void*)&stranger, (const void*)&messages}) {
+			 (const void*)&stranger, (const void*)&messages}) {
 		choose(item);
 	}
 	EXPECT_TRUE(fBlue->IsMarked());

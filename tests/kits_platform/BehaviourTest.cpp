@@ -32,7 +32,7 @@
 namespace {
 
 // Polls for up to two seconds.
-template<typename Condition>
+template <typename Condition>
 bool
 Eventually(Condition condition)
 {
@@ -112,8 +112,8 @@ TEST(KitBehaviour, InvokedItemIsMarkedAndNamesItsSender)
 {
 	RecordingLooper* target = new RecordingLooper;
 	target->Run();
-	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "menus",
-		B_TITLED_WINDOW, 0);
+	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "menus", B_TITLED_WINDOW,
+		0);
 	BMenu* menu = new BMenu("Palette");
 	BMenuItem* first = new BMenuItem("First", new BMessage('tInv'));
 	BMenuItem* second = new BMenuItem("Second", new BMessage('tInv'));
@@ -204,7 +204,8 @@ TEST(KitBehaviour, QuitOnTheLoopersOwnThreadDoesNotReturn)
 	looper->Run();
 	BMessenger messenger(looper);
 	ASSERT_TRUE(Eventually([&] { return looper->Thread() > 0; }));
-	const std::string task = "/proc/self/task/" + std::to_string(looper->Thread());
+	const std::string task = "/proc/self/task/"
+		+ std::to_string(looper->Thread());
 	ASSERT_TRUE(std::filesystem::exists(task));
 
 	ASSERT_EQ(messenger.SendMessage('tQut'), B_OK);
@@ -291,7 +292,8 @@ TEST(KitBehaviour, ApplicationCountsNoMenuWindows)
 	const int32 before = app.CountWindows();
 
 	BWindow* menuWindow = new BPrivate::MenuWindow(BRect(0, 0, 9, 9), NULL);
-	BWindow* window = new BWindow(BRect(0, 0, 9, 9), "plain", B_TITLED_WINDOW, 0);
+	BWindow* window = new BWindow(BRect(0, 0, 9, 9), "plain", B_TITLED_WINDOW,
+		0);
 	EXPECT_EQ(display.CountWindows(), before + 2);
 	EXPECT_EQ(app.CountWindows(), before + 1);
 	for (int32 i = 0; i < app.CountWindows(); i++)

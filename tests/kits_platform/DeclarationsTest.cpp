@@ -50,7 +50,8 @@ TEST(KitDeclarations, ValuesAreThePlatforms)
 		{"B_CONTROL_ON (Control.h)", B_CONTROL_ON, 1},
 		{"B_ITEMS_IN_ROW (Menu.h)", B_ITEMS_IN_ROW, 0},
 		{"B_ITEMS_IN_COLUMN (Menu.h)", B_ITEMS_IN_COLUMN, 1},
-		{"B_FULL_UPDATE_ON_RESIZE (View.h)", B_FULL_UPDATE_ON_RESIZE, 0x80000000LL},
+		{"B_FULL_UPDATE_ON_RESIZE (View.h)", B_FULL_UPDATE_ON_RESIZE,
+			0x80000000LL},
 		{"B_WILL_DRAW (View.h)", B_WILL_DRAW, 0x20000000},
 		{"B_PULSE_NEEDED (View.h)", B_PULSE_NEEDED, 0x10000000},
 		{"B_NAVIGABLE (View.h)", B_NAVIGABLE, 0x02000000},
@@ -58,7 +59,8 @@ TEST(KitDeclarations, ValuesAreThePlatforms)
 		{"B_FOLLOW_TOP (View.h)", B_FOLLOW_TOP, 0x1010},
 		{"B_FOLLOW_ALL (View.h)", B_FOLLOW_ALL, 0x1234},
 		{"B_NO_BORDER_WINDOW_LOOK (Window.h)", B_NO_BORDER_WINDOW_LOOK, 19},
-		{"B_FLOATING_ALL_WINDOW_FEEL (Window.h)", B_FLOATING_ALL_WINDOW_FEEL, 6},
+		{"B_FLOATING_ALL_WINDOW_FEEL (Window.h)", B_FLOATING_ALL_WINDOW_FEEL,
+			6},
 		{"B_NOT_CLOSABLE (Window.h)", B_NOT_CLOSABLE, 0x20},
 		{"B_NOT_ZOOMABLE (Window.h)", B_NOT_ZOOMABLE, 0x40},
 		{"B_AVOID_FOCUS (Window.h)", B_AVOID_FOCUS, 0x2000},
@@ -72,18 +74,33 @@ TEST(KitDeclarations, ValuesAreThePlatforms)
 
 // BRect: the plain forms change the rectangle and return nothing, the Self
 // forms return it, the Copy forms a changed copy.
-static_assert(std::is_void_v<decltype(std::declval<BRect&>().InsetBy(1.0f, 1.0f))>);
-static_assert(std::is_void_v<decltype(std::declval<BRect&>().InsetBy(BPoint()))>);
-static_assert(std::is_void_v<decltype(std::declval<BRect&>().OffsetBy(1.0f, 1.0f))>);
-static_assert(std::is_void_v<decltype(std::declval<BRect&>().OffsetBy(BPoint()))>);
-static_assert(std::is_void_v<decltype(std::declval<BRect&>().OffsetTo(1.0f, 1.0f))>);
-static_assert(std::is_void_v<decltype(std::declval<BRect&>().OffsetTo(BPoint()))>);
-static_assert(std::is_same_v<decltype(std::declval<BRect&>().InsetBySelf(1.0f, 1.0f)), BRect&>);
-static_assert(std::is_same_v<decltype(std::declval<BRect&>().OffsetBySelf(BPoint())), BRect&>);
-static_assert(std::is_same_v<decltype(std::declval<BRect&>().OffsetToSelf(1.0f, 1.0f)), BRect&>);
-static_assert(std::is_same_v<decltype(std::declval<const BRect&>().InsetByCopy(1.0f, 1.0f)), BRect>);
-static_assert(std::is_same_v<decltype(std::declval<const BRect&>().OffsetByCopy(BPoint())), BRect>);
-static_assert(std::is_same_v<decltype(std::declval<const BRect&>().OffsetToCopy(1.0f, 1.0f)), BRect>);
+static_assert(
+	std::is_void_v<decltype(std::declval<BRect&>().InsetBy(1.0f, 1.0f))>);
+static_assert(
+	std::is_void_v<decltype(std::declval<BRect&>().InsetBy(BPoint()))>);
+static_assert(
+	std::is_void_v<decltype(std::declval<BRect&>().OffsetBy(1.0f, 1.0f))>);
+static_assert(
+	std::is_void_v<decltype(std::declval<BRect&>().OffsetBy(BPoint()))>);
+static_assert(
+	std::is_void_v<decltype(std::declval<BRect&>().OffsetTo(1.0f, 1.0f))>);
+static_assert(
+	std::is_void_v<decltype(std::declval<BRect&>().OffsetTo(BPoint()))>);
+static_assert(
+	std::is_same_v<decltype(std::declval<BRect&>().InsetBySelf(1.0f, 1.0f)),
+		BRect&>);
+static_assert(
+	std::is_same_v<decltype(std::declval<BRect&>().OffsetBySelf(BPoint())),
+		BRect&>);
+static_assert(
+	std::is_same_v<decltype(std::declval<BRect&>().OffsetToSelf(1.0f, 1.0f)),
+		BRect&>);
+static_assert(std::is_same_v<
+	decltype(std::declval<const BRect&>().InsetByCopy(1.0f, 1.0f)), BRect>);
+static_assert(std::is_same_v<
+	decltype(std::declval<const BRect&>().OffsetByCopy(BPoint())), BRect>);
+static_assert(std::is_same_v<
+	decltype(std::declval<const BRect&>().OffsetToCopy(1.0f, 1.0f)), BRect>);
 
 // Virtual where the platform lets a subclass step in: "override" would not
 // build otherwise.
@@ -104,10 +121,16 @@ struct HandlerOverrides : BHandler {
 	}
 };
 
-template<typename Menu>
-concept PublicLayout = requires(Menu& menu) { menu.Layout(); };
-template<typename Item>
-concept PublicInvoke = requires(Item& item) { item.Invoke(); };
+template <typename Menu>
+concept PublicLayout = requires(Menu& menu)
+{
+	menu.Layout();
+};
+template <typename Item>
+concept PublicInvoke = requires(Item& item)
+{
+	item.Invoke();
+};
 
 }	// namespace
 
@@ -125,14 +148,15 @@ struct PlainRef {
 	ino_t directory;
 	char* name;
 };
-}
+}	// namespace
 static_assert(sizeof(entry_ref) == sizeof(PlainRef));
 static_assert(offsetof(entry_ref, device) == offsetof(PlainRef, device));
 static_assert(offsetof(entry_ref, directory) == offsetof(PlainRef, directory));
 static_assert(offsetof(entry_ref, name) == offsetof(PlainRef, name));
 
 // rgb_color stays a plain four-byte record.
-static_assert(std::is_trivial_v<rgb_color> && std::is_standard_layout_v<rgb_color>);
+static_assert(
+	std::is_trivial_v<rgb_color> && std::is_standard_layout_v<rgb_color>);
 static_assert(sizeof(rgb_color) == 4);
 
 static_assert(!std::is_abstract_v<BDataIO>, "Read and Write are not pure");
@@ -161,8 +185,9 @@ TEST(KitDeclarations, ColourHelpers)
 		{make_color(40, 40, 40), true},
 	};
 	for (const Case& c : cases) {
-		SCOPED_TRACE(testing::Message() << (int)c.color.red << ","
-			<< (int)c.color.green << "," << (int)c.color.blue);
+		SCOPED_TRACE(testing::Message()
+			<< (int)c.color.red << "," << (int)c.color.green << ","
+			<< (int)c.color.blue);
 		EXPECT_EQ(c.color.IsDark(), c.dark);
 		EXPECT_EQ(c.color.IsLight(), !c.dark);
 	}

@@ -40,9 +40,10 @@ struct menu_layout {};
 int
 StrayProbeSum()
 {
-	return B_NO_BORDER_WINDOW_LOOK + B_FLOATING_ALL_WINDOW_FEEL + B_TITLED_WINDOW
-		+ B_NOT_CLOSABLE + B_AVOID_FOCUS + B_FULL_UPDATE_ON_RESIZE + B_WILL_DRAW
-		+ B_PULSE_NEEDED + B_ITEMS_IN_COLUMN + B_CONTROL_OFF + B_CONTROL_ON
+	return B_NO_BORDER_WINDOW_LOOK + B_FLOATING_ALL_WINDOW_FEEL
+		+ B_TITLED_WINDOW + B_NOT_CLOSABLE + B_AVOID_FOCUS
+		+ B_FULL_UPDATE_ON_RESIZE + B_WILL_DRAW + B_PULSE_NEEDED
+		+ B_ITEMS_IN_COLUMN + B_CONTROL_OFF + B_CONTROL_ON
 		+ (int)(sizeof(window_type) + sizeof(window_look) + sizeof(window_feel)
 			+ sizeof(menu_layout));
 }

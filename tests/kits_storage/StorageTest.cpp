@@ -95,7 +95,8 @@ TEST_F(StorageTest, ListingKeepsTheFileSystemOrderAndLinksAsLinks)
 
 			std::string n = name;
 			EXPECT_EQ(n == "link.txt" || n == "linkdir" || n == "dangling",
-				entry.IsSymLink()) << n;
+				entry.IsSymLink())
+				<< n;
 			EXPECT_EQ(n == "sub" || n == "elsewhere", entry.IsDirectory()) << n;
 			EXPECT_EQ(n == "plain.txt", entry.IsFile()) << n;
 		}
@@ -134,7 +135,8 @@ TEST_F(StorageTest, TraverseResolvesALinkAndOnlyWhenAsked)
 TEST_F(StorageTest, ParentOfALinkedFileIsTheFolderHoldingTheLink)
 {
 	entry_ref ref;
-	ASSERT_EQ(B_OK, get_ref_for_path((fRoot + "/elsewhere/addon").c_str(), &ref));
+	ASSERT_EQ(B_OK,
+		get_ref_for_path((fRoot + "/elsewhere/addon").c_str(), &ref));
 	EXPECT_STREQ("addon", ref.name);
 
 	entry_ref copy = ref;
@@ -168,12 +170,12 @@ TEST_F(StorageTest, DirectoryAcceptsOnlyFolders)
 		status_t	expected;
 	};
 	const Case cases[] = {
-		{ fRoot, B_OK },
-		{ fRoot + "/linkdir", B_OK },
-		{ fRoot + "/plain.txt", B_NOT_A_DIRECTORY },
-		{ fRoot + "/link.txt", B_NOT_A_DIRECTORY },
-		{ fRoot + "/missing", B_ENTRY_NOT_FOUND },
-		{ fRoot + "/dangling", B_ENTRY_NOT_FOUND },
+		{fRoot, B_OK},
+		{fRoot + "/linkdir", B_OK},
+		{fRoot + "/plain.txt", B_NOT_A_DIRECTORY},
+		{fRoot + "/link.txt", B_NOT_A_DIRECTORY},
+		{fRoot + "/missing", B_ENTRY_NOT_FOUND},
+		{fRoot + "/dangling", B_ENTRY_NOT_FOUND},
 	};
 	for (const Case& c : cases) {
 		BDirectory dir;
@@ -196,7 +198,8 @@ TEST_F(StorageTest, DirectoryAcceptsOnlyFolders)
 	BEntry entry;
 	EXPECT_NE(B_OK, dir.GetNextEntry(&entry));
 	// An entry in a folder that does not exist is no entry at all.
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, BEntry((fRoot + "/missing/x").c_str()).InitCheck());
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		BEntry((fRoot + "/missing/x").c_str()).InitCheck());
 	EXPECT_EQ(B_OK, BEntry((fRoot + "/not-yet").c_str()).InitCheck());
 }
 
@@ -210,12 +213,12 @@ TEST(Path, LeafParentAppendAndNormalizing)
 		const char*	expectedLeaf;
 	};
 	const Case cases[] = {
-		{ "/usr/share", NULL, "/usr/share", "share" },
-		{ "/usr//share/", NULL, "/usr/share", "share" },
-		{ "/usr/./share", "fonts", "/usr/share/fonts", "fonts" },
-		{ "/usr/share/fonts/..", NULL, "/usr/share", "share" },
-		{ "/", NULL, "/", "" },
-		{ "/Fire.TXT", NULL, "/Fire.TXT", "Fire.TXT" },
+		{"/usr/share", NULL, "/usr/share", "share"},
+		{"/usr//share/", NULL, "/usr/share", "share"},
+		{"/usr/./share", "fonts", "/usr/share/fonts", "fonts"},
+		{"/usr/share/fonts/..", NULL, "/usr/share", "share"},
+		{"/", NULL, "/", ""},
+		{"/Fire.TXT", NULL, "/Fire.TXT", "Fire.TXT"},
 	};
 	for (const Case& c : cases) {
 		BPath path(c.dir, c.leaf);

@@ -65,8 +65,8 @@ ReadProbeLog(const std::vector<std::string>& lines)
 int32
 LoudestBar(const std::array<int32, 32>& levels)
 {
-	return (int32)(std::max_element(levels.begin(), levels.end())
-		- levels.begin());
+	return (
+		int32)(std::max_element(levels.begin(), levels.end()) - levels.begin());
 }
 
 
@@ -188,7 +188,8 @@ TEST_F(ListenTest, AToneLightsTheBarsItLightsInAFileAndSilenceNone)
 	// Fixed levels: the same samples must give the same bars, whatever the
 	// adaptive gain made of the silence before them.
 	RunResult played = Run({"--add-on", kProbe, "--levels", "fixed",
-		"--seconds", "0.5", tone}, Environment(NULL));
+							   "--seconds", "0.5", tone},
+		Environment(NULL));
 	ASSERT_EQ(played.status, 0) << played.err;
 	ProbeLog file = Log();
 	ASSERT_GT(file.buffers.size(), 10u);
@@ -210,8 +211,8 @@ TEST_F(ListenTest, AToneLightsTheBarsItLightsInAFileAndSilenceNone)
 	EXPECT_EQ(CountLines(listened.err), 0) << listened.err;
 
 	ProbeLog log = Log();
-	EXPECT_EQ(log.names, std::vector<std::string>{
-		SoundServer::kMonitorDescription});
+	EXPECT_EQ(log.names,
+		std::vector<std::string>{SoundServer::kMonitorDescription});
 	for (size_t i = 0; i < 8; i++) {
 		EXPECT_EQ(BarLevels(log.buffers[i].data()), kDark)
 			<< "buffer " << i << " before the tone";
@@ -245,7 +246,7 @@ TEST_F(ListenTest, TheNameFollowsThePlayerThatStartedLast)
 	first->Play("Ann Artist", "One");
 
 	Start({"--listen", "--add-on", kProbe, "--add-on", FLITSCOPE_ADD_ON,
-		"--pointer", "100,100", "--screenshot", fFolder.File("tip.png")},
+			  "--pointer", "100,100", "--screenshot", fFolder.File("tip.png")},
 		Environment(&bus));
 	// The player already playing names the very first song.
 	ASSERT_TRUE(WaitForBuffers(2)) << Errors();
@@ -261,7 +262,8 @@ TEST_F(ListenTest, TheNameFollowsThePlayerThatStartedLast)
 		{[&] { second.Play("Bea", "Two"); }, "Bea - Two"},
 		// A title alone is the whole name.
 		{[&] { second.Play("", "Three"); }, "Three"},
-		{[&] { second.Play("Bea", "The Fourth Song"); }, "Bea - The Fourth Song"},
+		{[&] { second.Play("Bea", "The Fourth Song"); },
+			"Bea - The Fourth Song"},
 	};
 	std::vector<std::string> expected = {"Ann Artist - One"};
 	for (const Step& step : steps) {
@@ -322,9 +324,10 @@ TEST_F(ListenTest, APausedPlayerStillNamesTheSound)
 		std::string name;
 	} steps[] = {
 		{{[&] { player.Pause(); }, [&] { player.Play("Ann", "One"); },
-			[&] { player.Play("Ann", "Two"); }}, "Ann - Two"},
+			 [&] { player.Play("Ann", "Two"); }},
+			"Ann - Two"},
 		{{[&] { player.Stop(); }, [&] { player.Play("Ann", "Two"); },
-			[&] { player.Pause(); }, [&] { player.Play("", "Three"); }},
+			 [&] { player.Pause(); }, [&] { player.Play("", "Three"); }},
 			"Three"},
 		{{[&] { player.Pause(); }, [&] { player.Leave(); }},
 			SoundServer::kMonitorDescription},
@@ -351,17 +354,22 @@ TEST_F(ListenTest, APausedPlayerStillNamesTheSound)
 TEST_F(ListenTest, PlaybackKeysAndDropsLeaveTheListeningAlone)
 {
 	WriteSine(fFolder.File("song.wav"), 440, 0.5, 0.2, 44100, 2);
-	WriteFile(fFolder.File("script"), "0.2 key SPACE\n0.3 key N\n"
-		"0.4 key RIGHT\n0.5 drop " + fFolder.File("song.wav") + "\n"
-		"1.0 quit\n");
+	WriteFile(fFolder.File("script"),
+		"0.2 key SPACE\n0.3 key N\n"
+		"0.4 key RIGHT\n0.5 drop "
+			+ fFolder.File("song.wav")
+			+ "\n"
+			  "1.0 quit\n");
 	RunResult result = Run({"--listen", "--add-on", kProbe, "--script",
-		fFolder.File("script")}, Environment(NULL));
+							   fFolder.File("script")},
+		Environment(NULL));
 	EXPECT_EQ(result.status, 0) << result.err;
-	EXPECT_EQ(result.err, "orphix: warning: listening to the desktop; "
+	EXPECT_EQ(result.err,
+		"orphix: warning: listening to the desktop; "
 		"dropped files are not played\n");
 	ProbeLog log = Log();
-	EXPECT_EQ(log.names, std::vector<std::string>{
-		SoundServer::kMonitorDescription});
+	EXPECT_EQ(log.names,
+		std::vector<std::string>{SoundServer::kMonitorDescription});
 	// A second of 1024-frame buffers at 44.1 kHz, none held back.
 	EXPECT_GE(log.buffers.size(), 43u);
 }
@@ -387,8 +395,8 @@ TEST_F(ListenTest, FailuresAreOneLineAndTheSettingsAreStored)
 		for (const auto& [name, value] : c.environment)
 			environment[name] = value;
 		std::vector<std::string> arguments = c.arguments;
-		arguments.insert(arguments.end(), {"--add-on", kProbe, "--screenshot",
-			fFolder.File("shot.png")});
+		arguments.insert(arguments.end(),
+			{"--add-on", kProbe, "--screenshot", fFolder.File("shot.png")});
 		RunResult result = Run(arguments, environment);
 		EXPECT_EQ(result.status, 1);
 		EXPECT_EQ(result.err, c.line);
@@ -398,8 +406,9 @@ TEST_F(ListenTest, FailuresAreOneLineAndTheSettingsAreStored)
 
 	RunResult listed = Run({"--sources"}, Environment(NULL));
 	EXPECT_EQ(listed.status, 0) << listed.err;
-	EXPECT_EQ(listed.out, std::string(SoundServer::kMonitorName) + "\t"
-		+ SoundServer::kMonitorDescription + "\n");
+	EXPECT_EQ(listed.out,
+		std::string(SoundServer::kMonitorName) + "\t"
+			+ SoundServer::kMonitorDescription + "\n");
 }
 
 
@@ -416,7 +425,8 @@ TEST_F(ListenTest, AStallIsWaitedOutAndALostServerEndsTheRunCleanly)
 	EXPECT_EQ(Log().names.size(), 1u);
 
 	Start({"--source", SoundServer::kMonitorName, "--add-on", kProbe,
-		"--record", "run.gif", "--screenshot", "end.png"}, Environment(NULL));
+			  "--record", "run.gif", "--screenshot", "end.png"},
+		Environment(NULL));
 	ASSERT_TRUE(WaitForBuffers(5)) << Errors();
 	fSound.Stall();
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -454,20 +464,23 @@ TEST_F(ListenTest, WithoutADisplayASongIsHeardInRealTime)
 	WriteSine(tone, 1000, 0.5, 1.5, 44100, 2);
 	std::string heard = fFolder.File("heard.raw");
 	pid_t recorder = Spawn({"parec", "--device", SoundServer::kMonitorName,
-		"--raw", "--format=s16le", "--rate=44100", "--channels=2"},
+							   "--raw", "--format=s16le", "--rate=44100",
+							   "--channels=2"},
 		fSound.Environment(), heard);
 	ASSERT_GT(recorder, 0);
 
 	auto started = std::chrono::steady_clock::now();
 	pid_t player = Spawn({ORPHIX_PROGRAM, "--settings",
-		fFolder.File("settings"), "--add-on", kProbe, tone},
+							 fFolder.File("settings"), "--add-on", kProbe,
+							 tone},
 		Environment(NULL), fFolder.File("out"), fFolder.File("err"),
 		fFolder.Path());
 	ASSERT_GT(player, 0);
 	fRun = player;
 	RunResult result = Finish();
 	double seconds = std::chrono::duration<double>(
-		std::chrono::steady_clock::now() - started).count();
+		std::chrono::steady_clock::now() - started)
+						 .count();
 	kill(recorder, SIGTERM);
 	WaitFor(recorder);
 
@@ -487,9 +500,10 @@ TEST_F(ListenTest, WithoutADisplayASongIsHeardInRealTime)
 	EXPECT_GT(loud, 44100u) << samples.size() << " bytes heard";
 
 	// Rendering offline, or told to be headless: fast, silent, no line.
-	for (std::vector<std::string> offline : {
-			std::vector<std::string>{"--headless"},
-			std::vector<std::string>{"--screenshot", fFolder.File("end.png")}}) {
+	for (std::vector<std::string> offline :
+		{std::vector<std::string>{"--headless"},
+			std::vector<std::string>{"--screenshot",
+				fFolder.File("end.png")}}) {
 		std::vector<std::string> all = {ORPHIX_PROGRAM, "--settings",
 			fFolder.File("settings"), "--add-on", kProbe};
 		all.insert(all.end(), offline.begin(), offline.end());
@@ -499,7 +513,8 @@ TEST_F(ListenTest, WithoutADisplayASongIsHeardInRealTime)
 			fFolder.File("err"), fFolder.Path());
 		result = Finish();
 		seconds = std::chrono::duration<double>(
-			std::chrono::steady_clock::now() - started).count();
+			std::chrono::steady_clock::now() - started)
+					  .count();
 		EXPECT_EQ(result.status, 0) << offline[0] << ": " << result.err;
 		EXPECT_EQ(result.err, "") << offline[0];
 		EXPECT_LT(seconds, 1.2) << offline[0];

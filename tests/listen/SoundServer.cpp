@@ -22,8 +22,9 @@ const char* SoundServer::kMonitorDescription = "Monitor of Null Output";
 SoundServer::SoundServer()
 {
 	const char* base = getenv("TMPDIR");
-	std::string pattern = std::string(base != NULL && base[0] != '\0' ? base
-		: "/tmp") + "/orphix-sound-XXXXXX";
+	std::string pattern = std::string(
+							  base != NULL && base[0] != '\0' ? base : "/tmp")
+		+ "/orphix-sound-XXXXXX";
 	if (mkdtemp(pattern.data()) == NULL)
 		return;
 	fFolder = pattern;
@@ -37,14 +38,17 @@ SoundServer::SoundServer()
 
 	// Its cookie and state go to the temporary folder, not the home.
 	std::string protocol = "module-native-protocol-unix auth-anonymous=1 "
-		"socket=" + fSocket;
+						   "socket="
+		+ fSocket;
 	fServer = Spawn({"pulseaudio", "-n", "--daemonize=no",
-		"--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
-		"--high-priority=no", "--log-target=stderr",
-		"-L", "module-null-sink sink_name=orphixnull rate=44100",
-		"-L", protocol}, {{"HOME", fFolder}, {"XDG_RUNTIME_DIR", fFolder},
-		{"XDG_CONFIG_HOME", fFolder}, {"XDG_STATE_HOME", fFolder},
-		{"DBUS_SESSION_BUS_ADDRESS", ""}, {"PULSE_SERVER", ""}});
+						"--exit-idle-time=-1", "--use-pid-file=no",
+						"--realtime=no", "--high-priority=no",
+						"--log-target=stderr", "-L",
+						"module-null-sink sink_name=orphixnull rate=44100",
+						"-L", protocol},
+		{{"HOME", fFolder}, {"XDG_RUNTIME_DIR", fFolder},
+			{"XDG_CONFIG_HOME", fFolder}, {"XDG_STATE_HOME", fFolder},
+			{"DBUS_SESSION_BUS_ADDRESS", ""}, {"PULSE_SERVER", ""}});
 	if (fServer <= 0)
 		return;
 	for (int32_t waited = 0; waited < 5000 && !_Accepts(); waited += 10) {
@@ -71,7 +75,8 @@ void
 SoundServer::_Wake()
 {
 	fKeeper = Spawn({"pacat", "--playback", "--raw", "--latency-msec=20",
-		"/dev/zero"}, Environment());
+						"/dev/zero"},
+		Environment());
 	std::string inputs;
 	for (int32_t waited = 0; waited < 5000 && inputs.empty(); waited += 10) {
 		_Control({"list", "short", "sink-inputs"}, &inputs);
@@ -96,7 +101,8 @@ SoundServer::_Control(const std::vector<std::string>& words,
 		output->clear();
 		char buffer[256];
 		size_t got;
-		while (file != NULL && (got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+		while (
+			file != NULL && (got = fread(buffer, 1, sizeof(buffer), file)) > 0)
 			output->append(buffer, got);
 		if (file != NULL)
 			fclose(file);

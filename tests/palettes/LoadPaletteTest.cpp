@@ -173,7 +173,8 @@ LoadChanged(const ChangedFile& file, rgb_color** palette)
 	FILE* filling = fmemopen((void*)second.data(), second.size(), "r");
 	EXPECT_NE(nullptr, counting);
 	EXPECT_NE(nullptr, filling);
-	int32 count = PaletteParsing::LoadPaletteStreams(counting, filling, palette);
+	int32 count = PaletteParsing::LoadPaletteStreams(counting, filling,
+		palette);
 	fclose(counting);
 	fclose(filling);
 	return count;
@@ -183,8 +184,9 @@ LoadChanged(const ChangedFile& file, rgb_color** palette)
 TEST(LoadPalette, HandsOutOnlyWhatTheSecondPassFilled)
 {
 	rgb_color* palette = kUntouched;
-	ASSERT_EQ(1, LoadChanged({"#111111\n#222222\n#333333\n",
-		"; shortened\n#abcdef\n"}, &palette));
+	ASSERT_EQ(1,
+		LoadChanged({"#111111\n#222222\n#333333\n", "; shortened\n#abcdef\n"},
+			&palette));
 	EXPECT_EQ(make_color(0xab, 0xcd, 0xef), palette[0]);
 	free(palette);
 
@@ -194,8 +196,9 @@ TEST(LoadPalette, HandsOutOnlyWhatTheSecondPassFilled)
 
 	// A file that grew is read only as far as the first pass counted.
 	palette = NULL;
-	ASSERT_EQ(2, LoadChanged({"#111111\n#222222\n",
-		"#0a0a0a\n#0b0b0b\n#0c0c0c\n"}, &palette));
+	ASSERT_EQ(2,
+		LoadChanged({"#111111\n#222222\n", "#0a0a0a\n#0b0b0b\n#0c0c0c\n"},
+			&palette));
 	EXPECT_EQ(make_color(10, 10, 10), palette[0]);
 	EXPECT_EQ(make_color(11, 11, 11), palette[1]);
 	free(palette);
@@ -206,8 +209,8 @@ TEST(LoadPalette, ShippedPalettesAreDistinctAndComplete)
 {
 	std::set<std::vector<uint32>> seen;
 	int files = 0;
-	for (const auto& entry
-			: std::filesystem::directory_iterator(SHIPPED_PALETTE_DIR)) {
+	for (const auto& entry :
+		std::filesystem::directory_iterator(SHIPPED_PALETTE_DIR)) {
 		SCOPED_TRACE(entry.path().string());
 		rgb_color* palette = NULL;
 		int32 count = LoadPalette(entry.path().c_str(), &palette);
@@ -216,14 +219,15 @@ TEST(LoadPalette, ShippedPalettesAreDistinctAndComplete)
 		std::vector<uint32> colors;
 		for (int32 i = 0; i < count; i++) {
 			EXPECT_EQ(255, palette[i].alpha);
-			colors.push_back(palette[i].red << 16 | palette[i].green << 8
-				| palette[i].blue);
+			colors.push_back(
+				palette[i].red << 16 | palette[i].green << 8 | palette[i].blue);
 		}
 		free(palette);
-		EXPECT_TRUE(seen.insert(colors).second) << "same colours as another file";
+		EXPECT_TRUE(seen.insert(colors).second)
+			<< "same colours as another file";
 		files++;
 	}
 	EXPECT_GE(files, 8);
 }
 
-}
+}	// namespace

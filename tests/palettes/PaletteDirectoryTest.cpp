@@ -45,11 +45,13 @@ FindFor(const fs::path& addOn, BDirectory* directory)
 
 TEST(PaletteName, RemovesEveryTxtInAnyCase)
 {
-	struct { const char* leaf; const char* name; } const cases[] = {
-		{"Fire.txt", "Fire"}, {"Fire.TXT", "Fire"}, {"Fire", "Fire"},
-		{"sunset.txt.old", "sunset.old"}, {"a.txt.Txt", "a"},
-		{"Default.txt", "Default"}, {".txt", ""}, {"Amber LCD.txt", "Amber LCD"},
-		{"x.txtt", "xt"}, {NULL, ""}};
+	struct {
+		const char* leaf;
+		const char* name;
+	} const cases[] = {{"Fire.txt", "Fire"}, {"Fire.TXT", "Fire"},
+		{"Fire", "Fire"}, {"sunset.txt.old", "sunset.old"}, {"a.txt.Txt", "a"},
+		{"Default.txt", "Default"}, {".txt", ""},
+		{"Amber LCD.txt", "Amber LCD"}, {"x.txtt", "xt"}, {NULL, ""}};
 	for (const auto& test : cases) {
 		EXPECT_STREQ(test.name, PaletteName(test.leaf).String())
 			<< (test.leaf != NULL ? test.leaf : "(null)");
@@ -59,10 +61,18 @@ TEST(PaletteName, RemovesEveryTxtInAnyCase)
 
 TEST(FindPaletteDirectory, AcceptsOnlyAFolderOrALinkToOne)
 {
-	enum Layout { kFolder, kNothing, kPlainFile, kLinkToFolder, kDanglingLink };
-	struct { Layout layout; bool valid; const char* what; } const cases[] = {
-		{kFolder, true, "folder"},
-		{kNothing, false, "nothing"},
+	enum Layout {
+		kFolder,
+		kNothing,
+		kPlainFile,
+		kLinkToFolder,
+		kDanglingLink
+	};
+	struct {
+		Layout layout;
+		bool valid;
+		const char* what;
+	} const cases[] = {{kFolder, true, "folder"}, {kNothing, false, "nothing"},
 		{kPlainFile, false, "plain file"},
 		{kLinkToFolder, true, "link to a folder"},
 		{kDanglingLink, false, "dangling link"}};
@@ -77,7 +87,8 @@ TEST(FindPaletteDirectory, AcceptsOnlyAFolderOrALinkToOne)
 			case kFolder:
 				fs::create_directory(palettes);
 				root.Write(std::string("add-ons/") + kPaletteDirectoryName
-					+ "/Red.txt", kColors);
+						+ "/Red.txt",
+					kColors);
 				break;
 			case kNothing:
 				break;
@@ -88,7 +99,8 @@ TEST(FindPaletteDirectory, AcceptsOnlyAFolderOrALinkToOne)
 			case kLinkToFolder:
 				fs::create_directory(root.Path() / "elsewhere");
 				root.Write("elsewhere/Red.txt", kColors);
-				fs::create_directory_symlink(root.Path() / "elsewhere", palettes);
+				fs::create_directory_symlink(root.Path() / "elsewhere",
+					palettes);
 				break;
 			case kDanglingLink:
 				fs::create_directory_symlink(root.Path() / "gone", palettes);
@@ -96,7 +108,8 @@ TEST(FindPaletteDirectory, AcceptsOnlyAFolderOrALinkToOne)
 		}
 
 		BDirectory directory;
-		status_t status = FindFor(root.Path() / "add-ons" / "Probe", &directory);
+		status_t status = FindFor(root.Path() / "add-ons" / "Probe",
+			&directory);
 		EXPECT_EQ(status, directory.InitCheck());
 		EXPECT_EQ(test.valid, status == B_OK);
 		std::map<std::string, int32> expected;
@@ -157,11 +170,11 @@ TEST(ListPaletteDirectory, GivesEveryEntryThatHoldsAPalette)
 
 	BDirectory directory(root.Path().c_str());
 	ASSERT_EQ(B_OK, directory.InitCheck());
-	const std::map<std::string, int32> expected = {
-		{"Fire", 3}, {"sunset.old", 2}, {"Linked", 1}};
+	const std::map<std::string, int32> expected = {{"Fire", 3},
+		{"sunset.old", 2}, {"Linked", 1}};
 	EXPECT_EQ(expected, List(&directory));
 	// A second listing starts again from the first entry.
 	EXPECT_EQ(expected, List(&directory));
 }
 
-}
+}	// namespace

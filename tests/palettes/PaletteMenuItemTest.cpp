@@ -125,7 +125,8 @@ TEST(PaletteMenuItem, EightSwatchesOfEqualWidthAcrossTheFrame)
 	int32 left = Round(frame.left);
 	for (int32 swatch = 0; swatch < 8; swatch++) {
 		for (int32 x = firstColumn[swatch]; x < firstColumn[swatch + 1]; x++) {
-			for (int32 y = Round(frame.bottom) - 1; y <= Round(frame.bottom); y++) {
+			for (int32 y = Round(frame.bottom) - 1; y <= Round(frame.bottom);
+				 y++) {
 				ASSERT_EQ(Argb(palette[swatch]), canvas.Pixel(left + x, y))
 					<< "column " << x << " row " << y;
 			}
@@ -227,4 +228,4 @@ TEST(PaletteMenuItem, LendsItsPaletteAndFreesItOnce)
 	delete item;
 }
 
-}
+}	// namespace

@@ -76,8 +76,8 @@ const std::map<std::string, double> kShipped = {
 TEST(PaletteContrast, ShippedTipTextIsReadable)
 {
 	std::map<std::string, double> found;
-	for (const auto& entry
-			: std::filesystem::directory_iterator(SHIPPED_PALETTE_DIR)) {
+	for (const auto& entry :
+		std::filesystem::directory_iterator(SHIPPED_PALETTE_DIR)) {
 		const std::string leaf = entry.path().filename().string();
 		SCOPED_TRACE(leaf);
 		rgb_color* palette = NULL;

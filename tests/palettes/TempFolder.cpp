@@ -7,8 +7,8 @@
 
 TempFolder::TempFolder()
 {
-	std::string pattern = (std::filesystem::temp_directory_path()
-		/ "palettes-XXXXXX").string();
+	std::string pattern =
+		(std::filesystem::temp_directory_path() / "palettes-XXXXXX").string();
 	if (mkdtemp(pattern.data()) == NULL)
 		throw std::runtime_error("cannot make a scratch folder");
 	fPath = pattern;

@@ -137,14 +137,15 @@ TEST_F(MprisCalls, HostileCallsNeitherOverflowNorLeaveTheSong)
 		int64		frame;
 		double		volume;
 	} cases[] = {
-		{"seek on", kPlayer, "Seek", [] { return g_variant_new("(x)",
-			(gint64)5000000); }, true, M::kSeek, 7 * kRate, 0.5},
+		{"seek on", kPlayer, "Seek",
+			[] { return g_variant_new("(x)", (gint64)5000000); }, true,
+			M::kSeek, 7 * kRate, 0.5},
 		{"seek to the end of time", kPlayer, "Seek",
 			[&] { return g_variant_new("(x)", (gint64)kMax); }, true,
 			M::kNextSong, 0, 0.5},
 		{"seek to its start", kPlayer, "Seek",
-			[&] { return g_variant_new("(x)", (gint64)kMin); }, true,
-			M::kSeek, 0, 0.5},
+			[&] { return g_variant_new("(x)", (gint64)kMin); }, true, M::kSeek,
+			0, 0.5},
 		{"position", kPlayer, "SetPosition", [] { return Position(4000000); },
 			true, M::kSeek, 4 * kRate, 0.5},
 		{"position just past the end", kPlayer, "SetPosition",

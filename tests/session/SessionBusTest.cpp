@@ -12,13 +12,12 @@
 
 namespace {
 
-const char* kXml =
-	"<node><interface name='test.Echo'>"
-	"<method name='Echo'><arg type='s' direction='in'/>"
-	"<arg type='s' direction='out'/></method>"
-	"<method name='Fail'/>"
-	"<property name='Level' type='d' access='readwrite'/>"
-	"</interface></node>";
+const char* kXml = "<node><interface name='test.Echo'>"
+				   "<method name='Echo'><arg type='s' direction='in'/>"
+				   "<arg type='s' direction='out'/></method>"
+				   "<method name='Fail'/>"
+				   "<property name='Level' type='d' access='readwrite'/>"
+				   "</interface></node>";
 
 
 // Waits for something a bus thread reports.
@@ -128,8 +127,8 @@ TEST_F(SessionBusTest, MethodsAndPropertiesAnswerOnTheBusThread)
 {
 	ExportEcho();
 	std::string error;
-	GVariant* reply = fClient->Call("test.orphix", "/test", "test.Echo",
-		"Echo", g_variant_new("(s)", "hello"), 2000, error);
+	GVariant* reply = fClient->Call("test.orphix", "/test", "test.Echo", "Echo",
+		g_variant_new("(s)", "hello"), 2000, error);
 	ASSERT_NE(reply, nullptr) << error;
 	const char* text;
 	g_variant_get(reply, "(&s)", &text);
@@ -138,19 +137,23 @@ TEST_F(SessionBusTest, MethodsAndPropertiesAnswerOnTheBusThread)
 	EXPECT_TRUE(fHandlerOnBusThread);
 
 	EXPECT_EQ(fClient->Call("test.orphix", "/test", "test.Echo", "Fail",
-		nullptr, 2000, error), nullptr);
+				  nullptr, 2000, error),
+		nullptr);
 	EXPECT_NE(error.find("no"), std::string::npos);
 
 	reply = fClient->Call("test.orphix", "/test",
 		"org.freedesktop.DBus.Properties", "Set",
 		g_variant_new("(ssv)", "test.Echo", "Level",
-			g_variant_new_double(0.25)), 2000, error);
+			g_variant_new_double(0.25)),
+		2000, error);
 	ASSERT_NE(reply, nullptr) << error;
 	g_variant_unref(reply);
 	EXPECT_EQ(fClient->Call("test.orphix", "/test",
-		"org.freedesktop.DBus.Properties", "Set",
-		g_variant_new("(ssv)", "test.Echo", "Level",
-			g_variant_new_double(-1)), 2000, error), nullptr);
+				  "org.freedesktop.DBus.Properties", "Set",
+				  g_variant_new("(ssv)", "test.Echo", "Level",
+					  g_variant_new_double(-1)),
+				  2000, error),
+		nullptr);
 
 	reply = fClient->Call("test.orphix", "/test",
 		"org.freedesktop.DBus.Properties", "Get",
@@ -170,8 +173,8 @@ TEST_F(SessionBusTest, SignalsAndAsyncRepliesReachTheOtherSide)
 	Latch heard;
 	fClient->Subscribe("test.orphix", "org.freedesktop.DBus.Properties",
 		"PropertiesChanged", "/test",
-		[&](const std::string&, const std::string& path,
-			const std::string&, const std::string&, GVariant* args) {
+		[&](const std::string&, const std::string& path, const std::string&,
+			const std::string&, GVariant* args) {
 			const char* interfaceName;
 			GVariant* changed;
 			GVariant* invalidated;
@@ -179,8 +182,7 @@ TEST_F(SessionBusTest, SignalsAndAsyncRepliesReachTheOtherSide)
 				&invalidated);
 			double level = 0;
 			g_variant_lookup(changed, "Level", "d", &level);
-			heard.Set(path + " " + interfaceName + " "
-				+ std::to_string(level));
+			heard.Set(path + " " + interfaceName + " " + std::to_string(level));
 			g_variant_unref(changed);
 			g_variant_unref(invalidated);
 		});

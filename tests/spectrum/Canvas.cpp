@@ -8,8 +8,8 @@ Canvas::Canvas(int32 width, int32 height)
 	:
 	fWindow(new BWindow(BRect(100, 100, 100 + width - 1, 100 + height - 1),
 		"canvas", B_TITLED_WINDOW, 0)),
-	fView(new BView(BRect(0, 0, width - 1, height - 1), "canvas",
-		B_FOLLOW_ALL, B_WILL_DRAW)),
+	fView(new BView(BRect(0, 0, width - 1, height - 1), "canvas", B_FOLLOW_ALL,
+		B_WILL_DRAW)),
 	fWidth(width),
 	fHeight(height)
 {

@@ -20,9 +20,11 @@ const int32 kBars = 32;
 std::vector<int32>
 BarOfEntry()
 {
-	struct { int32 first, last, bins; } const rows[] = {
-		{0, 4, 2}, {5, 5, 1}, {6, 8, 2}, {9, 11, 3}, {12, 14, 4}, {15, 17, 5},
-		{18, 20, 6}, {21, 23, 7}, {24, 26, 8}, {27, 29, 9}, {30, 31, 10}};
+	struct {
+		int32 first, last, bins;
+	} const rows[] = {{0, 4, 2}, {5, 5, 1}, {6, 8, 2}, {9, 11, 3}, {12, 14, 4},
+		{15, 17, 5}, {18, 20, 6}, {21, 23, 7}, {24, 26, 8}, {27, 29, 9},
+		{30, 31, 10}};
 	std::vector<int32> bars;
 	for (const auto& row : rows) {
 		for (int32 bar = row.first; bar <= row.last; bar++)
@@ -84,7 +86,8 @@ protected:
 };
 
 
-const rgb_color kThree[] = {{200, 0, 0, 255}, {0, 0, 60, 255}, {250, 250, 0, 255}};
+const rgb_color kThree[] = {{200, 0, 0, 255}, {0, 0, 60, 255},
+	{250, 250, 0, 255}};
 
 
 TEST_F(SpectrumBoxTest, EachEntryFeedsTheBarOfTheBinTable)
@@ -111,10 +114,13 @@ TEST_F(SpectrumBoxTest, EachEntryFeedsTheBarOfTheBinTable)
 
 TEST_F(SpectrumBoxTest, LevelStepsAtEachQuarterOfTheDivisor)
 {
-	struct { int32 bar; uint32 sum; int32 level; } const cases[] = {
-		{0, 8191, 0}, {0, 8192, 1}, {0, 120832, 14}, {0, 122880, 14},
-		{0, 57344, 7}, {31, 1991, 0}, {31, 1992, 1}, {31, 27887, 13},
-		{31, 27888, 14}, {5, 65535, 9}, {5, 11903, 1}};
+	struct {
+		int32 bar;
+		uint32 sum;
+		int32 level;
+	} const cases[] = {{0, 8191, 0}, {0, 8192, 1}, {0, 120832, 14},
+		{0, 122880, 14}, {0, 57344, 7}, {31, 1991, 0}, {31, 1992, 1},
+		{31, 27887, 13}, {31, 27888, 14}, {5, 65535, 9}, {5, 11903, 1}};
 	// First entry and bin count of the bars used above.
 	auto bins = [](int32 bar, int32* first) {
 		*first = bar == 0 ? 0 : bar == 5 ? 10 : 153;
@@ -122,8 +128,8 @@ TEST_F(SpectrumBoxTest, LevelStepsAtEachQuarterOfTheDivisor)
 	};
 
 	for (const auto& test : cases) {
-		SCOPED_TRACE(testing::Message() << "bar " << test.bar << " sum "
-			<< test.sum);
+		SCOPED_TRACE(
+			testing::Message() << "bar " << test.bar << " sum " << test.sum);
 		std::vector<uint16> magnitudes(163, 0);
 		int32 first;
 		int32 count = bins(test.bar, &first);
@@ -159,8 +165,10 @@ TEST_F(SpectrumBoxTest, ColoursEveryPixelByItsPaletteRole)
 {
 	const rgb_color one[] = {{10, 200, 30, 255}};
 	const rgb_color two[] = {{200, 0, 0, 255}, {0, 0, 60, 255}};
-	struct { const rgb_color* palette; int32 count; } const cases[] = {
-		{one, 1}, {two, 2}, {kThree, 3}, {kDefaultPalette, 8}};
+	struct {
+		const rgb_color* palette;
+		int32 count;
+	} const cases[] = {{one, 1}, {two, 2}, {kThree, 3}, {kDefaultPalette, 8}};
 
 	// Exactly 163 entries: a read past them shows under the address checker.
 	std::vector<uint16> magnitudes(163, 65535);
@@ -170,7 +178,8 @@ TEST_F(SpectrumBoxTest, ColoursEveryPixelByItsPaletteRole)
 		Draw(magnitudes.data(), test.palette, test.count);
 
 		uint32 frame = Canvas::Argb(test.palette[0]);
-		uint32 background = Canvas::Argb(test.count >= 2 ? test.palette[1] : kGrey);
+		uint32 background = Canvas::Argb(
+			test.count >= 2 ? test.palette[1] : kGrey);
 		for (int32 y = -2; y < 18; y++) {
 			for (int32 x = -3; x < 37; x++) {
 				uint32 expected;
@@ -188,8 +197,8 @@ TEST_F(SpectrumBoxTest, ColoursEveryPixelByItsPaletteRole)
 							test.palette[std::min(k + 2, test.count - 1)]);
 					}
 				}
-				ASSERT_EQ(expected, BoxPixel(x, y)) << "at box pixel " << x
-					<< ", " << y;
+				ASSERT_EQ(expected, BoxPixel(x, y))
+					<< "at box pixel " << x << ", " << y;
 			}
 		}
 	}
@@ -242,4 +251,4 @@ TEST_F(SpectrumBoxTest, DrawsNothingWithoutMagnitudesOrColours)
 	EXPECT_EQ(make_color(11, 22, 33), view->LowColor());
 }
 
-}
+}	// namespace

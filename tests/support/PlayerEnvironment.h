@@ -9,7 +9,6 @@
 // sanitized build reports leaks of system libraries, the known ones in
 // suppressions, with what LSAN_OPTIONS the test was given. The caller adds
 // the display and the bus.
-std::map<std::string, std::string> player_environment(
-	const char* suppressions);
+std::map<std::string, std::string> player_environment(const char* suppressions);
 
 #endif

@@ -50,7 +50,8 @@ Spawn(const std::vector<std::string>& arguments,
 		posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 	pid_t child = -1;
 	if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(),
-			envp.data()) != 0) {
+			envp.data())
+		!= 0) {
 		child = -1;
 	}
 	posix_spawn_file_actions_destroy(&actions);

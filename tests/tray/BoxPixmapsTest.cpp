@@ -17,13 +17,16 @@ box_picture()
 	std::vector<uint32> pixels((size_t)kWidth * kHeight);
 	for (int32 y = 0; y < kHeight; y++) {
 		for (int32 x = 0; x < kWidth; x++) {
-			bool frame = x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1;
+			bool frame = x == 0 || y == 0 || x == kWidth - 1
+				|| y == kHeight - 1;
 			pixels[(size_t)y * kWidth + x] = frame ? 0xff102030u
-				: x % 2 == 0 ? 0xffff0000u : 0xff0000ffu;
+				: x % 2 == 0                       ? 0xffff0000u
+												   : 0xff0000ffu;
 		}
 	}
 	return pixels;
 }
+
 
 // The rows and columns that are not transparent.
 void
@@ -50,10 +53,12 @@ opaque_extent(const std::vector<uint32>& square, int32 size, int32* left,
 TEST(BoxPixmaps, EverySizeIsSquareWithTheBoxCentredAndWhole)
 {
 	std::vector<uint32> box = box_picture();
-	struct Case { int32 size, width, height; };
+	struct Case {
+		int32 size, width, height;
+	};
 	// Shrunk to the square's width, or a whole multiple of the box.
-	const Case cases[] = {{16, 16, 8}, {22, 22, 10}, {32, 32, 15},
-		{48, 34, 16}, {72, 68, 32}};
+	const Case cases[] = {{16, 16, 8}, {22, 22, 10}, {32, 32, 15}, {48, 34, 16},
+		{72, 68, 32}};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.size);
 		std::vector<uint32> square = BoxPixmaps::Square(box, kWidth, kHeight,
@@ -82,7 +87,8 @@ TEST(BoxPixmaps, EverySizeIsSquareWithTheBoxCentredAndWhole)
 	for (int32 y = 0; y < kHeight; y++) {
 		for (int32 x = 0; x < kWidth; x++) {
 			ASSERT_EQ(exact[(size_t)(16 + y) * 48 + 7 + x],
-				box[(size_t)y * kWidth + x]) << x << "," << y;
+				box[(size_t)y * kWidth + x])
+				<< x << "," << y;
 		}
 	}
 }
@@ -101,8 +107,8 @@ TEST(BoxPixmaps, ShrinkingAveragesTheAreaEachPixelCovers)
 	EXPECT_GT(blue, 60u);
 	EXPECT_EQ((middle >> 8) & 0xff, 0u);
 
-	GVariant* variant = g_variant_ref_sink(BoxPixmaps::Variant(box, kWidth,
-		kHeight));
+	GVariant* variant = g_variant_ref_sink(
+		BoxPixmaps::Variant(box, kWidth, kHeight));
 	ASSERT_TRUE(g_variant_is_of_type(variant, G_VARIANT_TYPE("a(iiay)")));
 	EXPECT_EQ(g_variant_n_children(variant), BoxPixmaps::Sizes().size());
 	// Network order: alpha first.

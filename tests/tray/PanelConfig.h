@@ -4,8 +4,8 @@
 // A real panel (xfce4-panel) with nothing on it but a tray, along the top
 // of the screen; its settings daemon must run first.
 inline const char* const kPanelProgram = "/usr/bin/xfce4-panel";
-inline const char* const kXfconfDaemon
-	= "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
+inline const char* const kXfconfDaemon =
+	"/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
 
 // Its channel, as xfce4-panel.xml under xfconf/xfce-perchannel-xml.
 inline const char* const kPanelConfig =

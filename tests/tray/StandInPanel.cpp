@@ -205,8 +205,9 @@ StandInPanel::Menu()
 	std::vector<MenuItem> items;
 	std::string error;
 	GVariant* reply = fBus->Call(Item(), MenuPath(), "com.canonical.dbusmenu",
-		"GetLayout", g_variant_new("(ii@as)", 0, -1,
-			g_variant_new_strv(NULL, 0)), 5000, error);
+		"GetLayout",
+		g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(NULL, 0)), 5000,
+		error);
 	if (reply == NULL)
 		return items;
 	GVariant* layout = g_variant_get_child_value(reply, 1);
@@ -246,8 +247,9 @@ StandInPanel::Click(int32 id)
 {
 	std::string error;
 	GVariant* reply = fBus->Call(Item(), MenuPath(), "com.canonical.dbusmenu",
-		"Event", g_variant_new("(isvu)", id, "clicked",
-			g_variant_new_int32(0), 0u), 5000, error);
+		"Event",
+		g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u),
+		5000, error);
 	if (reply == NULL)
 		return false;
 	g_variant_unref(reply);

@@ -40,10 +40,11 @@ count_of(const std::string& text, const std::string& part)
 {
 	int32 count = 0;
 	for (size_t at = 0; (at = text.find(part, at)) != std::string::npos;
-			at += part.size())
+		 at += part.size())
 		count++;
 	return count;
 }
+
 
 // The box's place in the square of this size.
 const StandInPanel::Pixmap*
@@ -57,6 +58,7 @@ pixmap_of(const std::vector<StandInPanel::Pixmap>& pixmaps, int32 size)
 	return NULL;
 }
 
+
 // The colours (without alpha) of the box in the icon shown pixel for pixel.
 std::vector<uint32>
 icon_box(const std::vector<StandInPanel::Pixmap>& pixmaps)
@@ -69,11 +71,12 @@ icon_box(const std::vector<StandInPanel::Pixmap>& pixmaps)
 	int32 top = (48 - kBoxHeight) / 2;
 	for (int32 y = 0; y < kBoxHeight; y++) {
 		for (int32 x = 0; x < kBoxWidth; x++)
-			box.push_back(exact->pixels[(size_t)(top + y) * 48 + left + x]
-				& 0xffffff);
+			box.push_back(
+				exact->pixels[(size_t)(top + y) * 48 + left + x] & 0xffffff);
 	}
 	return box;
 }
+
 
 class TrayRun : public ::testing::Test {
 protected:
@@ -211,7 +214,8 @@ box_colours_on_screen(const std::vector<uint32>& screen, int32 screenWidth,
 	seen.top = bottom;
 	for (int32 y = top; y < bottom; y++) {
 		for (int32 x = 0; x < screenWidth; x++) {
-			if (colours.count(screen[(size_t)y * screenWidth + x] & 0xffffff) == 0)
+			if (colours.count(screen[(size_t)y * screenWidth + x] & 0xffffff)
+				== 0)
 				continue;
 			seen.pixels++;
 			seen.left = std::min(seen.left, x);
@@ -232,9 +236,10 @@ TEST_F(TrayRun, IconIsTheBarBoxAndChangesAtMostTenTimesASecond)
 	ASSERT_TRUE(fPanel->IsConnected());
 	StartPlayer({fSongPath});
 	ASSERT_TRUE(fPanel->WaitForItem(15000)) << "no item registered; log:\n"
-		<< Log();
+											<< Log();
 	ASSERT_TRUE(wait_for([&] { return fPanel->NewIcons().size() > 3; }, 15000))
-		<< "the icon does not change; log:\n" << Log();
+		<< "the icon does not change; log:\n"
+		<< Log();
 
 	// While it plays: changes, but at most about ten a second. Measured
 	// over ten changes, as the bus may deliver one signal late and the
@@ -286,14 +291,15 @@ TEST_F(TrayRun, MenuIsTheBoxMenuAndThePlayersAndAPaletteChosenThereSticks)
 	StartPlayer({fSongPath});
 	ASSERT_TRUE(fPanel->WaitForItem(15000)) << Log();
 	ASSERT_TRUE(wait_for([&] { return Colours(BarBox()).size() >= 3; }, 15000))
-		<< "no box in the bar; log:\n" << Log();
+		<< "no box in the bar; log:\n"
+		<< Log();
 
 	std::vector<StandInPanel::MenuItem> menu = fPanel->Menu();
 	std::vector<std::string> labels;
 	for (const StandInPanel::MenuItem& item : menu)
 		labels.push_back(item.type == "separator" ? "-" : item.label);
 	ASSERT_GE(labels.size(), 12u) << testing::PrintToString(labels) << "\n"
-		<< Log();
+								  << Log();
 	EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 4),
 		std::vector<std::string>({"Quit Plugin", "-", "Palette:", "Default"}));
 	EXPECT_EQ(std::vector<std::string>(labels.end() - 8, labels.end()),
@@ -310,7 +316,7 @@ TEST_F(TrayRun, MenuIsTheBoxMenuAndThePlayersAndAPaletteChosenThereSticks)
 	std::set<uint32> iconBefore = Colours(icon_box(fPanel->IconPixmaps()));
 	ASSERT_TRUE(fPanel->Click(menu[4].id));
 	auto new_colours = [](const std::set<uint32>& now,
-		const std::set<uint32>& before) {
+						   const std::set<uint32>& before) {
 		size_t fresh = 0;
 		for (uint32 colour : now)
 			fresh += before.count(colour) == 0;
@@ -320,16 +326,16 @@ TEST_F(TrayRun, MenuIsTheBoxMenuAndThePlayersAndAPaletteChosenThereSticks)
 		return new_colours(Colours(BarBox()), barBefore) >= 2;
 	})) << "the bar's box kept its colours";
 	EXPECT_TRUE(wait_for([&] {
-		return new_colours(Colours(icon_box(fPanel->IconPixmaps())),
-			iconBefore) >= 2;
+		return new_colours(Colours(icon_box(fPanel->IconPixmaps())), iconBefore)
+			>= 2;
 	})) << "the icon kept its colours";
 	EXPECT_TRUE(wait_for([&] {
 		std::vector<StandInPanel::MenuItem> now = fPanel->Menu();
 		std::optional<StandInPanel::MenuItem> was = Find(now, "Default");
 		std::optional<StandInPanel::MenuItem> is = Find(now, chosen);
-		return was && is && was->toggleState == 0
-			&& is->toggleState == 1;
-	})) << "the mark did not move to " << chosen;
+		return was && is && was->toggleState == 0 && is->toggleState == 1;
+	})) << "the mark did not move to "
+		<< chosen;
 
 	// Quit from the panel's menu ends the player with the choice stored.
 	std::optional<StandInPanel::MenuItem> quit = Find(fPanel->Menu(), "Quit");
@@ -337,7 +343,8 @@ TEST_F(TrayRun, MenuIsTheBoxMenuAndThePlayersAndAPaletteChosenThereSticks)
 	ASSERT_TRUE(fPanel->Click(quit->id));
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 	EXPECT_NE(ReadFile(fSettings + "/Traywave.msg").find(chosen),
-		std::string::npos) << "the palette chosen was not stored";
+		std::string::npos)
+		<< "the palette chosen was not stored";
 }
 
 
@@ -348,7 +355,8 @@ TEST_F(TrayRun, TrayStartsHiddenTheIconTogglesTheWindowAndQuitPluginTakesIt)
 	ASSERT_TRUE(fPanel->WaitForItem(15000)) << Log();
 	std::string item = fPanel->Item();
 	ASSERT_TRUE(wait_for([&] { return fPanel->NewIcons().size() > 2; }, 15000))
-		<< "the icon does not change; log:\n" << Log();
+		<< "the icon does not change; log:\n"
+		<< Log();
 	EXPECT_FALSE(MainShown()) << "the window shows with --tray";
 	EXPECT_TRUE(Find(fPanel->Menu(), "Show Orphix"));
 
@@ -365,12 +373,13 @@ TEST_F(TrayRun, TrayStartsHiddenTheIconTogglesTheWindowAndQuitPluginTakesIt)
 	ASSERT_TRUE(quitPlugin);
 	ASSERT_TRUE(fPanel->Click(quitPlugin->id));
 	EXPECT_TRUE(wait_for([&] { return !fPanel->NameHasOwner(item); }))
-		<< "the icon stayed; log:\n" << Log();
+		<< "the icon stayed; log:\n"
+		<< Log();
 	EXPECT_TRUE(wait_for([&] { return MainShown(); }))
-		<< "the window did not come back; log:\n" << Log();
-	EXPECT_TRUE(wait_for([&] {
-		return Colours(BarBox()).size() <= 2;
-	})) << "the box stayed in the bar";
+		<< "the window did not come back; log:\n"
+		<< Log();
+	EXPECT_TRUE(wait_for([&] { return Colours(BarBox()).size() <= 2; }))
+		<< "the box stayed in the bar";
 
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
@@ -385,8 +394,8 @@ TEST_F(TrayRun, TrayWithoutAPanelOrABoxIsOneLineAndTheWindowShows)
 		const char* addOn;
 		const char* said;
 	};
-	const Case cases[] = {
-		{false, TRAYWAVE_ADD_ON, "org.kde.StatusNotifierWatcher"},
+	const Case cases[] = {{false, TRAYWAVE_ADD_ON,
+							  "org.kde.StatusNotifierWatcher"},
 		{true, FLITSCOPE_ADD_ON, "no add-on shows a box in the menu bar"}};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.said);
@@ -459,7 +468,8 @@ TEST_F(TrayRun, ListeningInTheTrayIsADesktopIndicator)
 	pid_t sound = server.Play(fSongPath);
 	ASSERT_GT(sound, 0);
 	EXPECT_TRUE(wait_for([&] { return fPanel->NewIcons().size() > 5; }, 15000))
-		<< "the icon does not follow the desktop's sound; log:\n" << Log();
+		<< "the icon does not follow the desktop's sound; log:\n"
+		<< Log();
 	int32 x, y, width, height;
 	EXPECT_TRUE(fScreen.FindWindow("Flitscope :-)", &x, &y, &width, &height))
 		<< "no box at the pointer";
@@ -487,10 +497,13 @@ TEST_F(TrayRun, ListeningInTheTrayIsADesktopIndicator)
 TEST_F(TrayRun, RealPanelShowsTheBox)
 {
 	if (access(kPanelProgram, X_OK) != 0 || access(kXfconfDaemon, X_OK) != 0)
-		GTEST_SKIP() << "xfce4-panel is not installed (Debian package xfce4-panel)";
+		GTEST_SKIP()
+			<< "xfce4-panel is not installed (Debian package xfce4-panel)";
 	std::string config = fFolder.File("config");
-	ASSERT_EQ(system(("mkdir -p '" + config
-		+ "/xfce4/xfconf/xfce-perchannel-xml'").c_str()), 0);
+	ASSERT_EQ(system(
+				  ("mkdir -p '" + config + "/xfce4/xfconf/xfce-perchannel-xml'")
+					  .c_str()),
+		0);
 	WriteFile(config + "/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml",
 		kPanelConfig);
 	std::map<std::string, std::string> desktop = {{"DISPLAY", fScreen.Name()},
@@ -502,29 +515,38 @@ TEST_F(TrayRun, RealPanelShowsTheBox)
 	pid_t settings = Spawn({kXfconfDaemon}, desktop, panelLog, panelLog);
 	ASSERT_GT(settings, 0);
 	fPanel.reset(new StandInPanel(fBus.Address(), false));
-	ASSERT_TRUE(wait_for([&] { return fPanel->NameHasOwner("org.xfce.Xfconf"); }))
-		<< ReadFile(panelLog);
+	ASSERT_TRUE(wait_for([&] {
+		return fPanel->NameHasOwner("org.xfce.Xfconf");
+	})) << ReadFile(panelLog);
 	pid_t panel = Spawn({kPanelProgram, "--disable-wm-check"}, desktop,
 		panelLog, panelLog);
 	ASSERT_GT(panel, 0);
-	ASSERT_TRUE(wait_for([&] {
-		return fPanel->NameHasOwner("org.kde.StatusNotifierWatcher");
-	}, 15000)) << "the panel has no tray; its log:\n" << ReadFile(panelLog);
+	ASSERT_TRUE(wait_for(
+		[&] { return fPanel->NameHasOwner("org.kde.StatusNotifierWatcher"); },
+		15000))
+		<< "the panel has no tray; its log:\n"
+		<< ReadFile(panelLog);
 
 	// The panel's own strip along the bottom of the screen.
 	const int32 stripTop = fScreen.Height() - 28;
 	std::vector<uint32> before;
-	ASSERT_TRUE(wait_for([&] {
-		// Drawn over the black screen all along its bottom row.
-		if (!fScreen.Capture(&before))
-			return false;
-		for (int32 x = 0; x < fScreen.Width(); x++) {
-			if ((before[(size_t)(fScreen.Height() - 1) * fScreen.Width() + x]
-					& 0xffffff) == 0)
+	ASSERT_TRUE(wait_for(
+		[&] {
+			// Drawn over the black screen all along its bottom row.
+			if (!fScreen.Capture(&before))
 				return false;
-		}
-		return true;
-	}, 15000)) << "the panel did not show; its log:\n" << ReadFile(panelLog);
+			for (int32 x = 0; x < fScreen.Width(); x++) {
+				if ((before[(size_t)(fScreen.Height() - 1) * fScreen.Width()
+						 + x]
+						& 0xffffff)
+					== 0)
+					return false;
+			}
+			return true;
+		},
+		15000))
+		<< "the panel did not show; its log:\n"
+		<< ReadFile(panelLog);
 
 	StartPlayer({"--tray", fSongPath});
 	std::string item = "org.kde.StatusNotifierItem-" + std::to_string(fPlayer)
@@ -540,8 +562,9 @@ TEST_F(TrayRun, RealPanelShowsTheBox)
 	ASSERT_FALSE(box.empty());
 	// The box's own colours, not those of the panel before the player came.
 	std::set<uint32> colours;
-	std::set<uint32> panelColours = Colours(std::vector<uint32>(
-		before.begin() + (size_t)stripTop * fScreen.Width(), before.end()));
+	std::set<uint32> panelColours = Colours(
+		std::vector<uint32>(before.begin() + (size_t)stripTop * fScreen.Width(),
+			before.end()));
 	for (uint32 colour : Colours(box)) {
 		if (panelColours.count(colour) == 0)
 			colours.insert(colour);
@@ -560,9 +583,10 @@ TEST_F(TrayRun, RealPanelShowsTheBox)
 			&& width * 10 >= height * 16 && width * 10 <= height * 26;
 	});
 	EXPECT_TRUE(shown) << "the panel does not show the box: " << seen.pixels
-		<< " of its pixels in " << seen.left << "," << seen.top << " to "
-		<< seen.right << "," << seen.bottom << "; its log:\n"
-		<< ReadFile(panelLog);
+					   << " of its pixels in " << seen.left << "," << seen.top
+					   << " to " << seen.right << "," << seen.bottom
+					   << "; its log:\n"
+					   << ReadFile(panelLog);
 	EXPECT_FALSE(MainShown());
 
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);

@@ -56,7 +56,8 @@ ReadPng(const std::string& path, Image* image)
 	image->height = png.height;
 	image->pixels.resize(png.width * png.height);
 	// BGRA bytes are 0xAARRGGBB words on this little-endian machine.
-	bool done = png_image_finish_read(&png, NULL, image->pixels.data(), 0, NULL);
+	bool done = png_image_finish_read(&png, NULL, image->pixels.data(), 0,
+		NULL);
 	png_image_free(&png);
 	return done;
 }
@@ -70,9 +71,11 @@ FindBox(const Image& image, uint32 frame, int32 top, int32 bottom)
 		for (int32 x = 0; x + 33 < image.width; x++) {
 			bool ring = true;
 			for (int32 i = 0; i < 34 && ring; i++)
-				ring = image.At(x + i, y) == frame && image.At(x + i, y + 15) == frame;
+				ring = image.At(x + i, y) == frame
+					&& image.At(x + i, y + 15) == frame;
 			for (int32 j = 0; j < 16 && ring; j++)
-				ring = image.At(x, y + j) == frame && image.At(x + 33, y + j) == frame;
+				ring = image.At(x, y + j) == frame
+					&& image.At(x + 33, y + j) == frame;
 			if (ring)
 				return Box{x, y};
 		}
@@ -183,7 +186,8 @@ protected:
 TEST_F(HostRunTest, ChooseRememberAndQuit)
 {
 	// Where the item sits: the default palette's black box in the menu bar.
-	ASSERT_EQ(Run("0.3 screenshot " + Shot("start") + "\n0.35 quit\n"), 0) << fErrors;
+	ASSERT_EQ(Run("0.3 screenshot " + Shot("start") + "\n0.35 quit\n"), 0)
+		<< fErrors;
 	Image start = Read("start");
 	Box box = FindBox(start, kBlack, 0, 60);
 	ASSERT_TRUE(box.Found()) << "no box in the menu bar";
@@ -193,16 +197,20 @@ TEST_F(HostRunTest, ChooseRememberAndQuit)
 	std::filesystem::remove_all(fFolder + "/settings");
 	std::ostringstream open;
 	open << "0.3 click " << box.CenterX() << " " << box.CenterY() << "\n"
-		<< "0.4 screenshot " << Shot("open") << "\n0.45 quit\n";
+		 << "0.4 screenshot " << Shot("open") << "\n0.45 quit\n";
 	ASSERT_EQ(Run(open.str()), 0) << fErrors;
 	Image menu = Read("open");
-	int32 testBottom = StripBottom(menu, box.left + 2, kTestColour, box.top + 16);
-	ASSERT_GT(testBottom, box.top + 16) << "no swatch strip of the test palette";
+	int32 testBottom = StripBottom(menu, box.left + 2, kTestColour,
+		box.top + 16);
+	ASSERT_GT(testBottom, box.top + 16)
+		<< "no swatch strip of the test palette";
 	int32 stripRight = box.left + 2;
-	while (stripRight + 1 < menu.width && menu.At(stripRight + 1, testBottom) == kTestColour)
+	while (stripRight + 1 < menu.width
+		&& menu.At(stripRight + 1, testBottom) == kTestColour)
 		stripRight++;
 	// The built-in palette's last swatch, at the right end, is pure green.
-	int32 defaultBottom = StripBottom(menu, stripRight - 1, 0xff00ff00, box.top + 16);
+	int32 defaultBottom = StripBottom(menu, stripRight - 1, 0xff00ff00,
+		box.top + 16);
 	ASSERT_GT(testBottom, defaultBottom);
 	ASSERT_GT(defaultBottom, box.top + 16);
 	int32 rowHeight = testBottom - defaultBottom;
@@ -213,8 +221,8 @@ TEST_F(HostRunTest, ChooseRememberAndQuit)
 	std::filesystem::remove_all(fFolder + "/settings");
 	std::ostringstream pick;
 	pick << "0.3 click " << box.CenterX() << " " << box.CenterY() << "\n"
-		<< "0.4 click " << box.CenterX() << " " << testRow << "\n"
-		<< "0.5 screenshot " << Shot("picked") << "\n0.55 quit\n";
+		 << "0.4 click " << box.CenterX() << " " << testRow << "\n"
+		 << "0.5 screenshot " << Shot("picked") << "\n0.55 quit\n";
 	ASSERT_EQ(Run(pick.str()), 0) << fErrors;
 	Image picked = Read("picked");
 	Box pickedBox = FindBox(picked, kTestColour, 0, 60);
@@ -224,7 +232,8 @@ TEST_F(HostRunTest, ChooseRememberAndQuit)
 	EXPECT_EQ(picked.At(box.left + 1 + 5, box.top + 1), kGrey);
 
 	// The next run starts with it.
-	ASSERT_EQ(Run("0.3 screenshot " + Shot("again") + "\n0.35 quit\n"), 0) << fErrors;
+	ASSERT_EQ(Run("0.3 screenshot " + Shot("again") + "\n0.35 quit\n"), 0)
+		<< fErrors;
 	Box againBox = FindBox(Read("again"), kTestColour, 0, 60);
 	EXPECT_EQ(againBox.left, box.left);
 	EXPECT_EQ(againBox.top, box.top);
@@ -233,18 +242,19 @@ TEST_F(HostRunTest, ChooseRememberAndQuit)
 	// the item blank, and the song goes on.
 	std::ostringstream quit;
 	quit << "0.3 click " << box.CenterX() << " " << box.CenterY() << "\n"
-		<< "0.4 click " << box.CenterX() << " " << quitRow << "\n"
-		<< "0.6 screenshot " << Shot("stopped") << "\n"
-		<< "1.1 screenshot " << Shot("frozen") << "\n"
-		<< "1.2 click " << box.CenterX() << " " << box.CenterY() << "\n"
-		<< "1.3 click 600 380\n"
-		<< "2.4 screenshot " << Shot("blank") << "\n2.45 quit\n";
+		 << "0.4 click " << box.CenterX() << " " << quitRow << "\n"
+		 << "0.6 screenshot " << Shot("stopped") << "\n"
+		 << "1.1 screenshot " << Shot("frozen") << "\n"
+		 << "1.2 click " << box.CenterX() << " " << box.CenterY() << "\n"
+		 << "1.3 click 600 380\n"
+		 << "2.4 screenshot " << Shot("blank") << "\n2.45 quit\n";
 	ASSERT_EQ(Run(quit.str()), 0) << fErrors;
 	Image stopped = Read("stopped");
 	Image frozen = Read("frozen");
 	Image blank = Read("blank");
 	EXPECT_TRUE(SameRegion(stopped, frozen, box.left, box.top, box.left + 33,
-		box.top + 15)) << "the box was drawn after the stop";
+		box.top + 15))
+		<< "the box was drawn after the stop";
 	for (int32 y = box.top; y <= box.top + 15; y++) {
 		for (int32 x = box.left; x <= box.left + 33; x++) {
 			ASSERT_NE(blank.At(x, y), kTestColour) << x << "," << y;

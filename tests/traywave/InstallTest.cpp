@@ -12,7 +12,8 @@ TEST(TraywaveDescriptor, OneVisualDescriptorAndItsTable)
 {
 	void* library = dlopen(TRAYWAVE_ADDON, RTLD_NOW | RTLD_LOCAL);
 	ASSERT_NE(library, nullptr) << dlerror();
-	op_get_plugin_list list = (op_get_plugin_list)dlsym(library, "get_plugin_list");
+	op_get_plugin_list list = (op_get_plugin_list)dlsym(library,
+		"get_plugin_list");
 	ASSERT_NE(list, nullptr);
 	plugin_descriptor** plugs = list();
 	EXPECT_EQ(list(), plugs);
@@ -58,7 +59,9 @@ TEST_F(TraywaveTest, OpsTableAndFileChange)
 
 	// A second instance shares the table and has its own menu.
 	void* other = NULL;
-	EXPECT_EQ(TraywaveDescriptor()->Instantiate_Plugin(&other, "x", "y", 7, &fInfo), ops);
+	EXPECT_EQ(TraywaveDescriptor()->Instantiate_Plugin(&other, "x", "y", 7,
+				  &fInfo),
+		ops);
 	ASSERT_NE(other, nullptr);
 	EXPECT_NE(other, fData);
 	TraywaveDescriptor()->Destroy_Plugin(NULL, other);
@@ -88,9 +91,9 @@ operator<<(std::ostream& stream, const Diagnostics& entry)
 	return stream << kNames[entry.scenario];
 }
 
+
 class DiagnosticsTest : public TraywaveTest,
-	public testing::WithParamInterface<Diagnostics> {
-};
+						public testing::WithParamInterface<Diagnostics> {};
 
 }	// namespace
 
@@ -137,9 +140,9 @@ TEST_P(DiagnosticsTest, WritesOnlyTheFixedLines)
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Install, DiagnosticsTest, testing::Values(
-	Diagnostics{kNoWindow, "", ""},
-	Diagnostics{kNoMenuBar, "", ""},
-	Diagnostics{kWindowAfterInstall, "",
-		"Traywave: cannot remove plugin from the menubar !!!\n"},
-	Diagnostics{kInstalled, "", ""}));
+INSTANTIATE_TEST_SUITE_P(Install, DiagnosticsTest,
+	testing::Values(Diagnostics{kNoWindow, "", ""},
+		Diagnostics{kNoMenuBar, "", ""},
+		Diagnostics{kWindowAfterInstall, "",
+			"Traywave: cannot remove plugin from the menubar !!!\n"},
+		Diagnostics{kInstalled, "", ""}));

@@ -16,7 +16,8 @@ TEST_F(TraywaveTest, TenThousandPalettesScrollToTheLast)
 	const int32 kPalettes = 10000;
 	MakePaletteFolder();
 	for (int32 i = 0; i < kPalettes; i++)
-		WritePalette(("P" + std::to_string(i) + ".txt").c_str(), "#102030\n#405060\n");
+		WritePalette(("P" + std::to_string(i) + ".txt").c_str(),
+			"#102030\n#405060\n");
 	OpenMainWindow();
 	Instantiate();
 	BMenu* palettes = Palettes();
@@ -31,11 +32,13 @@ TEST_F(TraywaveTest, TenThousandPalettesScrollToTheLast)
 	EXPECT_LE(frame.bottom, screen.bottom);
 
 	BPrivate::Display& display = BPrivate::Display::Default();
-	display.MovePointer(BPoint(frame.left + 10, (frame.top + frame.bottom) / 2));
+	display.MovePointer(
+		BPoint(frame.left + 10, (frame.top + frame.bottom) / 2));
 	display.TurnWheel(0, kPalettes);
 	display.WaitIdle();
 	ASSERT_TRUE(palettes->LockLooper());
-	BRect lastFrame = palettes->ConvertToScreen(palettes->ItemAt(last)->Frame());
+	BRect lastFrame = palettes->ConvertToScreen(
+		palettes->ItemAt(last)->Frame());
 	std::string label = palettes->ItemAt(last)->Label();
 	palettes->UnlockLooper();
 	EXPECT_LE(lastFrame.bottom, frame.bottom);

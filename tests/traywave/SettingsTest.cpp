@@ -19,13 +19,14 @@ struct StoredName {
 std::ostream&
 operator<<(std::ostream& stream, const StoredName& entry)
 {
-	return stream << (entry.stored ? "\"" + *entry.stored + "\"" : "nothing stored")
-		<< (entry.folder ? "" : " without a palette folder");
+	return stream << (entry.stored ? "\"" + *entry.stored + "\""
+								   : "nothing stored")
+				  << (entry.folder ? "" : " without a palette folder");
 }
 
+
 class StoredNameTest : public TraywaveTest,
-	public testing::WithParamInterface<StoredName> {
-};
+					   public testing::WithParamInterface<StoredName> {};
 
 }	// namespace
 
@@ -49,7 +50,8 @@ TEST_P(StoredNameTest, MarksTheFirstPaletteItemOfTheNameAndKeepsTheName)
 
 	BMenuItem* expected = NULL;
 	if (entry.marked) {
-		for (int32 i = 0; i < Palettes()->CountItems() && expected == NULL; i++) {
+		for (int32 i = 0; i < Palettes()->CountItems() && expected == NULL;
+			 i++) {
 			const char* label = Palettes()->ItemAt(i)->Label();
 			if (label != NULL && *entry.marked == label)
 				expected = Palettes()->ItemAt(i);
@@ -75,14 +77,14 @@ TEST_P(StoredNameTest, MarksTheFirstPaletteItemOfTheNameAndKeepsTheName)
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Names, StoredNameTest, testing::Values(
-	StoredName{std::nullopt, true, "Default"},
-	StoredName{"Default", true, "Default"},
-	StoredName{"Sunset", true, "Sunset"},
-	// The separator is the first item labelled "", so nothing is marked.
-	StoredName{"", true, std::nullopt},
-	StoredName{"Quit Plugin", true, std::nullopt},
-	StoredName{"Palette:", true, std::nullopt},
-	StoredName{"Moonrise", true, std::nullopt},
-	StoredName{"Sunset", false, std::nullopt},
-	StoredName{std::nullopt, false, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Names, StoredNameTest,
+	testing::Values(StoredName{std::nullopt, true, "Default"},
+		StoredName{"Default", true, "Default"},
+		StoredName{"Sunset", true, "Sunset"},
+		// The separator is the first item labelled "", so nothing is marked.
+		StoredName{"", true, std::nullopt},
+		StoredName{"Quit Plugin", true, std::nullopt},
+		StoredName{"Palette:", true, std::nullopt},
+		StoredName{"Moonrise", true, std::nullopt},
+		StoredName{"Sunset", false, std::nullopt},
+		StoredName{std::nullopt, false, std::nullopt}));

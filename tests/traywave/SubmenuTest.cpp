@@ -39,8 +39,9 @@ TEST_F(TraywaveTest, EmptyFolderGivesTheFixedItems)
 	MakePaletteFolder();
 	Instantiate();
 
-	EXPECT_EQ(Labels(), (std::vector<std::string>{"Quit Plugin", "---", "Palette:",
-		"Default"}));
+	EXPECT_EQ(Labels(),
+		(std::vector<std::string>{"Quit Plugin", "---",
+			"Palette:", "Default"}));
 	EXPECT_TRUE(Palettes()->IsRadioMode());
 	EXPECT_NE(dynamic_cast<BSeparatorItem*>(Palettes()->ItemAt(1)), nullptr);
 	EXPECT_TRUE(Palettes()->ItemAt(0)->IsEnabled());
@@ -69,7 +70,8 @@ TEST_F(TraywaveTest, FilesAreListedByNameInFolderOrder)
 
 	Instantiate();
 
-	std::vector<std::string> expected = {"Quit Plugin", "---", "Palette:", "Default"};
+	std::vector<std::string> expected = {"Quit Plugin", "---",
+		"Palette:", "Default"};
 	for (const std::string& label : ListedOrder(PaletteFolder(), files))
 		expected.push_back(label);
 	EXPECT_EQ(Labels(), expected);

@@ -33,8 +33,8 @@ private:
 	BApplication* fApplication;
 };
 
-testing::Environment* const sApplication
-	= testing::AddGlobalTestEnvironment(new Application);
+testing::Environment* const sApplication = testing::AddGlobalTestEnvironment(
+	new Application);
 
 
 // ContentLocation is the menu system's; naming it through a class of our own
@@ -57,8 +57,8 @@ TraywaveDescriptor()
 		void* library = dlopen(TRAYWAVE_ADDON, RTLD_NOW | RTLD_LOCAL);
 		if (library == NULL)
 			return (plugin_descriptor*)NULL;
-		op_get_plugin_list list
-			= (op_get_plugin_list)dlsym(library, "get_plugin_list");
+		op_get_plugin_list list = (op_get_plugin_list)dlsym(library,
+			"get_plugin_list");
 		return list != NULL ? list()[0] : (plugin_descriptor*)NULL;
 	}();
 	return descriptor;
@@ -76,7 +76,7 @@ std::ostream&
 operator<<(std::ostream& stream, const rgb_color& color)
 {
 	return stream << "(" << (int)color.red << ", " << (int)color.green << ", "
-		<< (int)color.blue << ", " << (int)color.alpha << ")";
+				  << (int)color.blue << ", " << (int)color.alpha << ")";
 }
 
 
@@ -89,7 +89,8 @@ TraywaveTest::SetUp()
 	ASSERT_NE(mkdtemp(folder), nullptr);
 	fFolder = folder;
 	std::ofstream(fFolder + "/Traywave") << "add-on";
-	ASSERT_EQ(get_ref_for_path((fFolder + "/Traywave").c_str(), &fAddOnRef), B_OK);
+	ASSERT_EQ(get_ref_for_path((fFolder + "/Traywave").c_str(), &fAddOnRef),
+		B_OK);
 
 	fInfo.controller = &fController;
 	fInfo.ref = &fAddOnRef;
@@ -166,8 +167,8 @@ TraywaveTest::CloseMainWindow()
 filter_plugin_ops*
 TraywaveTest::Instantiate()
 {
-	void* result = TraywaveDescriptor()->Instantiate_Plugin(&fData, NULL, NULL, 0,
-		&fInfo);
+	void* result = TraywaveDescriptor()->Instantiate_Plugin(&fData, NULL, NULL,
+		0, &fInfo);
 	fAlive = true;
 	fOps = static_cast<filter_plugin_ops*>(result);
 	// The bar lays out and repaints its new item on its own thread; a box
@@ -232,7 +233,8 @@ TraywaveTest::MarkedLabel() const
 static BPoint
 Center(BRect frame)
 {
-	return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+	return BPoint((frame.left + frame.right) / 2,
+		(frame.top + frame.bottom) / 2);
 }
 
 
@@ -252,7 +254,8 @@ TraywaveTest::ChoosePalette(int32 index)
 {
 	BMenu* palettes = Palettes();
 	ASSERT_TRUE(palettes->LockLooper()) << "the palettes menu is not open";
-	BPoint where = palettes->ConvertToScreen(Center(palettes->ItemAt(index)->Frame()));
+	BPoint where = palettes->ConvertToScreen(
+		Center(palettes->ItemAt(index)->Frame()));
 	palettes->UnlockLooper();
 	BPrivate::Display::Default().Click(where);
 	BPrivate::Display::Default().WaitIdle();
@@ -278,7 +281,8 @@ TraywaveTest::BarPixel(BPoint where)
 	int32 x = (int32)(inWindow.x + 0.5f);
 	int32 y = (int32)(inWindow.y + 0.5f);
 	uint32 pixel = 0;
-	if (x >= 0 && y >= 0 && x < fWindow->_BitsWidth() && y < fWindow->_BitsHeight())
+	if (x >= 0 && y >= 0 && x < fWindow->_BitsWidth()
+		&& y < fWindow->_BitsHeight())
 		pixel = fWindow->_Bits()[y * fWindow->_BitsWidth() + x];
 	fWindow->Unlock();
 	return make_color((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff,
@@ -321,7 +325,8 @@ TraywaveTest::ExpectBox(const rgb_color* palette, int count)
 	BoxColors colors = ReadBox();
 	for (const rgb_color& frame : colors.frame)
 		EXPECT_EQ(frame, palette[0]);
-	EXPECT_EQ(colors.background, count >= 2 ? palette[1] : Color(158, 158, 158));
+	EXPECT_EQ(colors.background,
+		count >= 2 ? palette[1] : Color(158, 158, 158));
 	EXPECT_EQ(colors.barTop, palette[count > 2 ? 2 : count - 1]);
 	EXPECT_EQ(colors.barBottom, palette[count - 1 < 15 ? count - 1 : 15]);
 }

@@ -83,13 +83,12 @@ BusProbe::CallMoved(const std::string& destination, int x, int y)
 
 
 bool
-BusProbe::CallBool(const char* service, const char* path,
-	const char* interface, const char* method, const char* argument,
-	bool* value)
+BusProbe::CallBool(const char* service, const char* path, const char* interface,
+	const char* method, const char* argument, bool* value)
 {
 	GVariant* reply = g_dbus_connection_call_sync(fConnection, service, path,
-		interface, method, g_variant_new("(s)", argument), G_VARIANT_TYPE("(b)"),
-		G_DBUS_CALL_FLAGS_NONE, 5000, NULL, NULL);
+		interface, method, g_variant_new("(s)", argument),
+		G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, NULL, NULL);
 	if (reply == NULL)
 		return false;
 	gboolean answer = FALSE;
@@ -125,7 +124,8 @@ BusProbe::WatchCalls(const std::string& address, const char* member)
 			return NULL;
 		}
 	};
-	fFilter = g_dbus_connection_add_filter(fMonitor, Counter::Filter, this, NULL);
+	fFilter = g_dbus_connection_add_filter(fMonitor, Counter::Filter, this,
+		NULL);
 	std::string rule = "type='method_call',member='" + fMember + "'";
 	const gchar* rules[] = {rule.c_str(), NULL};
 	GVariant* reply = g_dbus_connection_call_sync(fMonitor,

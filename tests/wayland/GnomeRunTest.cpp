@@ -16,7 +16,7 @@ TEST(GnomePointer, ShellTakesItsBuildAndTheBoxFollowsOnceEnabled)
 {
 	if (!HeadlessGnome::Installed())
 		GTEST_SKIP() << "GNOME Shell or XWayland is not installed (Debian "
-			"packages gnome-shell, xwayland)";
+						"packages gnome-shell, xwayland)";
 	PrivateBus bus;
 	ASSERT_TRUE(bus.IsRunning());
 	HeadlessGnome gnome;
@@ -30,7 +30,8 @@ TEST(GnomePointer, ShellTakesItsBuildAndTheBoxFollowsOnceEnabled)
 
 	PlayerOnDesktop player;
 	ASSERT_TRUE(player.Start(gnome.Environment(), {}, &error)) << error;
-	const char* const kHint = "orphix: warning: to follow the pointer on GNOME, "
+	const char* const kHint =
+		"orphix: warning: to follow the pointer on GNOME, "
 		"enable orphix's Shell extension with 'gnome-extensions enable "
 		"pointer-gnome43@orphix' (GNOME sees a newly installed extension only "
 		"after logging in again); what follows the pointer stays where it was "

@@ -18,8 +18,7 @@ HeadlessCompositor::~HeadlessCompositor()
 bool
 HeadlessCompositor::InstalledWithXwayland(const char* program)
 {
-	return access(program, X_OK) == 0
-		&& access("/usr/bin/Xwayland", X_OK) == 0;
+	return access(program, X_OK) == 0 && access("/usr/bin/Xwayland", X_OK) == 0;
 }
 
 

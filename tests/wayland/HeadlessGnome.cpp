@@ -68,8 +68,10 @@ HeadlessGnome::Start(int width, int height, const std::string& busAddress,
 	std::string data = fFolder + "/data";
 	mkdir(data.c_str(), 0700);
 	mkdir((data + "/gnome-shell").c_str(), 0700);
-	if (WaitFor(Spawn({"cp", "-r", extensions, data + "/gnome-shell/extensions"},
-			{})) != 0) {
+	if (WaitFor(
+			Spawn({"cp", "-r", extensions, data + "/gnome-shell/extensions"},
+				{}))
+		!= 0) {
 		*error = "cannot install the extensions from " + extensions;
 		return false;
 	}
@@ -79,10 +81,11 @@ HeadlessGnome::Start(int width, int height, const std::string& busAddress,
 	config.replace(config.find("@PATH@"), 6, systemBus);
 	std::ofstream(fFolder + "/system.conf") << config;
 	fSystemBus = Spawn({"dbus-daemon", "--nofork", "--nopidfile",
-		"--config-file=" + fFolder + "/system.conf"}, {});
+						   "--config-file=" + fFolder + "/system.conf"},
+		{});
 	struct stat st;
-	if (fSystemBus <= 0 || !wait_for([&] {
-			return stat(systemBus.c_str(), &st) == 0; }, 5000)) {
+	if (fSystemBus <= 0
+		|| !wait_for([&] { return stat(systemBus.c_str(), &st) == 0; }, 5000)) {
 		*error = "the system bus for GNOME Shell did not start";
 		return false;
 	}
@@ -108,8 +111,10 @@ HeadlessGnome::Start(int width, int height, const std::string& busAddress,
 		{"GSETTINGS_BACKEND", "keyfile"}};
 	std::string log = fFolder + "/shell.log";
 	std::string size = std::to_string(width) + "x" + std::to_string(height);
-	fShell = Spawn({"gnome-shell", "--headless", "--wayland", "--virtual-monitor",
-		size, "--wayland-display=" + socket}, changes, log, log);
+	fShell = Spawn({"gnome-shell", "--headless", "--wayland",
+					   "--virtual-monitor", size,
+					   "--wayland-display=" + socket},
+		changes, log, log);
 	if (fShell <= 0) {
 		*error = "cannot start gnome-shell";
 		return false;
@@ -119,29 +124,32 @@ HeadlessGnome::Start(int width, int height, const std::string& busAddress,
 	// XWayland: the display whose lock holds the shell's process id, and
 	// the authority file mutter made for it.
 	std::string pid = std::to_string(fShell);
-	bool up = wait_for([&] {
-		fDisplay.clear();
-		fAuthority.clear();
-		for (int number = 0; number < 200 && fDisplay.empty(); number++) {
-			std::string lock = ReadFile("/tmp/.X" + std::to_string(number)
-				+ "-lock");
-			size_t start = lock.find_first_not_of(' ');
-			if (start != std::string::npos
-				&& lock.substr(start, lock.find_first_of(" \n", start) - start)
-					== pid)
-				fDisplay = ":" + std::to_string(number);
-		}
-		if (DIR* files = opendir(runtime.c_str())) {
-			while (dirent* entry = readdir(files)) {
-				std::string name = entry->d_name;
-				if (name.rfind(".mutter-Xwaylandauth.", 0) == 0)
-					fAuthority = runtime + "/" + name;
+	bool up = wait_for(
+		[&] {
+			fDisplay.clear();
+			fAuthority.clear();
+			for (int number = 0; number < 200 && fDisplay.empty(); number++) {
+				std::string lock = ReadFile(
+					"/tmp/.X" + std::to_string(number) + "-lock");
+				size_t start = lock.find_first_not_of(' ');
+				if (start != std::string::npos
+					&& lock.substr(start,
+						   lock.find_first_of(" \n", start) - start)
+						== pid)
+					fDisplay = ":" + std::to_string(number);
 			}
-			closedir(files);
-		}
-		return !fDisplay.empty() && !fAuthority.empty()
-			&& ExtensionState("") != -2;
-	}, 30000);
+			if (DIR* files = opendir(runtime.c_str())) {
+				while (dirent* entry = readdir(files)) {
+					std::string name = entry->d_name;
+					if (name.rfind(".mutter-Xwaylandauth.", 0) == 0)
+						fAuthority = runtime + "/" + name;
+				}
+				closedir(files);
+			}
+			return !fDisplay.empty() && !fAuthority.empty()
+				&& ExtensionState("") != -2;
+		},
+		30000);
 	if (!up) {
 		*error = "GNOME Shell did not start; its log:\n" + ReadFile(log);
 		return false;
@@ -185,7 +193,8 @@ HeadlessGnome::EnableExtension(const std::string& uuid)
 	GVariant* reply = g_dbus_connection_call_sync(fConnection,
 		"org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions",
 		"EnableExtension", g_variant_new("(s)", uuid.c_str()),
-		G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, NULL, NULL);
+		G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, NULL,
+		NULL);
 	if (reply == NULL)
 		return false;
 	gboolean done = FALSE;
@@ -222,7 +231,8 @@ HeadlessGnome::MovePointer(int x, int y, std::string* error)
 			G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, NULL,
 			&failure);
 		if (reply == NULL) {
-			*error = std::string("no remote desktop session: ") + failure->message;
+			*error = std::string("no remote desktop session: ")
+				+ failure->message;
 			g_error_free(failure);
 			return false;
 		}
@@ -256,7 +266,8 @@ HeadlessGnome::MovePointer(int x, int y, std::string* error)
 			g_variant_new("(dd)", (double)(x - nowX), (double)(y - nowY)), NULL,
 			G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, NULL, &failure);
 		if (reply == NULL) {
-			*error = std::string("the pointer did not move: ") + failure->message;
+			*error = std::string("the pointer did not move: ")
+				+ failure->message;
 			g_error_free(failure);
 			return false;
 		}

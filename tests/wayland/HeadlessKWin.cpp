@@ -53,26 +53,31 @@ HeadlessKWin::Start(int width, int height, const std::string& busAddress,
 	std::map<std::string, std::string> changes = {{"XDG_RUNTIME_DIR", runtime},
 		{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
 		{"DBUS_SESSION_BUS_ADDRESS", busAddress}, {"WAYLAND_DISPLAY", ""},
-		{"DISPLAY", ""}, {"HOME", fFolder}, {"XDG_CONFIG_HOME", fFolder + "/config"},
-		{"XDG_DATA_HOME", fFolder + "/data"}, {"XDG_CACHE_HOME", fFolder + "/cache"},
-		{"QT_QPA_PLATFORM", ""}};
+		{"DISPLAY", ""}, {"HOME", fFolder},
+		{"XDG_CONFIG_HOME", fFolder + "/config"},
+		{"XDG_DATA_HOME", fFolder + "/data"},
+		{"XDG_CACHE_HOME", fFolder + "/cache"}, {"QT_QPA_PLATFORM", ""}};
 	std::string log = fFolder + "/kwin.log";
 	fKWin = Spawn({program, "--virtual", "--xwayland", "--width",
-		std::to_string(width), "--height", std::to_string(height), "--socket",
-		socket, "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
-		"sh -c 'echo \"$DISPLAY\" > " + out + ".new && mv " + out + ".new "
-			+ out + "'"}, changes, log, log);
+					  std::to_string(width), "--height", std::to_string(height),
+					  "--socket", socket, "--no-lockscreen",
+					  "--no-global-shortcuts", "--no-kactivities",
+					  "sh -c 'echo \"$DISPLAY\" > " + out + ".new && mv " + out
+						  + ".new " + out + "'"},
+		changes, log, log);
 	if (fKWin <= 0) {
 		*error = "cannot start kwin_wayland";
 		return false;
 	}
 	fWayland = runtime + "/" + socket;
-	bool up = wait_for([&] {
-		fDisplay = ReadFile(out);
-		if (!fDisplay.empty() && fDisplay.back() == '\n')
-			fDisplay.pop_back();
-		return !fDisplay.empty();
-	}, 20000);
+	bool up = wait_for(
+		[&] {
+			fDisplay = ReadFile(out);
+			if (!fDisplay.empty() && fDisplay.back() == '\n')
+				fDisplay.pop_back();
+			return !fDisplay.empty();
+		},
+		20000);
 	if (!up) {
 		*error = "KWin did not start; its log:\n" + ReadFile(log);
 		return false;

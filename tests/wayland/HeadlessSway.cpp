@@ -59,12 +59,13 @@ HeadlessSway::Start(int width, int height, std::string* error)
 	{
 		std::ofstream file(config);
 		file << "output HEADLESS-1 resolution " << width << "x" << height
-			<< " position 0 0\n"
-			<< "xwayland enable\n"
-			// XWayland lets in only its own user: the test reads it as root.
-			<< "exec sh -c '" << (root ? "xhost +si:localuser:root >/dev/null; " : "")
-			<< "echo \"$DISPLAY\" > " << out << "/display.new && mv "
-			<< out << "/display.new " << out << "/display'\n";
+			 << " position 0 0\n"
+			 << "xwayland enable\n"
+			 // XWayland lets in only its own user: the test reads it as root.
+			 << "exec sh -c '"
+			 << (root ? "xhost +si:localuser:root >/dev/null; " : "")
+			 << "echo \"$DISPLAY\" > " << out << "/display.new && mv " << out
+			 << "/display.new " << out << "/display'\n";
 	}
 	chmod(config.c_str(), 0644);
 
@@ -85,25 +86,27 @@ HeadlessSway::Start(int width, int height, std::string* error)
 		*error = "cannot start sway";
 		return false;
 	}
-	bool up = wait_for([&] {
-		fDisplay = ReadFile(out + "/display");
-		if (!fDisplay.empty() && fDisplay.back() == '\n')
-			fDisplay.pop_back();
-		fWayland.clear();
-		fSocket.clear();
-		if (DIR* runtime = opendir(fRuntime.c_str())) {
-			while (dirent* entry = readdir(runtime)) {
-				std::string name = entry->d_name;
-				if (name.compare(0, 8, "wayland-") == 0
-					&& name.find('.') == std::string::npos)
-					fWayland = fRuntime + "/" + name;
-				if (name.compare(0, 9, "sway-ipc.") == 0)
-					fSocket = fRuntime + "/" + name;
+	bool up = wait_for(
+		[&] {
+			fDisplay = ReadFile(out + "/display");
+			if (!fDisplay.empty() && fDisplay.back() == '\n')
+				fDisplay.pop_back();
+			fWayland.clear();
+			fSocket.clear();
+			if (DIR* runtime = opendir(fRuntime.c_str())) {
+				while (dirent* entry = readdir(runtime)) {
+					std::string name = entry->d_name;
+					if (name.compare(0, 8, "wayland-") == 0
+						&& name.find('.') == std::string::npos)
+						fWayland = fRuntime + "/" + name;
+					if (name.compare(0, 9, "sway-ipc.") == 0)
+						fSocket = fRuntime + "/" + name;
+				}
+				closedir(runtime);
 			}
-			closedir(runtime);
-		}
-		return !fDisplay.empty() && !fWayland.empty() && !fSocket.empty();
-	}, 15000);
+			return !fDisplay.empty() && !fWayland.empty() && !fSocket.empty();
+		},
+		15000);
 	if (!up) {
 		*error = "sway did not start; its log:\n" + ReadFile(log);
 		return false;
@@ -125,14 +128,14 @@ HeadlessSway::_Command(const std::string& command)
 {
 	std::string out = fFolder + "/swaymsg.out";
 	int status = WaitFor(Spawn({"swaymsg", "-s", fSocket, command}, {}, out));
-	return status == 0 && ReadFile(out).find("\"success\": true")
-		!= std::string::npos;
+	return status == 0
+		&& ReadFile(out).find("\"success\": true") != std::string::npos;
 }
 
 
 bool
 HeadlessSway::MovePointer(int x, int y)
 {
-	return _Command("seat seat0 cursor set " + std::to_string(x) + " "
-		+ std::to_string(y));
+	return _Command(
+		"seat seat0 cursor set " + std::to_string(x) + " " + std::to_string(y));
 }

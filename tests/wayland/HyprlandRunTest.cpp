@@ -59,7 +59,9 @@ TEST(HyprlandPointer, BoxFollowsTheSocketAndStaysWhenItStopsAnswering)
 	std::string log = player.Log();
 	EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 	EXPECT_NE(log.find("orphix: warning: Hyprland does not tell where the "
-		"pointer is ("), std::string::npos) << log;
+					   "pointer is ("),
+		std::string::npos)
+		<< log;
 	EXPECT_NE(log.find("no answer"), std::string::npos) << log;
 
 	// Answering again: followed again, with nothing more said.
@@ -79,14 +81,16 @@ TEST(HyprlandPointer, DiagnoseNamesTheSourceInUse)
 		const char* trouble;	// the warning that follows, "" for none
 	} cases[] = {
 		{{{"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", ""}}, {},
-			"pointer source: x11 (an X11 session (WAYLAND_DISPLAY is not set))\n",
+			"pointer source: x11 (an X11 session (WAYLAND_DISPLAY is not "
+			"set))\n",
 			""},
 		{{{"WAYLAND_DISPLAY", "w"}, {"XDG_CURRENT_DESKTOP", "Hyprland"}}, {},
 			"pointer source: hyprland (XDG_CURRENT_DESKTOP is Hyprland)\n",
 			"HYPRLAND_INSTANCE_SIGNATURE is not set"},
 		{{{"WAYLAND_DISPLAY", "w"}, {"XDG_CURRENT_DESKTOP", "sway"}}, {},
 			"pointer source: none (no way to read the pointer is known on "
-			"sway)\n", "sway tells no program where the pointer is"},
+			"sway)\n",
+			"sway tells no program where the pointer is"},
 		// No session bus: said, never a crash.
 		{{{"WAYLAND_DISPLAY", "w"}, {"XDG_CURRENT_DESKTOP", "KDE"}},
 			{"--pointer-source=gnome"},
@@ -101,8 +105,8 @@ TEST(HyprlandPointer, DiagnoseNamesTheSourceInUse)
 	for (const Case& c : cases) {
 		std::map<std::string, std::string> changes = {{"DISPLAY", ""},
 			{"WAYLAND_DISPLAY", ""}, {"XDG_CURRENT_DESKTOP", ""},
-			{"HYPRLAND_INSTANCE_SIGNATURE", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""},
-			{"XDG_RUNTIME_DIR", ""}};
+			{"HYPRLAND_INSTANCE_SIGNATURE", ""},
+			{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", ""}};
 		for (const auto& entry : c.environment)
 			changes[entry.first] = entry.second;
 		PlayerOnDesktop folder;

@@ -35,8 +35,9 @@ KWinFakePointer::_Global(void* data, wl_registry* registry, unsigned int name,
 	// Absolute motion came with version 3.
 	if (std::string(interface) == org_kde_kwin_fake_input_interface.name
 		&& version >= 3 && self->fInput == NULL) {
-		self->fInput = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
-			registry, name, &org_kde_kwin_fake_input_interface, 3));
+		self->fInput = static_cast<org_kde_kwin_fake_input*>(
+			wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface,
+				3));
 	}
 }
 

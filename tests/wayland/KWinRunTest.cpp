@@ -17,7 +17,7 @@ TEST(KWinPointer, BoxFollowsThePointerAnywhereAndOnlyMovesArePushed)
 {
 	if (!HeadlessKWin::Installed())
 		GTEST_SKIP() << "KWin or XWayland is not installed (Debian packages "
-			"kwin-wayland, xwayland)";
+						"kwin-wayland, xwayland)";
 	PrivateBus bus;
 	ASSERT_TRUE(bus.IsRunning());
 	HeadlessKWin kwin;
@@ -33,7 +33,7 @@ TEST(KWinPointer, BoxFollowsThePointerAnywhereAndOnlyMovesArePushed)
 	ASSERT_TRUE(player.Start(kwin.Environment(), {}, &error)) << error;
 	std::string seen;
 	EXPECT_TRUE(player.WaitBoxAt(1000, 700, &seen)) << seen << "\n"
-		<< player.Log();
+													<< player.Log();
 	bool loaded = false;
 	EXPECT_TRUE(probe.CallBool("org.kde.KWin", "/Scripting",
 		"org.kde.kwin.Scripting", "isScriptLoaded", "orphix-pointer", &loaded));

@@ -37,17 +37,18 @@ bool
 PlayerOnDesktop::Start(const std::map<std::string, std::string>& environment,
 	const std::vector<std::string>& options, std::string* error)
 {
-	std::map<std::string, std::string> changes
-		= player_environment(LSAN_SUPPRESSIONS);
-	for (const char* name : {"XDG_CURRENT_DESKTOP",
-			"HYPRLAND_INSTANCE_SIGNATURE", "DBUS_SESSION_BUS_ADDRESS",
-			"XAUTHORITY"})
+	std::map<std::string, std::string> changes = player_environment(
+		LSAN_SUPPRESSIONS);
+	for (const char* name :
+		{"XDG_CURRENT_DESKTOP", "HYPRLAND_INSTANCE_SIGNATURE",
+			"DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"})
 		changes[name] = "";
 	for (const auto& entry : environment)
 		changes[entry.first] = entry.second;
 
 	std::vector<std::string> args = {ORPHIX_PROGRAM, "--mute", "--settings",
-		fFolder + "/settings", "--seconds", "120", "--add-on", FLITSCOPE_ADD_ON};
+		fFolder + "/settings", "--seconds", "120", "--add-on",
+		FLITSCOPE_ADD_ON};
 	args.insert(args.end(), options.begin(), options.end());
 	std::string log = fFolder + "/orphix.log";
 	fPlayer = Spawn(args, changes, log, log);
@@ -76,8 +77,8 @@ PlayerOnDesktop::Stop()
 		return -1;
 	kill(fPlayer, SIGTERM);
 	int status = 0;
-	bool done = wait_for([&] { return waitpid(fPlayer, &status, WNOHANG)
-		== fPlayer; }, 15000);
+	bool done = wait_for(
+		[&] { return waitpid(fPlayer, &status, WNOHANG) == fPlayer; }, 15000);
 	if (!done) {
 		kill(fPlayer, SIGKILL);
 		waitpid(fPlayer, &status, 0);
@@ -109,10 +110,14 @@ PlayerOnDesktop::WaitBoxAt(int32 pointerX, int32 pointerY, std::string* seen,
 {
 	int32 x = -1;
 	int32 y = -1;
-	bool there = wait_for([&] {
-		return Box(&x, &y) && x == pointerX + kOffsetX && y == pointerY + kOffsetY;
-	}, milliseconds);
-	*seen = "pointer " + std::to_string(pointerX) + "," + std::to_string(pointerY)
-		+ ": box at " + std::to_string(x) + "," + std::to_string(y);
+	bool there = wait_for(
+		[&] {
+			return Box(&x, &y) && x == pointerX + kOffsetX
+				&& y == pointerY + kOffsetY;
+		},
+		milliseconds);
+	*seen = "pointer " + std::to_string(pointerX) + ","
+		+ std::to_string(pointerY) + ": box at " + std::to_string(x) + ","
+		+ std::to_string(y);
 	return there;
 }

@@ -15,7 +15,7 @@ TEST(SwayPointer, BoxStaysWhereThePointerWasLastSeenWithOneLine)
 {
 	if (!HeadlessSway::Installed())
 		GTEST_SKIP() << "sway or XWayland is not installed (Debian packages "
-			"sway, xwayland)";
+						"sway, xwayland)";
 	HeadlessSway sway;
 	std::string error;
 	ASSERT_TRUE(sway.Start(1280, 800, &error)) << error;
@@ -36,7 +36,8 @@ TEST(SwayPointer, BoxStaysWhereThePointerWasLastSeenWithOneLine)
 		return player.Box(&startX, &startY)
 			&& startX == 640 + PlayerOnDesktop::kOffsetX
 			&& startY == 400 + PlayerOnDesktop::kOffsetY;
-	})) << "box at " << startX << "," << startY;
+	})) << "box at "
+		<< startX << "," << startY;
 
 	const int points[][2] = {{900, 600}, {50, 700}, {1200, 40}};
 	for (const auto& point : points) {
@@ -51,6 +52,7 @@ TEST(SwayPointer, BoxStaysWhereThePointerWasLastSeenWithOneLine)
 	EXPECT_EQ(player.Stop(), 0) << player.Log();
 	std::string log = player.Log();
 	EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-	EXPECT_EQ(log, "orphix: warning: sway tells no program where the pointer "
+	EXPECT_EQ(log,
+		"orphix: warning: sway tells no program where the pointer "
 		"is; what follows the pointer stays where it was last seen\n");
 }
