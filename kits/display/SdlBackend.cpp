@@ -386,13 +386,7 @@ void
 SdlBackend::_ServerLost()
 {
 	// Inside Xlib, with that connection's lock held: nothing here calls X.
-	std::function<void()> handler;
-	{
-		std::lock_guard<std::mutex> held(fLock);
-		handler = fLostHandler;
-	}
-	if (handler)
-		handler();
+	_CallHandler(fLostHandler);
 }
 
 
@@ -1270,10 +1264,18 @@ SdlBackend::_HandleDrop(const SDL_DropEvent& event)
 void
 SdlBackend::_HandleQuit()
 {
+	_CallHandler(fQuitHandler);
+}
+
+
+void
+SdlBackend::_CallHandler(const std::function<void()>& slot)
+{
+	// Called outside the lock: a handler may ask the backend for more.
 	std::function<void()> handler;
 	{
 		std::lock_guard<std::mutex> held(fLock);
-		handler = fQuitHandler;
+		handler = slot;
 	}
 	if (handler)
 		handler();

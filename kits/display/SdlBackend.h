@@ -120,6 +120,7 @@ private:
 			void			_HandleText(const SDL_TextInputEvent& event);
 			void			_HandleDrop(const SDL_DropEvent& event);
 			void			_HandleQuit();
+			void			_CallHandler(const std::function<void()>& slot);
 			void			_DeliverDrop();
 			Mirror*			_MirrorOf(uint32 windowID);
 			bool			_ScreenPoint(uint32 windowID, int32 x, int32 y,

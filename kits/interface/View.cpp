@@ -839,6 +839,14 @@ BView::_Canvas(const PixelClip& clip) const
 }
 
 
+BPrivate::Painter
+BView::_Painter(const PixelClip& clip) const
+{
+	return BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor,
+		fDrawingMode);
+}
+
+
 void
 BView::_FillPixels(BRect windowRect, rgb_color color)
 {
@@ -848,8 +856,7 @@ BView::_FillPixels(BRect windowRect, rgb_color color)
 	BPoint origin;
 	if (!_DrawingArea(&clip, &origin))
 		return;
-	BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
-		.FillPixels(windowRect, color);
+	_Painter(clip).FillPixels(windowRect, color);
 }
 
 
@@ -863,8 +870,7 @@ BView::FillRect(BRect rect, pattern p)
 	BPoint origin;
 	if (!_DrawingArea(&clip, &origin))
 		return;
-	BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
-		.FillRect(windowRect, p);
+	_Painter(clip).FillRect(windowRect, p);
 }
 
 
@@ -878,8 +884,7 @@ BView::StrokeRect(BRect rect, pattern p)
 	BPoint origin;
 	if (!_DrawingArea(&clip, &origin))
 		return;
-	BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
-		.StrokeRect(windowRect, p);
+	_Painter(clip).StrokeRect(windowRect, p);
 }
 
 
@@ -896,8 +901,7 @@ BView::StrokeLine(BPoint start, BPoint end, pattern p)
 	PixelClip clip;
 	if (_PixelClip(&clip)) {
 		BPoint origin = _WindowOrigin();
-		BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
-			.StrokeLine(start + origin, end + origin, p);
+		_Painter(clip).StrokeLine(start + origin, end + origin, p);
 	}
 	fPenLocation = end;
 }
@@ -928,8 +932,7 @@ BView::EndLineArray()
 	PixelClip clip;
 	BPoint origin;
 	if (fLineCount > 0 && _DrawingArea(&clip, &origin)) {
-		BPrivate::Painter(_Canvas(clip), fHighColor, fLowColor, fDrawingMode)
-			.StrokeLines(fLineArray.data(), fLineCount, origin);
+		_Painter(clip).StrokeLines(fLineArray.data(), fLineCount, origin);
 	}
 	fLineCount = 0;
 	fInLineArray = false;

@@ -51,6 +51,7 @@ class BWindow;
 
 namespace BPrivate {
 class Canvas;
+class Painter;
 }	// namespace BPrivate
 
 struct escapement_delta {
@@ -212,6 +213,8 @@ private:
 			void			_GrowLineArray();
 	// The window's bits within clip, for the painters.
 			BPrivate::Canvas _Canvas(const PixelClip& clip) const;
+	// A painter over _Canvas(clip) in the view's colours and drawing mode.
+			BPrivate::Painter _Painter(const PixelClip& clip) const;
 			void			_DrawGlyphs(const char* string, int32 length,
 								escapement_delta* delta);
 			void			_AllAttached();
