@@ -29,15 +29,36 @@
 #include <unistd.h>
 
 
-static int
-Run(int argc, char** argv)
-{
-	Options options;
-	std::string error;
-	if (!options.Parse(argc, argv, &error)) {
-		fprintf(stderr, "orphix: %s\n", error.c_str());
-		return 2;
+// Out of memory and termination signals stop this run while it lasts,
+// also when a failed allocation unwinds out of it.
+struct StopRequests {
+	explicit StopRequests(PlayerRequests* requests)
+	{
+		StopOnOutOfMemory(requests);
+		StopOnTerminationSignals(requests);
 	}
+	~StopRequests()
+	{
+		StopOnOutOfMemory(NULL);
+		RestoreTerminationSignals();
+	}
+};
+
+
+// What runs on the session bus beside the player; any of it may be missing.
+struct BusServices {
+	std::unique_ptr<SessionBus> bus;
+	std::unique_ptr<MprisService> mpris;
+	std::unique_ptr<TraySetting> traySetting;
+	std::unique_ptr<Tray> tray;
+};
+
+
+// What the options ask that ends the run before anything plays; -1 when
+// they ask to play.
+static int
+Answer(const Options& options)
+{
 	if (options.help) {
 		fputs(Options::Usage(), stdout);
 		return 0;
@@ -55,6 +76,7 @@ Run(int argc, char** argv)
 		return Player::List(options);
 	if (options.sources) {
 		std::vector<SoundSourceInfo> sources;
+		std::string error;
 		if (!PulseCapture::ListSources(&sources, &error)) {
 			fprintf(stderr, "orphix: %s\n", error.c_str());
 			return 1;
@@ -63,19 +85,17 @@ Run(int argc, char** argv)
 			printf("%s\t%s\n", source.name.c_str(), source.description.c_str());
 		return 0;
 	}
+	return -1;
+}
 
-	// Every script error shows before anything plays.
-	Script script;
-	if (!options.script.empty()
-		&& !script.Load(options.script.c_str(), &error)) {
-		fprintf(stderr, "orphix: %s\n", error.c_str());
-		return 2;
-	}
 
-	// Real windows when there is a desktop; else the screen is virtual.
-	// Time is virtual too for what renders pictures offline; a song played
-	// from a console is heard, in real time.
-	DesktopSession desktop;
+// Real windows when there is a desktop; else the screen is virtual.
+// Time is virtual too for what renders pictures offline; a song played
+// from a console is heard, in real time.
+static void
+OpenScreen(Options& options, DesktopSession& desktop)
+{
+	std::string error;
 	bool offline = options.headless || !options.script.empty()
 		|| !options.record.empty() || !options.screenshot.empty();
 	if (DesktopSession::Wanted(options.headless)) {
@@ -102,82 +122,78 @@ Run(int argc, char** argv)
 		BPrivate::Display::Default().MovePointer(
 			BPoint(options.pointerX, options.pointerY));
 	}
+}
 
-	BApplication application("application/x-vnd.orphix-player");
-	PlayerRequests requests;
-	// Out of memory and termination signals stop this run while it lasts,
-	// also when a failed allocation unwinds out of it.
-	struct StopRequests {
-		explicit StopRequests(PlayerRequests* requests)
-		{
-			StopOnOutOfMemory(requests);
-			StopOnTerminationSignals(requests);
-		}
-		~StopRequests()
-		{
-			StopOnOutOfMemory(NULL);
-			RestoreTerminationSignals();
-		}
-	} stopRequests(&requests);
-	MainWindow* window = new MainWindow(BRect(20, 20, 379, 99), &requests);
 
-	// One connection to the session bus: media keys and other programs
-	// reach a player on the desktop through it, and listening learns from
-	// it what the media players play. Listening offers no controls, so
-	// that the media keys go to the program that plays. Without a bus it
-	// all works the same, but for those.
-	std::unique_ptr<SessionBus> bus;
-	std::unique_ptr<MprisService> mpris;
-	std::unique_ptr<TraySetting> traySetting;
-	std::unique_ptr<Tray> tray;
-	bool offered = !options.headless && !options.listen;
-	if (offered || options.listen)
-		bus = SessionBus::Connect(error);
-	// The panel's tray shows the menu bar's box while there is a desktop.
-	bool hidden = false;
-	if (bus && !options.headless) {
-		traySetting.reset(new TraySetting(options.settings.empty()
+// The panel's tray shows the menu bar's box while there is a desktop;
+// true when the window is to start hidden in it.
+static bool
+StartTray(const Options& options, BusServices& services, MainWindow* window)
+{
+	if (services.bus && !options.headless) {
+		services.traySetting.reset(new TraySetting(options.settings.empty()
 				? PreferenceStore::DefaultFolder()
 				: options.settings));
 		Tray::Commands commands;
 		commands.player = {kMsgPlayPause, kMsgNext, kMsgPrevious};
 		commands.last = {kMsgQuitPlayer};
-		tray.reset(new Tray(*bus, window, commands, traySetting.get()));
-		std::string trayError;
-		if (!tray->Start(&trayError)) {
+		services.tray.reset(new Tray(*services.bus, window, commands,
+			services.traySetting.get()));
+		std::string error;
+		if (!services.tray->Start(&error)) {
 			fprintf(stderr, "orphix: warning: %s; no tray icon\n",
-				trayError.c_str());
-			tray.reset();
+				error.c_str());
+			services.tray.reset();
 		}
 	}
-	if (options.tray || (tray && traySetting->StartInTray())) {
-		if (options.headless)
-			fprintf(stderr, "orphix: warning: no desktop for a tray icon\n");
-		else if (!tray)
-			fprintf(stderr,
-				"orphix: warning: no session bus for a tray icon; "
-				"showing the window\n");
-		else if (!StatusNotifierItem::WatcherPresent(*bus))
-			fprintf(stderr,
-				"orphix: warning: the desktop has no tray for "
-				"icons (no %s on the session bus); showing the window\n",
-				StatusNotifierItem::kWatcherName);
-		else
-			hidden = true;
+	if (!options.tray
+		&& !(services.tray && services.traySetting->StartInTray())) {
+		return false;
 	}
+	if (options.headless)
+		fprintf(stderr, "orphix: warning: no desktop for a tray icon\n");
+	else if (!services.tray)
+		fprintf(stderr,
+			"orphix: warning: no session bus for a tray icon; "
+			"showing the window\n");
+	else if (!StatusNotifierItem::WatcherPresent(*services.bus))
+		fprintf(stderr,
+			"orphix: warning: the desktop has no tray for "
+			"icons (no %s on the session bus); showing the window\n",
+			StatusNotifierItem::kWatcherName);
+	else
+		return true;
+	return false;
+}
+
+
+// One connection to the session bus: media keys and other programs reach
+// a player on the desktop through it, and listening learns from it what
+// the media players play. Listening offers no controls, so that the media
+// keys go to the program that plays. Without a bus it all works the same,
+// but for those. The window is shown here, between the tray and the
+// controls.
+static void
+StartSession(const Options& options, BusServices& services, MainWindow* window,
+	PlayerRequests& requests)
+{
+	std::string error;
+	bool offered = !options.headless && !options.listen;
+	if (offered || options.listen)
+		services.bus = SessionBus::Connect(error);
 	// Hidden before its first Show, the window runs without appearing.
-	if (hidden)
+	if (StartTray(options, services, window))
 		window->Hide();
 	window->Show();
 	if (offered) {
-		if (bus) {
-			mpris.reset(new MprisService(*bus, requests));
-			if (!mpris->Start(&error))
-				mpris.reset();
+		if (services.bus) {
+			services.mpris.reset(new MprisService(*services.bus, requests));
+			if (!services.mpris->Start(&error))
+				services.mpris.reset();
 		}
 		// Without a display there is mostly no session either; that is
 		// no news.
-		if (!mpris && !options.windowless) {
+		if (!services.mpris && !options.windowless) {
 			fprintf(stderr,
 				"orphix: warning: %s; media keys and other "
 				"programs cannot control the player\n",
@@ -185,9 +201,9 @@ Run(int argc, char** argv)
 		}
 	}
 	// A bus that goes away later is said once; the player plays on.
-	if (bus) {
+	if (services.bus) {
 		bool listening = options.listen;
-		bus->WhenClosed([listening] {
+		services.bus->WhenClosed([listening] {
 			fprintf(stderr, "orphix: warning: lost the session bus; %s\n",
 				listening ? "the names of what plays are no longer known"
 						  : "media keys and other programs cannot control the "
@@ -198,7 +214,16 @@ Run(int argc, char** argv)
 		window->SetPlaybackEnabled(false);
 		window->UnlockLooper();
 	}
+}
 
+
+// The player is the host thread; this one stays free for the display
+// until the player is done. The player's exit status.
+static int
+PlayOnDesktop(const Options& options, const Script& script,
+	BApplication& application, DesktopSession& desktop, MainWindow* window,
+	PlayerRequests& requests, BusServices& services)
+{
 	// A display server that goes away ends the run as a termination signal
 	// does. Its windows and whatever thread met the loss are left as they
 	// are: once the run is over the process ends without them.
@@ -211,17 +236,16 @@ Run(int argc, char** argv)
 		requests.RequestStop();
 	});
 
-	// The player is the host thread; this one stays free for the display.
 	int status = 0;
 	std::thread player([&]() {
 		try {
 			// Unwinding destroys the add-ons, which store their settings.
 			PlaybackObservers observers;
-			observers.Add(mpris.get());
-			observers.Add(tray.get());
+			observers.Add(services.mpris.get());
+			observers.Add(services.tray.get());
 			Player run(options, script, window, &requests);
 			run.SetObserver(observers.IsEmpty() ? NULL : &observers);
-			run.SetSessionBus(bus.get());
+			run.SetSessionBus(services.bus.get());
 			status = run.Run();
 		} catch (const std::bad_alloc&) {
 			ReportOutOfMemory();
@@ -238,15 +262,52 @@ Run(int argc, char** argv)
 	desktop.SetQuitHandler([&requests] { requests.RequestStop(); });
 	application.Run();
 	player.join();
+	return status;
+}
+
+
+static int
+Run(int argc, char** argv)
+{
+	Options options;
+	std::string error;
+	if (!options.Parse(argc, argv, &error)) {
+		fprintf(stderr, "orphix: %s\n", error.c_str());
+		return 2;
+	}
+	int answered = Answer(options);
+	if (answered >= 0)
+		return answered;
+
+	// Every script error shows before anything plays.
+	Script script;
+	if (!options.script.empty()
+		&& !script.Load(options.script.c_str(), &error)) {
+		fprintf(stderr, "orphix: %s\n", error.c_str());
+		return 2;
+	}
+
+	DesktopSession desktop;
+	OpenScreen(options, desktop);
+
+	BApplication application("application/x-vnd.orphix-player");
+	PlayerRequests requests;
+	StopRequests stopRequests(&requests);
+	MainWindow* window = new MainWindow(BRect(20, 20, 379, 99), &requests);
+	BusServices services;
+	StartSession(options, services, window, requests);
+
+	int status = PlayOnDesktop(options, script, application, desktop, window,
+		requests, services);
 	// What failed may have left windows and locks behind: nothing more is
 	// torn down.
 	if (OutOfMemoryReported()) {
 		fflush(stdout);
 		_exit(1);
 	}
-	tray.reset();
-	mpris.reset();
-	bus.reset();
+	services.tray.reset();
+	services.mpris.reset();
+	services.bus.reset();
 	desktop.Close();
 	return status;
 }
