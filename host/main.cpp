@@ -4,7 +4,9 @@
 #include "process/OutOfMemoryExit.h"
 #include "process/TerminationSignals.h"
 #include "script/Script.h"
+#include "session/HandOverService.h"
 #include "session/MprisService.h"
+#include "session/RunningPlayer.h"
 #include "session/SessionBus.h"
 #include "session/StatusNotifierItem.h"
 #include "session/Tray.h"
@@ -49,6 +51,7 @@ struct StopRequests {
 struct BusServices {
 	std::unique_ptr<SessionBus> bus;
 	std::unique_ptr<MprisService> mpris;
+	std::unique_ptr<HandOverService> handOver;
 	std::unique_ptr<TraySetting> traySetting;
 	std::unique_ptr<Tray> tray;
 };
@@ -190,6 +193,11 @@ StartSession(const Options& options, BusServices& services, MainWindow* window,
 			services.mpris.reset(new MprisService(*services.bus, requests));
 			if (!services.mpris->Start(&error))
 				services.mpris.reset();
+			services.handOver.reset(
+				new HandOverService(*services.bus, requests));
+			std::string handOverError;
+			if (!services.handOver->Start(&handOverError))
+				services.handOver.reset();
 		}
 		// Without a display there is mostly no session either; that is
 		// no news.
@@ -278,6 +286,8 @@ Run(int argc, char** argv)
 	int answered = Answer(options);
 	if (answered >= 0)
 		return answered;
+	if (RunningPlayer::HandOver(options, &answered))
+		return answered;
 
 	// Every script error shows before anything plays.
 	Script script;
@@ -306,6 +316,7 @@ Run(int argc, char** argv)
 		_exit(1);
 	}
 	services.tray.reset();
+	services.handOver.reset();
 	services.mpris.reset();
 	services.bus.reset();
 	desktop.Close();

@@ -204,6 +204,14 @@ const OptionRow kOptions[] = {
 		"start with the window hidden, as the panel's\n"
 		"tray icon (with --listen: no window at all)",
 		&Options::tray, NULL},
+	{"--play", NULL,
+		"with a player running: play the files now rather\n"
+		"than add them to its list",
+		&Options::play, NULL},
+	{"--new-instance", NULL,
+		"play here even when a player is running (which\n"
+		"otherwise takes the files and this one ends)",
+		&Options::newInstance, NULL},
 	{"--help", NULL, "this text", &Options::help, NULL, "-h"},
 };
 

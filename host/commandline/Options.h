@@ -33,6 +33,8 @@ struct Options {
 	std::string		source;				// empty: the default output's monitor
 	bool			sources = false;		// list the sound sources and exit
 	bool			tray = false;		// start as an icon in the panel's tray
+	bool			newInstance = false;	// a run of its own, beside another
+	bool			play = false;		// handed to a running player: play now
 	bool			help = false;
 	bool			version = false;
 	bool			diagnose = false;		// tell what the session gives, exit

@@ -146,6 +146,9 @@ Transport::PlayList()
 				break;
 			case kStopped:
 				break;
+			case kJump:
+				fIndex = fJumpTo;
+				break;
 		}
 	}
 }
@@ -181,6 +184,8 @@ Transport::_WaitStopped()
 			fIndex = std::min(fIndex + 1, std::max(0, _CountSongs() - 1));
 		else if (outcome == kPrevious)
 			fIndex = std::max(0, std::min(fIndex, _CountSongs()) - 1);
+		else if (outcome == kJump)
+			fIndex = fJumpTo;
 		if (fControl.Status() == PlaybackState::kPlaying) {
 			// Play after the end starts the playlist again.
 			if (fIndex >= _CountSongs())
@@ -341,9 +346,19 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 			case PlaybackControl::kAppend:
 			{
 				std::vector<std::string> problems;
-				fPlaylist.Add(command.paths, &problems);
+				int32 first = _CountSongs();
+				int32 added = fPlaylist.Add(command.paths, &problems);
 				for (const std::string& problem : problems)
 					fprintf(stderr, "orphix: %s\n", problem.c_str());
+				if (command.play && added > 0) {
+					fJumpTo = first;
+					outcome = kJump;
+					if (fControl.Status() != PlaybackState::kPlaying) {
+						fControl.Play();
+						if (paused)
+							_PausedChanged();
+					}
+				}
 				break;
 			}
 		}

@@ -87,7 +87,7 @@ public:
 
 private:
 	// How a song's playing ended.
-	enum Outcome { kGoOn, kEnded, kNext, kPrevious, kStopped };
+	enum Outcome { kGoOn, kEnded, kNext, kPrevious, kStopped, kJump };
 
 			int32			_CountSongs() const;
 			std::unique_ptr<AudioSource> _OpenSong(int32 index,
@@ -115,6 +115,7 @@ private:
 			Playlist		fPlaylist;
 			bool			fDemo;			// the demo tune is the only song
 			int32			fIndex;			// the song being read
+			int32			fJumpTo = -1;	// where kJump goes
 			PlaybackControl	fControl;
 
 			struct Song {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -242,9 +243,32 @@ MprisService::_PlayerMethod(const std::string& method, GVariant* parameters)
 		command.song = (int32)song;
 		command.offset = position;
 	} else if (method == "OpenUri") {
-		return SessionBus::Reply::Error(
-			"org.mpris.MediaPlayer2.Player.Error.NotSupported",
-			"drop files on the window to add them");
+		const char* uri;
+		g_variant_get(parameters, "(&s)", &uri);
+		// Only local files: a host name or another scheme is no file here.
+		gchar* host = NULL;
+		gchar* path = g_filename_from_uri(uri, &host, NULL);
+		bool local = path != NULL
+			&& (host == NULL || strcmp(host, "localhost") == 0);
+		g_free(host);
+		if (!local) {
+			g_free(path);
+			return SessionBus::Reply::Error(
+				"org.freedesktop.DBus.Error.NotSupported",
+				std::string("cannot open '") + uri
+					+ "': only file:// URIs of this computer are played");
+		}
+		struct stat st;
+		if (stat(path, &st) != 0) {
+			g_free(path);
+			return SessionBus::Reply::Error(
+				"org.freedesktop.DBus.Error.FileNotFound",
+				std::string("cannot open '") + uri + "': no such file");
+		}
+		command.kind = PlaybackCommand::kAppend;
+		command.paths.push_back(path);
+		command.play = true;
+		g_free(path);
 	} else
 		return SessionBus::Reply::Error(
 			"org.freedesktop.DBus.Error.UnknownMethod", method);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <unistd.h>
 
 // GLib hands a posted task to the bus thread through its own locks, which
 // the thread sanitizer cannot see in the uninstrumented library; say so.
@@ -58,17 +59,20 @@ RunTask(gpointer data)
 
 
 void
-MethodCalled(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+MethodCalled(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
 	const gchar* method, GVariant* parameters,
 	GDBusMethodInvocation* invocation, gpointer data)
 {
 	auto* handlers = static_cast<SessionBus::Interface*>(data);
-	if (!handlers->method) {
+	if (!handlers->method && !handlers->callerMethod) {
 		g_dbus_method_invocation_return_dbus_error(invocation,
 			"org.freedesktop.DBus.Error.UnknownMethod", method);
 		return;
 	}
-	SessionBus::Reply reply = handlers->method(method, parameters);
+	SessionBus::Reply reply = handlers->callerMethod
+		? handlers->callerMethod(sender != nullptr ? sender : "", method,
+			parameters)
+		: handlers->method(method, parameters);
 	if (!reply.errorName.empty()) {
 		if (reply.value != nullptr)
 			g_variant_unref(g_variant_ref_sink(reply.value));
@@ -332,6 +336,27 @@ SessionBus::Run(const std::function<void()>& task)
 	});
 	std::unique_lock<std::mutex> guard(lock);
 	doneChanged.wait(guard, [&] { return done; });
+}
+
+
+bool
+SessionBus::IsOwnUser(const std::string& uniqueName)
+{
+	// A synchronous call has a context of its own: it may wait on the bus
+	// thread as well.
+	GError* error = nullptr;
+	GVariant* reply = g_dbus_connection_call_sync(fConnection,
+		"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+		"GetConnectionUnixUser", g_variant_new("(s)", uniqueName.c_str()),
+		G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+	if (reply == nullptr) {
+		g_error_free(error);
+		return false;
+	}
+	guint32 uid = 0;
+	g_variant_get(reply, "(u)", &uid);
+	g_variant_unref(reply);
+	return uid == (guint32)getuid();
 }
 
 

@@ -33,6 +33,11 @@ public:
 	struct Interface {
 		std::function<Reply(const std::string& method, GVariant* parameters)>
 			method;
+		// In place of method where who calls matters: sender is the
+		// caller's unique name.
+		std::function<Reply(const std::string& sender,
+			const std::string& method, GVariant* parameters)>
+			callerMethod;
 		// Returns a new (or floating) value, or null for an unknown property.
 		std::function<GVariant*(const std::string& property)> getProperty;
 		// Returns false to refuse the value.
@@ -69,6 +74,10 @@ public:
 	GMainContext*			Context() const { return fContext; }
 	std::string				UniqueName() const;
 	bool					IsBusThread() const;
+
+	// Whether the connection with this unique name runs as our own user,
+	// as the bus daemon says. Blocks for the answer; for handlers too.
+	bool					IsOwnUser(const std::string& uniqueName);
 
 	// Runs task on the bus thread, later, or now and waiting for it.
 	void					Post(std::function<void()> task);

@@ -20,7 +20,8 @@ struct PlaybackCommand {
 		kSetPosition,	// to offset microseconds in song index
 		kSetVolume,		// to volume
 		kChangeVolume,	// by volume
-		kAppend			// paths, at the end of the playlist
+		kAppend			// paths, at the end of the playlist; play: the
+						// first of them plays at once
 	};
 
 	Kind			kind;
@@ -28,6 +29,7 @@ struct PlaybackCommand {
 	int32			song = -1;
 	double			volume = 0;
 	std::vector<std::string> paths;
+	bool			play = false;
 };
 
 #endif
