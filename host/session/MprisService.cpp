@@ -1,8 +1,10 @@
 #include "session/MprisService.h"
 
+#include "session/CoverArt.h"
 #include "session/MprisNames.h"
 #include "shared/PlaybackCommand.h"
 #include "shared/PlayerRequests.h"
+#include "sources/SongTags.h"
 
 #include <OS.h>
 
@@ -94,6 +96,7 @@ MprisService::MprisService(SessionBus& bus, PlayerRequests& requests)
 	fBus(bus),
 	fRequests(requests),
 	fStateTime(system_time()),
+	fTrackNumber(0),
 	fName(kBusName),
 	fTriedOwnName(false),
 	fRootId(0),
@@ -105,6 +108,8 @@ MprisService::MprisService(SessionBus& bus, PlayerRequests& requests)
 
 MprisService::~MprisService()
 {
+	// Tags being read for a song hold this service until they are done.
+	fBus.Run([] {});
 	SessionBus::Id name;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -373,8 +378,68 @@ MprisService::_Metadata() const
 			}
 			g_free(absolute);
 		}
+		if (fTagsPath == fState.path)
+			_AddTags(&builder);
 	}
 	return g_variant_builder_end(&builder);
+}
+
+
+void
+MprisService::_AddTags(GVariantBuilder* builder) const
+{
+	if (!fAlbum.empty()) {
+		g_variant_builder_add(builder, "{sv}", "xesam:album",
+			g_variant_new_string(fAlbum.c_str()));
+	}
+	if (!fAlbumArtist.empty()) {
+		const char* artists[] = {fAlbumArtist.c_str(), NULL};
+		g_variant_builder_add(builder, "{sv}", "xesam:albumArtist",
+			g_variant_new_strv(artists, -1));
+	}
+	if (fTrackNumber > 0) {
+		g_variant_builder_add(builder, "{sv}", "xesam:trackNumber",
+			g_variant_new_int32(fTrackNumber));
+	}
+	if (!fArtUrl.empty()) {
+		g_variant_builder_add(builder, "{sv}", "mpris:artUrl",
+			g_variant_new_string(fArtUrl.c_str()));
+	}
+}
+
+
+void
+MprisService::_ReadTags(const std::string& path)
+{
+	// Read here, not on the player's thread: a cover may take a while to
+	// write out.
+	gchar* absolute = g_canonicalize_filename(path.c_str(), NULL);
+	SongTags tags;
+	SongTags::Read(absolute, &tags);
+	std::string art = CoverArt::UriFor(absolute, tags);
+	g_free(absolute);
+	GVariant* metadata = NULL;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		// Another song came meanwhile: its own reading follows.
+		if (fState.path != path)
+			return;
+		fTagsPath = path;
+		fAlbum = tags.album;
+		fAlbumArtist = tags.albumArtist;
+		fTrackNumber = tags.trackNumber;
+		fArtUrl = art;
+		if (fAlbum.empty() && fAlbumArtist.empty() && fTrackNumber == 0
+			&& fArtUrl.empty()) {
+			return;
+		}
+		metadata = _Metadata();
+	}
+	GVariantBuilder changed;
+	g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
+	g_variant_builder_add(&changed, "{sv}", "Metadata", metadata);
+	fBus.EmitPropertiesChanged(kObjectPath, kPlayerInterface,
+		g_variant_builder_end(&changed));
 }
 
 
@@ -397,6 +462,7 @@ MprisService::StateChanged(const PlaybackState& state)
 	GVariantBuilder changed;
 	g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
 	bool any = false;
+	std::string readTags;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		PlaybackState before = fState;
@@ -412,6 +478,10 @@ MprisService::StateChanged(const PlaybackState& state)
 		}
 		if (!SameSong(before, state))
 			add("Metadata", _Metadata());
+		if (state.path != before.path && !state.path.empty()
+			&& state.path != fTagsPath) {
+			readTags = state.path;
+		}
 		if (before.volume != state.volume)
 			add("Volume", g_variant_new_double(state.volume));
 		if (CanGoNext(before) != CanGoNext(state))
@@ -424,6 +494,8 @@ MprisService::StateChanged(const PlaybackState& state)
 		if ((before.songs > 0) != (state.songs > 0))
 			add("CanPlay", g_variant_new_boolean(state.songs > 0));
 	}
+	if (!readTags.empty())
+		fBus.Post([this, readTags] { _ReadTags(readTags); });
 	GVariant* properties = g_variant_builder_end(&changed);
 	if (any)
 		fBus.EmitPropertiesChanged(kObjectPath, kPlayerInterface, properties);

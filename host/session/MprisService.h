@@ -39,9 +39,12 @@ private:
 			bool			_SetPlayerProperty(const std::string& name,
 								GVariant* value);
 			void			_NameOwned(bool owned);
+	// Bus thread: what the file tells beyond the player's state.
+			void			_ReadTags(const std::string& path);
 
 	// Called with fLock held.
 			GVariant*		_Metadata() const;
+			void			_AddTags(GVariantBuilder* builder) const;
 			bigtime_t		_Position() const;
 
 			SessionBus&		fBus;
@@ -49,6 +52,12 @@ private:
 	mutable	std::mutex		fLock;
 			PlaybackState	fState;
 			bigtime_t		fStateTime;	// when fState was true
+			// Of the file at fTagsPath, once read.
+			std::string		fTagsPath;
+			std::string		fAlbum;
+			std::string		fAlbumArtist;
+			int32			fTrackNumber;
+			std::string		fArtUrl;
 			std::string		fName;
 			bool			fTriedOwnName;
 			SessionBus::Id	fRootId;

@@ -15,8 +15,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -216,4 +219,65 @@ TEST_F(PlayerOnBus, OpenUriPlaysALocalFileAndRefusesOtherSchemes)
 		EXPECT_NE(error.find(uri), std::string::npos) << uri << ": " << error;
 	}
 	EXPECT_EQ(Ask("metadata xesam:title"), "Sine B");
+}
+
+
+// Album, album artist, track number and cover: the cover a file carries
+// written once to the cache, else a cover image beside the song.
+TEST_F(PlayerOnBus, MetadataTellsTheAlbumAndWhereItsCoverIs)
+{
+	std::string cover = fFolder + "/cover-source.png";
+	ASSERT_TRUE(Ffmpeg(
+		{"-f", "lavfi", "-i", "color=c=red:s=8x8", "-frames:v", "1", cover}));
+	WriteSine(fFolder + "/plain.wav", 440, 0.3, 30, 8000, 2);
+	std::string tagged = fFolder + "/tagged.flac";
+	ASSERT_TRUE(Ffmpeg({"-i", fFolder + "/plain.wav", "-i", cover, "-map",
+		"0:a", "-map", "1:v", "-c:a", "flac", "-c:v", "copy", "-disposition:v",
+		"attached_pic", "-metadata", "title=Sine A", "-metadata",
+		"album=Probe Album", "-metadata", "album_artist=Probe Artists",
+		"-metadata", "track=3/12", tagged}));
+	// Beside the second song: the preferred name, in any letter case.
+	std::string other = fFolder + "/other";
+	ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+	WriteSine(other + "/b.wav", 440, 0.3, 30, 8000, 2, "Sine B");
+	WriteFile(other + "/front.jpg", ReadFile(cover));
+	WriteFile(other + "/Folder.PNG", ReadFile(cover));
+	WriteFile(other + "/covers.png", ReadFile(cover));
+	ASSERT_NO_FATAL_FAILURE(StartPlayer({tagged, other + "/b.wav"}));
+
+	EXPECT_TRUE(wait_for([&] {
+		return Ask("metadata xesam:album") == "Probe Album";
+	})) << Ask("metadata")
+		<< "\n"
+		<< ReadFile(fLog);
+	EXPECT_EQ(Ask("metadata xesam:albumArtist"), "Probe Artists");
+	EXPECT_EQ(Ask("metadata xesam:trackNumber"), "3");
+	std::string art = Ask("metadata mpris:artUrl");
+	std::string folder = fFolder + "/cache/orphix/covers/";
+	ASSERT_EQ(art.rfind("file://" + folder, 0), 0u) << art;
+	std::string cached = art.substr(strlen("file://"));
+	EXPECT_EQ(ReadFile(cached), ReadFile(cover));
+	struct stat st;
+	ASSERT_EQ(stat(cached.c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+	Ask("next");
+	EXPECT_TRUE(wait_for([&] {
+		return Ask("metadata mpris:artUrl")
+			== "file://" + other + "/Folder.PNG";
+	})) << Ask("metadata");
+	EXPECT_EQ(Ask("metadata").find("xesam:album "), std::string::npos)
+		<< Ask("metadata");
+
+	// Back again: the same picture, not written a second time.
+	Ask("previous");
+	EXPECT_TRUE(wait_for([&] { return Ask("metadata mpris:artUrl") == art; }))
+		<< Ask("metadata");
+	int32 files = 0;
+	if (DIR* dir = opendir(folder.c_str())) {
+		while (dirent* entry = readdir(dir))
+			files += entry->d_name[0] != '.';
+		closedir(dir);
+	}
+	EXPECT_EQ(files, 1);
 }
