@@ -16,8 +16,6 @@ BarBoxWatcher::BarBoxWatcher(BWindow* window)
 	fWindowMessenger(window),
 	fBar(NULL),
 	fItem(NULL),
-	fWidth(0),
-	fHeight(0),
 	fDrawn(false),
 	fGoneSeen(false),
 	fWatching(false)
@@ -61,10 +59,10 @@ BarBoxWatcher::Find(Handler changed, Handler gone)
 		fGone = std::move(gone);
 		fWatching = true;
 		BPrivate::Display::Default().SetFlushWatcher(
-			[this](BWindow* window, const uint32* bits, int32 width,
-				int32 height, BRect damage) {
+			[this](BWindow* window, const uint32*, int32 width, int32 height,
+				BRect damage) {
 				if (window == fWindow)
-					_Flushed(bits, width, height, damage);
+					_Flushed(width, height, damage);
 			});
 	}
 	fWindow->Unlock();
@@ -94,19 +92,60 @@ bool
 BarBoxWatcher::Picture(std::vector<uint32>* pixels, int32* width,
 	int32* height) const
 {
-	std::lock_guard<std::mutex> guard(fLock);
-	if (!fDrawn)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		if (!fDrawn || fGoneSeen)
+			return false;
+	}
+	if (!LockWindow())
 		return false;
-	*pixels = fPixels;
-	*width = fWidth;
-	*height = fHeight;
+	bool found = false;
+	BRect box;
+	int32 bitsWidth = fWindow->_BitsWidth();
+	if (fWindow->KeyMenuBar() == fBar && fBar->IndexOf(fItem) >= 0
+		&& _Box(bitsWidth, fWindow->_BitsHeight(), &box)) {
+		int32 left = (int32)box.left;
+		int32 top = (int32)box.top;
+		*width = box.IntegerWidth() + 1;
+		*height = box.IntegerHeight() + 1;
+		pixels->resize((size_t)*width * *height);
+		const uint32* bits = fWindow->_Bits();
+		for (int32 y = 0; y < *height; y++) {
+			const uint32* row = bits + (size_t)(top + y) * bitsWidth + left;
+			uint32* into = pixels->data() + (size_t)y * *width;
+			for (int32 x = 0; x < *width; x++)
+				into[x] = row[x] | 0xff000000u;
+		}
+		found = true;
+	}
+	fWindow->Unlock();
+	return found;
+}
+
+
+bool
+BarBoxWatcher::_Box(int32 width, int32 height, BRect* box) const
+{
+	// The content the item asked for: its frame without the bar's padding.
+	BRect frame = fItem->Frame();
+	BRect barFrame = fBar->Frame();
+	const BPrivate::MenuPadding& padding = BPrivate::kRowPadding;
+	int32 left = (int32)floorf(barFrame.left + frame.left + padding.left);
+	int32 top = (int32)floorf(barFrame.top + frame.top + padding.top);
+	int32 boxWidth = (int32)lroundf(
+		frame.Width() + 1 - padding.left - padding.right);
+	int32 boxHeight = (int32)lroundf(
+		frame.Height() + 1 - padding.top - padding.bottom);
+	if (boxWidth <= 0 || boxHeight <= 0 || left < 0 || top < 0
+		|| left + boxWidth > width || top + boxHeight > height)
+		return false;
+	*box = BRect(left, top, left + boxWidth - 1, top + boxHeight - 1);
 	return true;
 }
 
 
 void
-BarBoxWatcher::_Flushed(const uint32* bits, int32 width, int32 height,
-	BRect damage)
+BarBoxWatcher::_Flushed(int32 width, int32 height, BRect damage)
 {
 	// The flushing thread holds the window's lock: the bar may be read.
 	{
@@ -123,46 +162,13 @@ BarBoxWatcher::_Flushed(const uint32* bits, int32 width, int32 height,
 			fGone();
 		return;
 	}
-	// The content the item asked for: its frame without the bar's padding.
-	BRect frame = fItem->Frame();
-	BRect barFrame = fBar->Frame();
-	const BPrivate::MenuPadding& padding = BPrivate::kRowPadding;
-	int32 left = (int32)floorf(barFrame.left + frame.left + padding.left);
-	int32 top = (int32)floorf(barFrame.top + frame.top + padding.top);
-	int32 boxWidth = (int32)lroundf(
-		frame.Width() + 1 - padding.left - padding.right);
-	int32 boxHeight = (int32)lroundf(
-		frame.Height() + 1 - padding.top - padding.bottom);
-	if (boxWidth <= 0 || boxHeight <= 0 || left < 0 || top < 0
-		|| left + boxWidth > width || top + boxHeight > height)
+	BRect box;
+	if (!_Box(width, height, &box) || !(box & damage).IsValid())
 		return;
-	BRect box(left, top, left + boxWidth - 1, top + boxHeight - 1);
-	if (!(box & damage).IsValid())
-		return;
-
-	bool changed = false;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		if (fWidth != boxWidth || fHeight != boxHeight) {
-			fPixels.assign((size_t)boxWidth * boxHeight, 0);
-			fWidth = boxWidth;
-			fHeight = boxHeight;
-			changed = true;
-		}
-		for (int32 y = 0; y < boxHeight; y++) {
-			const uint32* row = bits + (size_t)(top + y) * width + left;
-			uint32* into = fPixels.data() + (size_t)y * boxWidth;
-			for (int32 x = 0; x < boxWidth; x++) {
-				uint32 pixel = row[x] | 0xff000000u;
-				if (into[x] != pixel) {
-					into[x] = pixel;
-					changed = true;
-				}
-			}
-		}
-		changed = changed || !fDrawn;
 		fDrawn = true;
 	}
-	if (changed && fChanged)
+	if (fChanged)
 		fChanged();
 }

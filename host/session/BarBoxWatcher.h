@@ -16,9 +16,9 @@ class BMenuItem;
 class BWindow;
 
 // An add-on's box in the key menu bar of the player's window: which item it
-// is, its pixels as last flushed, and when it leaves the bar. Pixels are
-// taken as the window hands them to the display, so the copy is exactly
-// what the bar shows, also while the window is hidden.
+// is, when it was drawn again, and when it leaves the bar. Its pixels are
+// taken from the window's own, under its lock, only when asked for: the
+// thread that draws and flushes pays nothing for a copy nobody shows.
 class BarBoxWatcher {
 public:
 	// Both are called on the thread that flushed the window, with its lock
@@ -46,13 +46,17 @@ public:
 			BMenuItem*		Item() const { return fItem; }
 			bool			IsGone() const;
 
-	// The box as last flushed, 0xAARRGGBB; false before it was drawn.
+	// The box as the window holds it now, 0xAARRGGBB; false before it was
+	// first flushed, or once it has gone. Locks the window.
 			bool			Picture(std::vector<uint32>* pixels,
 								int32* width, int32* height) const;
 
 private:
-			void			_Flushed(const uint32* bits, int32 width,
-								int32 height, BRect damage);
+			void			_Flushed(int32 width, int32 height, BRect damage);
+	// Where the box is in the window's pixels; false when it is not within
+	// them. Under the window's lock.
+			bool			_Box(int32 width, int32 height,
+								BRect* box) const;
 
 			BWindow*		fWindow;
 			BMessenger		fWindowMessenger;
@@ -63,9 +67,6 @@ private:
 			Handler			fGone;
 
 	mutable	std::mutex		fLock;
-			std::vector<uint32> fPixels;
-			int32			fWidth;
-			int32			fHeight;
 			bool			fDrawn;
 			bool			fGoneSeen;
 			bool			fWatching;

@@ -66,8 +66,10 @@ StatusNotifierItem::StatusNotifierItem(SessionBus& bus, bigtime_t minInterval)
 	fObjectId(0),
 	fNameId(0),
 	fWatchId(0),
+	fHostSignals{0, 0},
 	fWatcherUp(false),
 	fNameOwned(false),
+	fHostUp(false),
 	fSendPending(false),
 	fLastSent(0),
 	fTimer(NULL),
@@ -85,6 +87,7 @@ StatusNotifierItem::StatusNotifierItem(SessionBus& bus, bigtime_t minInterval)
 StatusNotifierItem::~StatusNotifierItem()
 {
 	Withdraw();
+	fBus.Run([this] { fLife.reset(); });
 	if (fPixmaps != NULL)
 		g_variant_unref(fPixmaps);
 }
@@ -93,8 +96,14 @@ StatusNotifierItem::~StatusNotifierItem()
 void
 StatusNotifierItem::Withdraw()
 {
+	for (SessionBus::Id& id : fHostSignals) {
+		if (id != 0)
+			fBus.Unsubscribe(id);
+		id = 0;
+	}
 	fBus.Run([this] {
 		fWatcherUp = false;
+		fHostUp = false;
 		if (fWatchId != 0)
 			g_bus_unwatch_name(fWatchId);
 		fWatchId = 0;
@@ -151,6 +160,15 @@ StatusNotifierItem::Start(const std::string& menuPath, std::string* error)
 		*error);
 	if (fObjectId == 0)
 		return false;
+	// A panel that comes or goes says so; the watcher alone shows nothing.
+	const char* hostSignals[] = {"StatusNotifierHostRegistered",
+		"StatusNotifierHostUnregistered"};
+	for (int i = 0; i < 2; i++) {
+		fHostSignals[i] = fBus.Subscribe(kWatcherName, kWatcherName,
+			hostSignals[i], "/StatusNotifierWatcher",
+			[this](const std::string&, const std::string&, const std::string&,
+				const std::string&, GVariant*) { _AskForHost(); });
+	}
 	fNameId = fBus.OwnName(fName, [this](bool owned) {
 		fNameOwned = owned;
 		_Register();
@@ -171,6 +189,42 @@ StatusNotifierItem::_WatcherAppeared(GDBusConnection*, const gchar*,
 	StatusNotifierItem* item = static_cast<StatusNotifierItem*>(data);
 	item->fWatcherUp = true;
 	item->_Register();
+	item->_AskForHost();
+}
+
+
+void
+StatusNotifierItem::_AskForHost()
+{
+	fBus.CallAsync(kWatcherName, "/StatusNotifierWatcher",
+		"org.freedesktop.DBus.Properties", "Get",
+		g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+		5000,
+		[this, life = std::weak_ptr<int>(fLife)](GVariant* reply,
+			const std::string&) {
+			// The answer may come after the item has gone.
+			if (life.expired())
+				return;
+			gboolean up = FALSE;
+			if (reply != NULL) {
+				GVariant* value = NULL;
+				g_variant_get(reply, "(v)", &value);
+				if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
+					up = g_variant_get_boolean(value);
+				g_variant_unref(value);
+			}
+			_HostChanged(up && fWatcherUp);
+		});
+}
+
+
+void
+StatusNotifierItem::_HostChanged(bool up)
+{
+	bool was = fHostUp.exchange(up);
+	// What changed while no panel showed it is fetched now.
+	if (up && !was && !fSendPending.exchange(true))
+		_ScheduleSend();
 }
 
 
@@ -182,6 +236,7 @@ StatusNotifierItem::_WatcherVanished(GDBusConnection*, const gchar*,
 	// Told once the watcher was there: not when there never was one.
 	bool wasUp = item->fWatcherUp;
 	item->fWatcherUp = false;
+	item->fHostUp = false;
 	if (wasUp && item->fVanished)
 		item->fVanished();
 }
@@ -209,28 +264,42 @@ StatusNotifierItem::SetPicture(const std::vector<uint32>& pixels, int32 width,
 		fWidth = width;
 		fHeight = height;
 	}
-	if (fSendPending.exchange(true))
+	PictureChanged();
+}
+
+
+void
+StatusNotifierItem::PictureChanged()
+{
+	// Without a panel the change waits for one: no bus wake-up for it.
+	if (!fHostUp || fSendPending.exchange(true))
 		return;
-	fBus.Post([this] {
-		gint64 wait = fLastSent + fMinInterval - g_get_monotonic_time();
-		if (wait <= 0) {
-			_SendPicture();
-			return;
-		}
-		fTimer = g_timeout_source_new((guint)((wait + 999) / 1000));
-		g_source_set_callback(
-			fTimer,
-			[](gpointer data) -> gboolean {
-				StatusNotifierItem* item = static_cast<StatusNotifierItem*>(
-					data);
-				g_source_unref(item->fTimer);
-				item->fTimer = NULL;
-				item->_SendPicture();
-				return G_SOURCE_REMOVE;
-			},
-			this, NULL);
-		g_source_attach(fTimer, fBus.Context());
-	});
+	fBus.Post([this] { _ScheduleSend(); });
+}
+
+
+void
+StatusNotifierItem::_ScheduleSend()
+{
+	if (fTimer != NULL)
+		return;
+	gint64 wait = fLastSent + fMinInterval - g_get_monotonic_time();
+	if (wait <= 0) {
+		_SendPicture();
+		return;
+	}
+	fTimer = g_timeout_source_new((guint)((wait + 999) / 1000));
+	g_source_set_callback(
+		fTimer,
+		[](gpointer data) -> gboolean {
+			StatusNotifierItem* item = static_cast<StatusNotifierItem*>(data);
+			g_source_unref(item->fTimer);
+			item->fTimer = NULL;
+			item->_SendPicture();
+			return G_SOURCE_REMOVE;
+		},
+		this, NULL);
+	g_source_attach(fTimer, fBus.Context());
 }
 
 
@@ -239,9 +308,21 @@ StatusNotifierItem::_SendPicture()
 {
 	// Bus thread.
 	fSendPending = false;
+	if (!fHostUp)
+		return;
+	std::vector<uint32> pixels;
+	int32 width = 0;
+	int32 height = 0;
+	if (fSource && !fSource(&pixels, &width, &height))
+		return;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		if (fPixels == fSentPixels && fPixmaps != NULL)
+		if (fSource) {
+			fPixels.swap(pixels);
+			fWidth = width;
+			fHeight = height;
+		}
+		if (fPixels.empty() || (fPixels == fSentPixels && fPixmaps != NULL))
 			return;
 		fSentPixels = fPixels;
 		GVariant* pixmaps = g_variant_ref_sink(

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@
 // An icon in the desktop panel's tray: the StatusNotifierItem interface on
 // the session bus, registered with the panel's watcher whenever one is on
 // the bus. Its picture changes at most every kMinInterval, and only when
-// it differs from the one the panel has.
+// it differs from the one the panel has. It is fetched on the bus thread
+// when a change is due, and only while a panel shows icons.
 class StatusNotifierItem {
 public:
 	static	const char* const kWatcherName;
@@ -36,7 +38,16 @@ public:
 	// Leaves the bus and the panel for good.
 			void			Withdraw();
 
-	// The picture, 0xAARRGGBB; from any thread.
+	// Where the picture comes from, 0xAARRGGBB; asked on the bus thread.
+	// False: none to show yet. Set before Start.
+	using PictureSource = std::function<bool(std::vector<uint32>* pixels,
+		int32* width, int32* height)>;
+			void			SetPictureSource(PictureSource source)
+								{ fSource = std::move(source); }
+	// The source's picture may have changed; from any thread, and cheap
+	// enough for every buffer.
+			void			PictureChanged();
+	// A picture in hand, 0xAARRGGBB, in place of a source; from any thread.
 			void			SetPicture(const std::vector<uint32>& pixels,
 								int32 width, int32 height);
 	// Title, tooltip and the picture's description; from any thread.
@@ -54,7 +65,11 @@ private:
 			SessionBus::Reply _Method(const std::string& method);
 			GVariant*		_Property(const std::string& name);
 			void			_SendPicture();
+			// Bus thread: sends now, or when the interval has passed.
+			void			_ScheduleSend();
 			void			_Register();
+			void			_AskForHost();
+			void			_HostChanged(bool up);
 			static	void	_WatcherAppeared(GDBusConnection*, const gchar*,
 								const gchar*, gpointer data);
 			static	void	_WatcherVanished(GDBusConnection*, const gchar*,
@@ -70,9 +85,16 @@ private:
 			std::function<void()> fActivate;
 			std::function<void()> fVanished;
 
+			PictureSource	fSource;
+	// Gone, on the bus thread, when the item goes: late answers see it.
+			std::shared_ptr<int> fLife = std::make_shared<int>(0);
+			SessionBus::Id	fHostSignals[2];
+
 	// Bus thread only.
 			bool			fWatcherUp;
 			bool			fNameOwned;
+	// A panel shows icons: only then is a picture worth fetching.
+			std::atomic<bool> fHostUp;
 	// A change waits to be sent: later ones need not wake the bus.
 			std::atomic<bool> fSendPending;
 			gint64			fLastSent;

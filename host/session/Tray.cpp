@@ -84,13 +84,13 @@ Tray::_LookForBox()
 {
 	BarBoxWatcher* box = fBox.get();
 	StatusNotifierItem* item = fItem.get();
-	bool found = fBox->Find(
-		[box, item] {
-			std::vector<uint32> pixels;
-			int32 width, height;
-			if (box->Picture(&pixels, &width, &height))
-				item->SetPicture(pixels, width, height);
-		},
+	// The flushing thread only says the box was drawn again; the bus
+	// thread copies it when the panel is to be told.
+	item->SetPictureSource(
+		[box](std::vector<uint32>* pixels, int32* width, int32* height) {
+			return box->Picture(pixels, width, height);
+		});
+	bool found = fBox->Find([item] { item->PictureChanged(); },
 		[this] { fBus.Post([this] { _BoxGone(); }); });
 	if (!found) {
 		_ShowWindowForLostIcon("no add-on shows a box in the menu bar");

@@ -11,6 +11,8 @@ const char* const kWatcherXml =
 	"<arg name='service' type='s' direction='in'/></method>"
 	"<method name='RegisterStatusNotifierHost'>"
 	"<arg name='service' type='s' direction='in'/></method>"
+	"<signal name='StatusNotifierHostRegistered'/>"
+	"<signal name='StatusNotifierHostUnregistered'/>"
 	"<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
 	"<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
 	"<property name='ProtocolVersion' type='i' access='read'/>"
@@ -47,8 +49,10 @@ StandInPanel::StandInPanel(const std::string& address, bool watcher)
 		return SessionBus::Reply();
 	};
 	handlers.getProperty = [this](const std::string& name) -> GVariant* {
-		if (name == "IsStatusNotifierHostRegistered")
-			return g_variant_new_boolean(TRUE);
+		if (name == "IsStatusNotifierHostRegistered") {
+			std::lock_guard<std::mutex> guard(fLock);
+			return g_variant_new_boolean(fHostRegistered);
+		}
 		if (name == "ProtocolVersion")
 			return g_variant_new_int32(0);
 		if (name == "RegisteredStatusNotifierItems") {
@@ -267,4 +271,18 @@ StandInPanel::Activate()
 		return false;
 	g_variant_unref(reply);
 	return true;
+}
+
+
+void
+StandInPanel::SetHostRegistered(bool registered)
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fHostRegistered = registered;
+	}
+	fBus->EmitSignal("/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+		registered ? "StatusNotifierHostRegistered"
+				   : "StatusNotifierHostUnregistered",
+		NULL);
 }

@@ -60,6 +60,9 @@ public:
 			bool			Click(int32 id);
 	// Calls a method of the item without arguments but x and y.
 			bool			Activate();
+	// Whether the watcher says a host shows icons (it does at first), and
+	// the signal that it changed.
+			void			SetHostRegistered(bool registered);
 
 private:
 			GVariant*		_ItemProperty(const std::string& name,
@@ -70,6 +73,7 @@ private:
 			std::string		fItem;
 			std::string		fItemSender;
 			std::vector<Clock::time_point> fNewIcons;
+			bool			fHostRegistered = true;
 };
 
 #endif

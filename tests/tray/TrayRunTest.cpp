@@ -285,6 +285,31 @@ TEST_F(TrayRun, IconIsTheBarBoxAndChangesAtMostTenTimesASecond)
 }
 
 
+// A watcher with no panel to show icons: the picture is not even fetched
+// until one comes, and then it is there at once.
+TEST_F(TrayRun, IconWaitsForAPanelThatShowsIt)
+{
+	fPanel.reset(new StandInPanel(fBus.Address()));
+	ASSERT_TRUE(fPanel->IsConnected());
+	fPanel->SetHostRegistered(false);
+	StartPlayer({fSongPath});
+	ASSERT_TRUE(fPanel->WaitForItem(15000)) << Log();
+	std::this_thread::sleep_for(std::chrono::seconds(2));
+	EXPECT_EQ(fPanel->NewIcons().size(), 0u);
+	EXPECT_TRUE(fPanel->IconPixmaps().empty());
+
+	fPanel->SetHostRegistered(true);
+	EXPECT_TRUE(wait_for([&] { return !fPanel->NewIcons().empty(); }, 5000))
+		<< Log();
+	EXPECT_FALSE(fPanel->IconPixmaps().empty());
+	fPanel->SetHostRegistered(false);
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	size_t gone = fPanel->NewIcons().size();
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	EXPECT_EQ(fPanel->NewIcons().size(), gone) << "changes without a panel";
+}
+
+
 TEST_F(TrayRun, MenuIsTheBoxMenuAndThePlayersAndAPaletteChosenThereSticks)
 {
 	fPanel.reset(new StandInPanel(fBus.Address()));
