@@ -1,6 +1,7 @@
 #include "commandline/Options.h"
 #include "delivery/PreferenceStore.h"
 #include "player/Player.h"
+#include "player/TraySetting.h"
 #include "process/OutOfMemoryExit.h"
 #include "process/TerminationSignals.h"
 #include "script/Script.h"
@@ -10,7 +11,6 @@
 #include "session/SessionBus.h"
 #include "session/StatusNotifierItem.h"
 #include "session/Tray.h"
-#include "session/TraySetting.h"
 #include "shared/InputFile.h"
 #include "shared/PlaybackObservers.h"
 #include "shared/PlayerRequests.h"
@@ -140,8 +140,10 @@ StartTray(const Options& options, BusServices& services, MainWindow* window)
 		Tray::Commands commands;
 		commands.player = {kMsgPlayPause, kMsgNext, kMsgPrevious};
 		commands.last = {kMsgQuitPlayer};
-		services.tray.reset(new Tray(*services.bus, window, commands,
-			services.traySetting.get()));
+		TraySetting* setting = services.traySetting.get();
+		Tray::StartSetting start{[setting] { return setting->StartInTray(); },
+			[setting](bool on) { setting->SetStartInTray(on); }};
+		services.tray.reset(new Tray(*services.bus, window, commands, start));
 		std::string error;
 		if (!services.tray->Start(&error)) {
 			fprintf(stderr, "orphix: warning: %s; no tray icon\n",

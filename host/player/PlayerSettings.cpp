@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sys/stat.h>
 
 
@@ -61,13 +62,21 @@ PlayerSettings::_Warn(const std::string& problem) const
 
 
 void
-PlayerSettings::Load()
+PlayerSettings::Load(bool quiet)
 {
-	fValues.clear();
+	fValues = _Read(quiet);
+	fSet.clear();
 	fChanged = false;
+}
+
+
+std::map<std::string, std::string>
+PlayerSettings::_Read(bool quiet) const
+{
+	std::map<std::string, std::string> values;
 	std::ifstream file(fPath);
 	if (!file)
-		return;
+		return values;
 	std::string line;
 	for (int32_t number = 1; std::getline(file, line); number++) {
 		std::string text = Trimmed(line);
@@ -78,12 +87,15 @@ PlayerSettings::Load()
 			? ""
 			: Trimmed(text.substr(0, equals));
 		if (name.empty()) {
-			_Warn(fPath + ":" + std::to_string(number)
-				+ ": not a \"name = value\" line; ignored");
+			if (!quiet) {
+				_Warn(fPath + ":" + std::to_string(number)
+					+ ": not a \"name = value\" line; ignored");
+			}
 			continue;
 		}
-		fValues[name] = Trimmed(text.substr(equals + 1));
+		values[name] = Trimmed(text.substr(equals + 1));
 	}
+	return values;
 }
 
 
@@ -107,6 +119,7 @@ PlayerSettings::Number(const std::string& name, double fallback, double low,
 			  "number from "
 			+ range + "; ignored");
 		// Said once; the next Save writes what is used instead.
+		fDropped.insert(name);
 		fValues.erase(found);
 		return fallback;
 	}
@@ -139,6 +152,7 @@ PlayerSettings::SetString(const std::string& name, const std::string& value)
 	if (found != fValues.end() && found->second == value)
 		return;
 	fValues[name] = value;
+	fSet[name] = value;
 	fChanged = true;
 }
 
@@ -148,8 +162,19 @@ PlayerSettings::Save()
 {
 	if (!fChanged)
 		return true;
+	// Another holder of the file in this run may have saved since Load.
+	static std::mutex sSaving;
+	std::lock_guard<std::mutex> guard(sSaving);
+	std::map<std::string, std::string> values = _Read(true);
+	for (const auto& [name, value] : fSet)
+		values[name] = value;
+	// A value found unusable here is written as what is used instead.
+	for (const std::string& name : fDropped) {
+		if (fSet.count(name) == 0)
+			values.erase(name);
+	}
 	std::string text;
-	for (const auto& [name, value] : fValues)
+	for (const auto& [name, value] : values)
 		text += name + " = " + value + "\n";
 
 	// Owner-only, as the folder is.
@@ -165,6 +190,9 @@ PlayerSettings::Save()
 			strerror(errno));
 		return false;
 	}
+	fValues = values;
+	fSet.clear();
+	fDropped.clear();
 	fChanged = false;
 	return true;
 }

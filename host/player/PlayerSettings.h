@@ -2,11 +2,13 @@
 #define PLAYER_SETTINGS_H
 
 #include <map>
+#include <set>
 #include <string>
 
 // The player's own settings, apart from the add-ons' preferences: a text
 // file of "name = value" lines in the settings folder, which a user may
-// read and edit. Names it does not know are kept as they are.
+// read and edit. Names it does not know are kept as they are. Several of
+// these may hold the same file: each saves only what it changed.
 class PlayerSettings {
 public:
 							PlayerSettings(const std::string& folder);
@@ -14,10 +16,11 @@ public:
 	const	std::string&	Path() const { return fPath; }
 
 	// A missing file is no settings; a line that cannot be read is warned
-	// about once, naming the file and line, and left out.
-			void			Load();
-	// Atomic, and only when something changed since Load or the last Save.
-	// False with one line on standard error when it could not be written.
+	// about once, naming the file and line (unless quiet), and left out.
+			void			Load(bool quiet = false);
+	// Atomic, and only when something changed since Load or the last Save:
+	// what changed here goes into the file as it is now. False with one
+	// line on standard error when it could not be written.
 			bool			Save();
 
 	// The value, or fallback when it is missing or not a number in
@@ -33,10 +36,15 @@ public:
 
 private:
 			void			_Warn(const std::string& problem) const;
+			std::map<std::string, std::string> _Read(bool quiet) const;
 
 			std::string		fFolder;
 			std::string		fPath;
 			std::map<std::string, std::string> fValues;
+			// Set here since Load or the last Save.
+			std::map<std::string, std::string> fSet;
+			// Found unusable by Number: not kept when saved.
+			std::set<std::string> fDropped;
 			bool			fChanged;
 };
 

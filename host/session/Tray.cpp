@@ -4,7 +4,6 @@
 #include "session/SessionBus.h"
 #include "session/StatusNotifierItem.h"
 #include "session/TrayMenu.h"
-#include "session/TraySetting.h"
 
 #include <Window.h>
 
@@ -12,11 +11,11 @@
 
 
 Tray::Tray(SessionBus& bus, BWindow* window, Commands commands,
-	TraySetting* setting)
+	StartSetting setting)
 	:
 	fBus(bus),
 	fWindow(window),
-	fSetting(setting),
+	fSetting(std::move(setting)),
 	fBox(new BarBoxWatcher(window)),
 	fItem(new StatusNotifierItem(bus)),
 	fLookedForBox(false),
@@ -27,12 +26,12 @@ Tray::Tray(SessionBus& bus, BWindow* window, Commands commands,
 	toggle.label = [this] { return _ToggleLabel(); };
 	toggle.chosen = [this] { _ToggleWindow(); };
 	std::vector<TrayMenu::OwnItem> own = {toggle};
-	if (fSetting != NULL) {
+	if (fSetting.get && fSetting.set) {
 		TrayMenu::OwnItem start;
 		start.label = [] { return std::string("Start in the Tray"); };
-		start.checked = [this] { return fSetting->StartInTray(); };
+		start.checked = [this] { return fSetting.get(); };
 		start.chosen = [this] {
-			fSetting->SetStartInTray(!fSetting->StartInTray());
+			fSetting.set(!fSetting.get());
 			fMenu->Refresh();
 		};
 		own.push_back(start);

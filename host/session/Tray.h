@@ -6,6 +6,7 @@
 #include <SupportDefs.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,7 +17,6 @@ class BWindow;
 class SessionBus;
 class StatusNotifierItem;
 class TrayMenu;
-class TraySetting;
 
 // The player in the desktop panel's tray: the box an add-on shows in the
 // window's menu bar, pixel for pixel, as the icon, the song as its title,
@@ -32,10 +32,17 @@ public:
 		std::vector<uint32>	last;
 	};
 
+	// Whether the player starts in the tray, as the menu offers it; both
+	// empty: not offered.
+	struct StartSetting {
+		std::function<bool()>		get;
+		std::function<void(bool)>	set;
+	};
+
 	// Create before the add-ons are loaded: the bar's items then are the
-	// player's own. setting, when given, is offered in the menu.
+	// player's own.
 							Tray(SessionBus& bus, BWindow* window,
-								Commands commands, TraySetting* setting);
+								Commands commands, StartSetting setting);
 	virtual					~Tray();
 
 	// Exports the menu. False with one line.
@@ -54,7 +61,7 @@ private:
 
 			SessionBus&		fBus;
 			BWindow*		fWindow;
-			TraySetting*	fSetting;
+			StartSetting	fSetting;
 			std::unique_ptr<BarBoxWatcher> fBox;
 			std::unique_ptr<StatusNotifierItem> fItem;
 			std::unique_ptr<TrayMenu> fMenu;

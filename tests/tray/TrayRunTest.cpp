@@ -457,6 +457,12 @@ TEST_F(TrayRun, StartInTheTrayIsASettingChosenInTheMenu)
 	}));
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	// With the player's other settings, which its end did not undo.
+	EXPECT_NE(ReadFile(fSettings + "/player.settings")
+				  .find("start-in-tray = yes"),
+		std::string::npos)
+		<< ReadFile(fSettings + "/player.settings");
+	EXPECT_NE(access((fSettings + "/orphix-tray.msg").c_str(), F_OK), 0);
 
 	// The next start, without --tray, is the icon alone.
 	fPanel.reset(new StandInPanel(fBus.Address()));
