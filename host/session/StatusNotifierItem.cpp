@@ -87,7 +87,15 @@ StatusNotifierItem::StatusNotifierItem(SessionBus& bus, bigtime_t minInterval)
 StatusNotifierItem::~StatusNotifierItem()
 {
 	Withdraw();
-	fBus.Run([this] { fLife.reset(); });
+	// What was posted before this ran has run; nothing is left to fire.
+	fBus.Run([this] {
+		fLife.reset();
+		if (fTimer != NULL) {
+			g_source_destroy(fTimer);
+			g_source_unref(fTimer);
+			fTimer = NULL;
+		}
+	});
 	if (fPixmaps != NULL)
 		g_variant_unref(fPixmaps);
 }
@@ -281,6 +289,10 @@ StatusNotifierItem::PictureChanged()
 void
 StatusNotifierItem::_ScheduleSend()
 {
+	if (!fHostUp) {
+		fSendPending = false;
+		return;
+	}
 	if (fTimer != NULL)
 		return;
 	gint64 wait = fLastSent + fMinInterval - g_get_monotonic_time();
