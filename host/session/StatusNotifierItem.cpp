@@ -104,12 +104,12 @@ StatusNotifierItem::~StatusNotifierItem()
 void
 StatusNotifierItem::Withdraw()
 {
-	for (SessionBus::Id& id : fHostSignals) {
-		if (id != 0)
-			fBus.Unsubscribe(id);
-		id = 0;
-	}
 	fBus.Run([this] {
+		for (SessionBus::Id& id : fHostSignals) {
+			if (id != 0)
+				fBus.Unsubscribe(id);
+			id = 0;
+		}
 		fWatcherUp = false;
 		fHostUp = false;
 		if (fWatchId != 0)
