@@ -10,13 +10,15 @@ function(orphix_add_on name)
 	endif()
 	set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/addon.exports)
 
+	file(RELATIVE_PATH libdir /${ORPHIX_INSTALL_ADDONDIR} /${ORPHIX_INSTALL_LIBDIR})
+
 	add_library(${name} MODULE ${ADDON_UNPARSED_ARGUMENTS})
 	set_target_properties(${name} PROPERTIES
 		PREFIX ""
 		SUFFIX ""
 		LIBRARY_OUTPUT_DIRECTORY ${ADDON_OUTPUT_DIRECTORY}
 		LINK_DEPENDS ${exports}
-		INSTALL_RPATH "$ORIGIN/..")
+		INSTALL_RPATH "$ORIGIN/${libdir}")
 	target_link_libraries(${name} PRIVATE
 		orphix_palettes orphix_spectrum kits pluginheaders)
 	target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}")

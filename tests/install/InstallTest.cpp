@@ -94,28 +94,35 @@ TEST(Install, TheInstalledPlayerRunsWithItsAddOnsAndPalettes)
 	ASSERT_EQ(install.status, 0) << install.err;
 
 	const std::string lib = prefix + "/lib/orphix";
-	for (const std::string& file : {prefix + "/bin/orphix", lib + "/libkits.so",
-			 lib + "/add-ons/Flitscope", lib + "/add-ons/Traywave",
-			 lib + "/add-ons/(GlintPalettes)/Fire.txt",
-			 prefix + "/share/orphix/demo.script",
-			 prefix + "/share/applications/orphix.desktop",
-			 prefix + "/share/icons/hicolor/scalable/apps/orphix.svg",
-			 prefix + "/share/man/man1/orphix.1",
-			 prefix + "/share/doc/orphix/README.md",
-			 prefix
-				 + "/share/gnome-shell/extensions/pointer-gnome43@orphix/"
-				   "metadata.json",
-			 prefix
-				 + "/share/gnome-shell/extensions/pointer-gnome43@orphix/"
-				   "extension.js",
-			 prefix
-				 + "/share/gnome-shell/extensions/pointer@orphix/metadata.json",
-			 prefix
-				 + "/share/gnome-shell/extensions/pointer@orphix/extension.js"})
+	for (const std::string& file :
+		{prefix + "/bin/orphix", lib + "/kits/libkits.so",
+			lib + "/add-ons/Flitscope", lib + "/add-ons/Traywave",
+			lib + "/add-ons/(GlintPalettes)/Fire.txt",
+			prefix + "/share/orphix/demo.script",
+			prefix + "/share/applications/orphix.desktop",
+			prefix + "/share/icons/hicolor/scalable/apps/orphix.svg",
+			prefix + "/share/man/man1/orphix.1.gz",
+			prefix + "/share/doc/orphix/README.md",
+			prefix + "/share/doc/orphix/copyright",
+			prefix + "/share/doc/orphix/changelog.gz",
+			prefix
+				+ "/share/gnome-shell/extensions/pointer-gnome43@orphix/"
+				  "metadata.json",
+			prefix
+				+ "/share/gnome-shell/extensions/pointer-gnome43@orphix/"
+				  "extension.js",
+			prefix
+				+ "/share/gnome-shell/extensions/pointer@orphix/metadata.json",
+			prefix
+				+ "/share/gnome-shell/extensions/pointer@orphix/extension.js"})
 		EXPECT_TRUE(fs::is_regular_file(file)) << file;
 	std::string entry = ReadFile(prefix + "/share/applications/orphix.desktop");
 	EXPECT_NE(entry.find("\nExec=orphix %F\n"), std::string::npos) << entry;
 	EXPECT_NE(entry.find("\nIcon=orphix\n"), std::string::npos) << entry;
+	// What the player opens besides songs: both playlist kinds and folders.
+	for (const char* type : {"audio/x-mpegurl;", "audio/x-scpls;",
+			 "inode/directory;", "audio/flac;", "audio/x-wavpack;"})
+		EXPECT_NE(entry.find(type), std::string::npos) << type;
 
 	const std::string program = prefix + "/bin/orphix";
 	Outcome version = Spawn(folder, {program, "--version"});
@@ -179,16 +186,20 @@ TEST(Install, ThePackageHoldsTheSameLayoutAndDeclaresItsLibraries)
 
 	Outcome contents = Spawn(folder, {"/usr/bin/dpkg-deb", "-c", deb});
 	ASSERT_EQ(contents.status, 0) << contents.err;
-	for (const char* file : {"./usr/bin/orphix", "./usr/lib/orphix/libkits.so",
-			 "./usr/lib/orphix/add-ons/Flitscope",
-			 "./usr/lib/orphix/add-ons/Traywave",
-			 "./usr/lib/orphix/add-ons/(GlintPalettes)/Fire.txt",
-			 "./usr/share/applications/orphix.desktop",
-			 "./usr/share/icons/hicolor/scalable/apps/orphix.svg",
-			 "./usr/share/man/man1/orphix.1", "./usr/share/orphix/demo.script",
-			 "./usr/share/gnome-shell/extensions/pointer@orphix/extension.js",
-			 "./usr/share/gnome-shell/extensions/pointer-gnome43@orphix/"
-			 "extension.js"}) {
+	for (const char* file :
+		{"./usr/bin/orphix", "./usr/lib/orphix/kits/libkits.so",
+			"./usr/lib/orphix/add-ons/Flitscope",
+			"./usr/lib/orphix/add-ons/Traywave",
+			"./usr/lib/orphix/add-ons/(GlintPalettes)/Fire.txt",
+			"./usr/share/applications/orphix.desktop",
+			"./usr/share/icons/hicolor/scalable/apps/orphix.svg",
+			"./usr/share/man/man1/orphix.1.gz",
+			"./usr/share/doc/orphix/copyright",
+			"./usr/share/doc/orphix/changelog.gz",
+			"./usr/share/orphix/demo.script",
+			"./usr/share/gnome-shell/extensions/pointer@orphix/extension.js",
+			"./usr/share/gnome-shell/extensions/pointer-gnome43@orphix/"
+			"extension.js"}) {
 		EXPECT_NE(contents.out.find(std::string(" ") + file + "\n"),
 			std::string::npos)
 			<< file;
@@ -200,6 +211,17 @@ TEST(Install, ThePackageHoldsTheSameLayoutAndDeclaresItsLibraries)
 	for (const char* package : {"libavformat", "libavcodec", "libswresample",
 			 "libsdl2", "libfreetype", "libfontconfig", "fonts-dejavu-core"})
 		EXPECT_NE(control.out.find(package), std::string::npos) << control.out;
+
+	// No maintainer scripts and no conffiles: removing or purging the package
+	// leaves nothing behind and runs nothing, ldconfig included, as its
+	// library is private to the player.
+	const std::string members = folder.File("control");
+	ASSERT_EQ(Spawn(folder, {"/usr/bin/dpkg-deb", "-e", deb, members}).status,
+		0);
+	std::set<std::string> names;
+	for (const fs::directory_entry& entry : fs::directory_iterator(members))
+		names.insert(entry.path().filename().string());
+	EXPECT_EQ(names, (std::set<std::string>{"control", "md5sums"}));
 
 	// Unpacked, it runs from where it lies.
 	const std::string root = folder.File("root");

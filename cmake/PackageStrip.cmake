@@ -1,0 +1,15 @@
+# Run by cpack on the files staged for the package, before they are packed.
+file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*")
+foreach(file IN LISTS staged)
+	if(IS_SYMLINK "${file}")
+		continue()
+	endif()
+	file(READ "${file}" magic LIMIT 4 HEX)
+	if(magic STREQUAL "7f454c46")
+		execute_process(COMMAND "${CPACK_ORPHIX_OBJCOPY}" --remove-section=.comment
+			"${file}" RESULT_VARIABLE status)
+		if(NOT status EQUAL 0)
+			message(FATAL_ERROR "cannot remove the .comment section of ${file}")
+		endif()
+	endif()
+endforeach()
