@@ -83,12 +83,19 @@ TakePath(std::string* target, const std::string& value)
 
 
 const OptionRow kOptions[] = {
-	{"--add-on", "PATH", "load this add-on (repeatable) instead of add-ons/",
+	{"--add-on", "PATH",
+		"load this add-on (repeatable) instead of add-ons/;\n"
+		"none: no add-on at all (./none for a file of that name)",
 		NULL,
 		[](Options& o, const std::string& value) -> const char* {
 			if (value.empty())
 				return "empty path";
-			o.addOns.push_back(value);
+			if (value == "none" ? !o.addOns.empty() : o.noAddOns)
+				return "none cannot be given with add-ons";
+			if (value == "none")
+				o.noAddOns = true;
+			else
+				o.addOns.push_back(value);
 			return NULL;
 		}},
 	{"--settings", "DIR", "preference folder (default $XDG_CONFIG_HOME/orphix)",

@@ -10,6 +10,7 @@
 struct Options {
 	std::vector<std::string> files;
 	std::vector<std::string> addOns;	// --add-on; empty: add-ons/ beside us
+	bool			noAddOns = false;	// --add-on none: the host alone
 	std::string		settings;			// empty: the default folder
 	std::string		script;
 	std::string		screenshot;

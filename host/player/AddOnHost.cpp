@@ -40,7 +40,7 @@ AddOnHost::~AddOnHost()
 std::vector<std::string>
 AddOnHost::Files(const Options& options, std::string* error)
 {
-	if (!options.addOns.empty())
+	if (options.noAddOns || !options.addOns.empty())
 		return options.addOns;
 	return AddOnFolders::Files(error);
 }

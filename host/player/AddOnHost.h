@@ -29,8 +29,8 @@ public:
 								FailHandler fail);
 							~AddOnHost();
 
-	// The add-on files to load: the options' or those of add-ons/ beside
-	// the program.
+	// The add-on files to load: the options' (none at all for --add-on
+	// none) or those of add-ons/ beside the program.
 	static	std::vector<std::string> Files(const Options& options,
 								std::string* error);
 	// Loads the add-ons the options name without instantiating them, and

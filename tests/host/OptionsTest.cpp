@@ -40,6 +40,14 @@ TEST(Options, ValuesAndFiles)
 	EXPECT_TRUE(options.adaptiveLevels);
 	EXPECT_EQ(options.pointerSource, "");
 
+	Options none;
+	ASSERT_TRUE(Parse({"--add-on", "none"}, &none, &error)) << error;
+	EXPECT_TRUE(none.noAddOns);
+	EXPECT_TRUE(none.addOns.empty());
+	Options named;
+	ASSERT_TRUE(Parse({"--add-on", "./none"}, &named, &error)) << error;
+	EXPECT_EQ(named.addOns, (std::vector<std::string>{"./none"}));
+
 	for (const char* name : {"x11", "kwin", "gnome", "hyprland", "none"}) {
 		Options source;
 		ASSERT_TRUE(
@@ -102,6 +110,10 @@ TEST(Options, BadValuesAreNamed)
 		{{"--pointer", "1,2,3"},
 			"bad value '1,2,3' for --pointer: expected X,Y"},
 		{{"--settings", ""}, "bad value '' for --settings: empty path"},
+		{{"--add-on", "none", "--add-on", "x"},
+			"bad value 'x' for --add-on: none cannot be given with add-ons"},
+		{{"--add-on", "x", "--add-on=none"},
+			"bad value 'none' for --add-on: none cannot be given with add-ons"},
 		{{"--levels", "loud"},
 			"bad value 'loud' for --levels: expected adaptive or fixed"},
 		{{"--record"}, "option --record needs a value"},

@@ -492,6 +492,19 @@ TEST(PlayerRun, ListShowsEachAddOnWithoutPlaying)
 }
 
 
+// The host alone, for measuring it: no add-on loaded, none listed, no error.
+TEST(PlayerRun, NoAddOnAtAllPlaysAndListsNothing)
+{
+	HostFolder folder;
+	RunResult played = folder.Run({"--add-on", "none", "--seconds", "1"});
+	EXPECT_EQ(played.status, 0) << played.err;
+	EXPECT_EQ(CountLines(played.err), 0) << played.err;
+	RunResult listed = folder.Run({"--list", "--add-on", "none"});
+	EXPECT_EQ(listed.status, 0) << listed.err;
+	EXPECT_EQ(listed.out, "");
+}
+
+
 TEST(PlayerRun, ScreenshotsAndRecording)
 {
 	HostFolder folder;
