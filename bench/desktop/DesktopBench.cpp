@@ -1,169 +1,348 @@
-// Plays a minute of music with both add-ons on a private X server (Xvfb),
-// --mute, and reports for the steady part of the run: CPU time per second
-// of audio of the player and of the X server, how often the player's main
-// thread wakes, and how many frames it puts on the screen per second.
-// Then, for scale, the same for the least a program can do to show as
-// much: a bare X client that puts up the two boxes, and nothing else, as
-// often as the player has buffers.
-//
-// Last, what it costs paused next to playing, muted and with sound.
-//
-// bench_desktop [PROGRAM]   (default: the orphix built beside it; no options)
+// What playing costs on a desktop, next to the floor of the same work, in
+// one run on a private X server (Xvfb, 1920x1080) and a private sound
+// server with a null output: the floor program (bench_floor), orphix
+// --mute, orphix --mute with no add-on, orphix with sound, and a terminal
+// bar visualizer reading the output's monitor beside paplay playing the
+// file, when one is given. Each runs for the same seconds of the same
+// music, in rounds whose order turns, so that a machine whose speed drifts
+// still compares like with like. For each: min / median / max of ms of CPU
+// per second of audio of the program, the X server and the sound server,
+// and the wake-ups per second of every thread of the program; each median
+// also as a ratio to the floor's in the same round. Last, what the player
+// costs paused next to playing. Pin it (taskset) to cores of its own: what
+// it starts runs on them too.
 
 #include "PausedCost.h"
+#include "PrivateServers.h"
 #include "ProcessCost.h"
+#include "RunCost.h"
+#include "TerminalProgram.h"
 
 #include <sources/DemoTune.h>
 
 #include <SupportDefs.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <sched.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
-// Last: Xlib's macros would clash with the kits' names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-extern char** environ;
-
 namespace {
 
-const double kAudioSeconds = 60;
-// Measured between these times of the run: start-up and the end left out.
-const double kFrom = 8;
-const double kTo = 56;
+// Start-up is left out: each run is measured from this many seconds in.
+const double kLeadIn = 3;
 
-double
-Now()
-{
-	return std::chrono::duration<double>(
-		std::chrono::steady_clock::now().time_since_epoch())
-		.count();
-}
-
-
-// Context switches of the main thread: each one a sleep or a preemption.
-long
-Switches(pid_t pid)
-{
-	std::ifstream in("/proc/" + std::to_string(pid) + "/task/"
-		+ std::to_string(pid) + "/status");
-	std::string line;
-	long total = 0;
-	while (std::getline(in, line)) {
-		if (line.rfind("voluntary_ctxt_switches:", 0) == 0
-			|| line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-			total += atol(line.substr(line.find(':') + 1).c_str());
-	}
-	return total;
-}
+const char* kSynopsis =
+	"usage: bench_desktop [--seconds S] [--rounds N] [--file FILE]\n"
+	"                     [--program ORPHIX] [--visualizer PROGRAM]\n"
+	"                     [--no-paused]\n";
+const char* kOptions =
+	"  --seconds S           seconds measured in each run (default 12)\n"
+	"  --rounds N            rounds of every run (default 3)\n"
+	"  --file FILE           music to play, at least S + 5 seconds long\n"
+	"                        (default: a fixture made with ffmpeg)\n"
+	"  --program ORPHIX      the player to measure (default: the one built\n"
+	"                        beside this)\n"
+	"  --visualizer PROGRAM  a terminal bar visualizer that reads the default\n"
+	"                        sound source: measured beside paplay\n"
+	"  --no-paused           leave out the paused and playing rows\n";
 
 
-// Two windows the size of the main window and the tip, a box's worth of
-// new pixels in each per buffer of 1024 frames at 44.1 kHz, paced by the
-// clock like the muted player: no decoding, no spectrum, no toolkit.
+struct Settings {
+	double seconds = 12;
+	int rounds = 3;
+	std::string file;
+	std::string program = ORPHIX_PROGRAM;
+	std::string floor = FLOOR_PROGRAM;
+	std::string visualizer;
+	bool paused = true;
+};
+
+
 int
-BareClient(double seconds)
+UsageError(const std::string& message)
 {
-	::Display* display = XOpenDisplay(NULL);
-	if (display == NULL)
-		return 1;
-	const int screen = DefaultScreen(display);
-	const int kWidth = 34;
-	const int kHeight = 16;
-	::Window windows[2] = {
-		XCreateSimpleWindow(display, RootWindow(display, screen), 20, 20, 360,
-			80, 0, 0, 0),
-		XCreateSimpleWindow(display, RootWindow(display, screen), 420, 20,
-			kWidth, kHeight, 0, 0, 0),
-	};
-	for (::Window window : windows)
-		XMapWindow(display, window);
-	GC gc = XCreateGC(display, windows[0], 0, NULL);
-	std::vector<uint32> pixels((size_t)kWidth * kHeight);
-	XImage* image = XCreateImage(display, DefaultVisual(display, screen),
-		DefaultDepth(display, screen), ZPixmap, 0, (char*)pixels.data(), kWidth,
-		kHeight, 32, 0);
-	XSync(display, False);
-	const long kBufferNanoseconds = 1024L * 1000000000L / 44100;
-	struct timespec next;
-	clock_gettime(CLOCK_MONOTONIC, &next);
-	const long buffers = (long)(seconds * 44100 / 1024);
-	for (long i = 0; i < buffers; i++) {
-		next.tv_nsec += kBufferNanoseconds;
-		if (next.tv_nsec >= 1000000000L) {
-			next.tv_nsec -= 1000000000L;
-			next.tv_sec++;
+	fprintf(stderr, "bench_desktop: %s\n%s", message.c_str(), kSynopsis);
+	return 2;
+}
+
+
+// 0 when parsed, else the exit status.
+int
+ParseCommandLine(int argc, char** argv, Settings* settings, bool* help)
+{
+	*help = false;
+	for (int i = 1; i < argc; i++) {
+		const std::string arg = argv[i];
+		if (arg == "-h" || arg == "--help") {
+			*help = true;
+			return 0;
 		}
-		clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL);
-		std::fill(pixels.begin(), pixels.end(),
-			0xff000000u | (uint32)i * 40503u);
-		for (::Window window : windows)
-			XPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth, kHeight);
-		XFlush(display);
+		if (arg == "--no-paused") {
+			settings->paused = false;
+			continue;
+		}
+		const bool valued = arg == "--seconds" || arg == "--rounds"
+			|| arg == "--file" || arg == "--program" || arg == "--visualizer";
+		if (!valued) {
+			if (arg.size() > 1 && arg[0] == '-')
+				return UsageError("unknown option " + arg);
+			return UsageError("unexpected argument '" + arg + "'");
+		}
+		if (i + 1 == argc)
+			return UsageError("option " + arg + " needs a value");
+		const std::string value = argv[++i];
+		char* end = NULL;
+		errno = 0;
+		if (arg == "--seconds") {
+			settings->seconds = strtod(value.c_str(), &end);
+			if (errno != 0 || end == value.c_str() || *end != '\0'
+				|| !(settings->seconds >= 2 && settings->seconds <= 3600))
+				return UsageError("bad value '" + value
+					+ "' for --seconds: expected 2 to 3600");
+		} else if (arg == "--rounds") {
+			long rounds = strtol(value.c_str(), &end, 10);
+			if (errno != 0 || end == value.c_str() || *end != '\0' || rounds < 1
+				|| rounds > 100)
+				return UsageError("bad value '" + value
+					+ "' for --rounds: expected 1 to 100");
+			settings->rounds = (int)rounds;
+		} else if (value.empty())
+			return UsageError("bad value '' for " + arg + ": empty path");
+		else if (arg == "--file")
+			settings->file = value;
+		else if (arg == "--program")
+			settings->program = value;
+		else
+			settings->visualizer = value;
 	}
-	image->data = NULL;
-	XDestroyImage(image);
-	XFreeGC(display, gc);
-	XCloseDisplay(display);
 	return 0;
 }
 
 
-struct Steady {
-	double program = -1;
-	double server = -1;
-	long switches = -1;
+// Runs a program to its end, its output to log; whether it succeeded.
+bool
+RunToEnd(const std::vector<std::string>& args, const std::string& log)
+{
+	pid_t pid = StartLogged(args, {"PATH=/usr/bin:/bin"}, log);
 	int status = 0;
-	struct rusage usage = {};
-	double runTime = 0;
+	return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+		&& WEXITSTATUS(status) == 0;
+}
+
+
+// The demo under quieter pink noise, as dense as music to decode, long
+// enough for a run, as Ogg Vorbis.
+bool
+MakeFixture(const std::string& folder, double seconds, const std::string& song)
+{
+	DemoTune demo;
+	std::vector<int16> samples((size_t)demo.CountFrames() * 2);
+	demo.Read(samples.data(), demo.CountFrames());
+	const std::string raw = folder + "/demo.raw";
+	std::ofstream(raw, std::ios::binary)
+		.write((const char*)samples.data(),
+			(std::streamsize)(samples.size() * sizeof(int16)));
+	const std::string rate = std::to_string(demo.SampleRate());
+	return RunToEnd({"/usr/bin/ffmpeg", "-loglevel", "error", "-y",
+						"-stream_loop", "-1", "-f", "s16le", "-ar", rate, "-ac",
+						"2", "-i", raw, "-f", "lavfi", "-i",
+						"anoisesrc=color=pink:amplitude=0.08:seed=1:"
+						"sample_rate="
+							+ rate,
+						"-filter_complex",
+						"[1]aformat=channel_layouts=stereo[noise];"
+						"[0][noise]amix=inputs=2:normalize=0",
+						"-t", std::to_string((int)std::ceil(seconds)), "-c:a",
+						"libvorbis", "-q:a", "4", song},
+		folder + "/ffmpeg.log");
+}
+
+
+// The CPUs this runs on, as taskset would write them.
+std::string
+Pinning()
+{
+	cpu_set_t set;
+	if (sched_getaffinity(0, sizeof(set), &set) != 0)
+		return "?";
+	std::string list;
+	const int count = (int)sysconf(_SC_NPROCESSORS_CONF);
+	for (int cpu = 0; cpu < count && cpu < CPU_SETSIZE; cpu++) {
+		if (!CPU_ISSET(cpu, &set))
+			continue;
+		int last = cpu;
+		while (last + 1 < count && CPU_ISSET(last + 1, &set))
+			last++;
+		list += (list.empty() ? "" : ",") + std::to_string(cpu)
+			+ (last > cpu ? "-" + std::to_string(last) : "");
+		cpu = last;
+	}
+	return CPU_COUNT(&set) < count ? list : "all (" + list + "), not pinned";
+}
+
+
+std::string
+LastLine(const std::string& path)
+{
+	std::ifstream in(path);
+	std::string line, last;
+	while (std::getline(in, line)) {
+		if (!line.empty())
+			last = line;
+	}
+	return last;
+}
+
+
+enum Kind {
+	kFloor,
+	kMuted,
+	kAlone,
+	kSound,
+	kPair
 };
 
-// CPU of the program and of the server, and the program's main thread's
-// switches, from kFrom to kTo of the program's run; then waits for its end.
-Steady
-Measure(pid_t program, pid_t server)
-{
-	const double start = Now();
-	double programFrom = -1, serverFrom = -1;
-	long switchesFrom = -1;
-	Steady steady;
-	for (;;) {
-		pid_t done = wait4(program, &steady.status, WNOHANG, &steady.usage);
-		if (done == program)
-			break;
-		double elapsed = Now() - start;
-		if (programFrom < 0 && elapsed >= kFrom) {
-			programFrom = ProcessCpu(program);
-			serverFrom = ProcessCpu(server);
-			switchesFrom = Switches(program);
-		}
-		if (steady.program < 0 && elapsed >= kTo) {
-			steady.program = ProcessCpu(program) - programFrom;
-			steady.server = ProcessCpu(server) - serverFrom;
-			steady.switches = Switches(program) - switchesFrom;
-		}
-		if (elapsed > kAudioSeconds + 30) {
-			kill(program, SIGKILL);
-			fprintf(stderr, "bench_desktop: the player did not end\n");
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+struct Row {
+	Row(Kind kind, const char* what)
+		:
+		kind(kind),
+		what(what)
+	{
 	}
-	steady.runTime = Now() - start;
-	return steady;
+
+	Kind kind;
+	const char* what;
+	std::vector<RunCost> costs;
+	// This row's median over the floor's, round by round.
+	std::vector<double> programRatios;
+	std::vector<double> xRatios;
+	bool skipped = false;
+};
+
+
+struct Bench {
+	Settings settings;
+	std::string folder;
+	std::string song;
+	pid_t xServer = -1;
+	pid_t sound = -1;
+	std::string socket;
+	std::vector<std::string> env;
+
+	// One run of a row; false, said on stderr, when it gave no figure.
+	bool Run(const Row& row, int round, RunCost* cost)
+	{
+		const std::string log = folder + "/run.log";
+		const std::string seconds = std::to_string(
+			(int)std::ceil(kLeadIn + settings.seconds + 2));
+		std::vector<std::string> runEnv = env;
+		const std::string pulse = "PULSE_SERVER=unix:" + socket;
+		std::vector<pid_t> pids;
+		TerminalProgram terminal;
+		switch (row.kind) {
+			case kFloor:
+				pids.push_back(StartLogged(
+					{settings.floor, "--seconds", seconds, song}, runEnv, log));
+				break;
+			case kMuted:
+			case kAlone:
+			case kSound:
+			{
+				std::vector<std::string> args = {settings.program, "--settings",
+					folder + "/settings", "--seconds", seconds};
+				if (row.kind != kSound)
+					args.push_back("--mute");
+				else
+					runEnv.push_back(pulse);
+				if (row.kind == kAlone) {
+					args.push_back("--add-on");
+					args.push_back("none");
+				}
+				args.push_back(song);
+				pids.push_back(StartLogged(args, runEnv, log));
+				break;
+			}
+			case kPair:
+				runEnv.push_back(pulse);
+				runEnv.push_back("TERM=xterm-256color");
+				pids.push_back(terminal.Start({settings.visualizer}, runEnv));
+				pids.push_back(StartLogged({"/usr/bin/paplay", song}, runEnv, log));
+				break;
+		}
+		const double start = SteadyNow();
+		std::string error;
+		bool started = std::all_of(pids.begin(), pids.end(),
+			[](pid_t pid) { return pid > 0; });
+		bool measured = started
+			&& MeasureRun(pids, xServer, row.kind >= kSound ? sound : -1, start,
+				kLeadIn, kLeadIn + settings.seconds, cost, &error);
+		if (!started) {
+			for (pid_t pid : pids) {
+				if (pid > 0)
+					Stop(pid);
+			}
+			error = "it did not start";
+		}
+		terminal.Close();
+		if (!measured) {
+			std::string last = LastLine(log);
+			fprintf(stderr, "bench_desktop: %s, round %d: %s%s%s\n", row.what,
+				round + 1, error.c_str(), last.empty() ? "" : ": ",
+				last.c_str());
+		}
+		unlink(log.c_str());
+		return measured;
+	}
+};
+
+
+double
+Median(std::vector<double> values)
+{
+	if (values.empty())
+		return NAN;
+	std::sort(values.begin(), values.end());
+	size_t middle = values.size() / 2;
+	return values.size() % 2 == 1 ? values[middle]
+								  : (values[middle - 1] + values[middle]) / 2;
+}
+
+
+// "min / median / max", or "-".
+std::string
+Spread(const std::vector<RunCost>& costs, double RunCost::*field)
+{
+	if (costs.empty())
+		return "-";
+	std::vector<double> values;
+	for (const RunCost& cost : costs)
+		values.push_back(cost.*field);
+	std::sort(values.begin(), values.end());
+	char text[64];
+	snprintf(text, sizeof(text), "%.1f / %.1f / %.1f", values.front(),
+		Median(values), values.back());
+	return text;
+}
+
+
+std::string
+Ratio(const std::vector<double>& ratios)
+{
+	if (ratios.empty())
+		return "-";
+	char text[32];
+	snprintf(text, sizeof(text), "%.2f", Median(ratios));
+	return text;
 }
 
 }	// namespace
@@ -172,161 +351,173 @@ Measure(pid_t program, pid_t server)
 int
 main(int argc, char** argv)
 {
-	// There are no options: a flag is a mistake, not a program to time.
-	const char* usage = "usage: bench_desktop [PROGRAM]\n";
-	if (argc > 1
-		&& (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
-		fputs(usage, stdout);
+	Bench bench;
+	bool help = false;
+	if (int status = ParseCommandLine(argc, argv, &bench.settings, &help))
+		return status;
+	if (help) {
+		fputs(kSynopsis, stdout);
+		fputs(kOptions, stdout);
 		return 0;
 	}
-	if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-		if (argc > 2)
-			fprintf(stderr, "bench_desktop: one program at most\n");
-		else
-			fprintf(stderr, "bench_desktop: unknown option %s\n", argv[1]);
-		fputs(usage, stderr);
-		return 2;
+	Settings& settings = bench.settings;
+	for (const std::string& program : {settings.program, settings.floor}) {
+		if (access(program.c_str(), X_OK) != 0) {
+			fprintf(stderr, "bench_desktop: %s: %s\n", program.c_str(),
+				strerror(errno));
+			return 1;
+		}
 	}
-	const std::string program = argc > 1 ? argv[1] : ORPHIX_PROGRAM;
-	if (access(program.c_str(), X_OK) != 0) {
-		fprintf(stderr, "bench_desktop: %s: %s\n", program.c_str(),
+	if (!settings.file.empty() && access(settings.file.c_str(), R_OK) != 0) {
+		fprintf(stderr, "bench_desktop: %s: %s\n", settings.file.c_str(),
 			strerror(errno));
 		return 1;
 	}
+
 	char pattern[] = "/tmp/orphix-desktop-bench-XXXXXX";
 	if (mkdtemp(pattern) == NULL) {
 		perror("bench_desktop: mkdtemp");
 		return 1;
 	}
-	const std::string folder = pattern;
-	const std::string log = folder + "/log";
+	bench.folder = pattern;
+	struct Cleanup {
+		Bench& bench;
+		~Cleanup()
+		{
+			if (bench.sound > 0)
+				Stop(bench.sound);
+			if (bench.xServer > 0)
+				Stop(bench.xServer);
+			std::error_code ignored;
+			std::filesystem::remove_all(bench.folder, ignored);
+		}
+	} cleanup{bench};
 
-	// A minute of the demo, three times over, as an Ogg Vorbis file.
-	DemoTune demo;
-	std::vector<int16> samples((size_t)demo.CountFrames() * 2);
-	demo.Read(samples.data(), demo.CountFrames());
-	const std::string raw = folder + "/demo.raw";
-	const std::string song = folder + "/minute.ogg";
-	FILE* file = fopen(raw.c_str(), "wb");
-	if (file == NULL) {
-		perror(raw.c_str());
-		return 1;
-	}
-	fwrite(samples.data(), sizeof(int16), samples.size(), file);
-	fclose(file);
-	std::string command =
-		"ffmpeg -loglevel error -y -stream_loop 2 -f s16le -ar "
-		+ std::to_string(demo.SampleRate()) + " -ac 2 -i '" + raw
-		+ "' -c:a libvorbis -q:a 4 '" + song + "'";
-	if (system(command.c_str()) != 0) {
-		fprintf(stderr, "bench_desktop: cannot make %s with ffmpeg\n",
-			song.c_str());
-		return 1;
-	}
-
-	// A server of our own, never the desktop's.
-	int pipeFds[2];
-	if (pipe(pipeFds) != 0) {
-		perror("bench_desktop: pipe");
-		return 1;
-	}
-	pid_t server = fork();
-	if (server == 0) {
-		close(pipeFds[0]);
-		int quiet = open("/dev/null", O_WRONLY);
-		dup2(quiet, 2);
-		std::string fd = std::to_string(pipeFds[1]);
-		execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-			"1024x768x24", "-nolisten", "tcp", (char*)NULL);
-		_exit(127);
-	}
-	close(pipeFds[1]);
-	char number[32] = {};
-	ssize_t length = read(pipeFds[0], number, sizeof(number) - 1);
-	close(pipeFds[0]);
-	if (length <= 0) {
-		fprintf(stderr, "bench_desktop: Xvfb did not start (/usr/bin/Xvfb)\n");
-		return 1;
-	}
-	const std::string display = ":"
-		+ std::string(number, strcspn(number, "\n"));
-
-	std::vector<std::string> env = {
-		"PATH=/usr/bin:/bin",
-		"HOME=" + folder,
-		"DISPLAY=" + display,
-		"XDG_RUNTIME_DIR=" + folder,
-		"XDG_CONFIG_HOME=" + folder,
-		"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/no-bus",
-		"ORPHIX_LATENCY_LOG=" + folder + "/latency",
-	};
-	// On the desktop the player stays open when the song ends: the run
-	// ends on its own before.
-	pid_t playerPid = StartLogged({program, "--mute", "--settings",
-									  folder + "/settings", "--seconds",
-									  std::to_string((int)kTo + 2), song},
-		env, log);
-	Steady player = Measure(playerPid, server);
-	// Reported after the table below.
-	std::string pausedRows = PausedCostRows(program, env, server, folder, song);
-
-	// The bare client on the same server.
-	Steady bare;
-	pid_t barePid = fork();
-	if (barePid == 0) {
-		setenv("DISPLAY", display.c_str(), 1);
-		_exit(BareClient(kTo + 2));
-	}
-	if (barePid > 0)
-		bare = Measure(barePid, server);
-	kill(server, SIGTERM);
-	waitpid(server, NULL, 0);
-
-	long frames = -1;
-	{
-		std::ifstream in(folder + "/latency");
-		std::string word;
-		while (in >> word) {
-			if (word == "frames" && in >> frames)
-				break;
+	bench.song = settings.file;
+	if (bench.song.empty()) {
+		bench.song = bench.folder + "/music.ogg";
+		if (!MakeFixture(bench.folder, kLeadIn + settings.seconds + 5,
+				bench.song)) {
+			fprintf(stderr, "bench_desktop: cannot make %s with ffmpeg: %s\n",
+				bench.song.c_str(),
+				LastLine(bench.folder + "/ffmpeg.log").c_str());
+			return 1;
 		}
 	}
-	std::ifstream logIn(log);
-	std::string logText((std::istreambuf_iterator<char>(logIn)),
-		std::istreambuf_iterator<char>());
-	system(("rm -rf '" + folder + "'").c_str());
 
-	if (!WIFEXITED(player.status) || WEXITSTATUS(player.status) != 0
-		|| player.program < 0) {
-		fprintf(stderr,
-			"bench_desktop: the run failed (status %d, %.1f s):\n%s",
-			player.status, player.runTime, logText.c_str());
+	std::string error;
+	const std::string display = StartXServer(1920, 1080, &bench.xServer,
+		&error);
+	if (display.empty()) {
+		fprintf(stderr, "bench_desktop: %s\n", error.c_str());
 		return 1;
 	}
-	const double span = kTo - kFrom;
-	printf("%-44s %10s  %s\n", "steady play, seconds 8 to 56", "measured",
-		"goal");
-	printf("%-44s %10.2f  %s\n", "orphix CPU ms per audio second",
-		player.program * 1000 / span, "<= 7");
-	printf("%-44s %10.2f  %s\n", "X server CPU ms per audio second",
-		player.server * 1000 / span, "<= 3");
-	printf("%-44s %10.1f  %s\n", "main thread wake-ups per second",
-		player.switches / span, "(reported)");
-	printf("%-44s %10.1f  %s\n", "presents per second (whole run)",
-		frames / player.runTime, "(reported)");
-	printf("%-44s %10.2f  %s\n", "orphix CPU s for the whole run",
-		player.usage.ru_utime.tv_sec + player.usage.ru_utime.tv_usec / 1e6
-			+ player.usage.ru_stime.tv_sec
-			+ player.usage.ru_stime.tv_usec / 1e6,
-		"(reported)");
-	if (WIFEXITED(bare.status) && WEXITSTATUS(bare.status) == 0
-		&& bare.program >= 0) {
-		printf("%-44s %10.2f  %s\n", "bare X client, same frames: CPU ms/s",
-			bare.program * 1000 / span, "(for scale)");
-		printf("%-44s %10.2f  %s\n", "X server for the bare client: CPU ms/s",
-			bare.server * 1000 / span, "(for scale)");
-	} else
-		fprintf(stderr, "bench_desktop: the bare X client failed\n");
-	printf("\n%s", pausedRows.c_str());
-	return 0;
+	bench.socket = StartSoundServer(bench.folder, &bench.sound);
+	bench.env = {
+		"PATH=/usr/bin:/bin",
+		"HOME=" + bench.folder,
+		"DISPLAY=" + display,
+		"XDG_RUNTIME_DIR=" + bench.folder,
+		"XDG_CONFIG_HOME=" + bench.folder,
+		"DBUS_SESSION_BUS_ADDRESS=unix:path=" + bench.folder + "/no-bus",
+	};
+
+	std::vector<Row> rows = {
+		{kFloor, "the floor (bench_floor)"},
+		{kMuted, "orphix --mute, both add-ons"},
+		{kAlone, "orphix --mute --add-on none"},
+		{kSound, "orphix, sound to a null sink"},
+		{kPair, "visualizer + paplay"},
+	};
+	for (Row& row : rows) {
+		if (row.kind >= kSound && bench.socket.empty()) {
+			fprintf(stderr,
+				"bench_desktop: %s: skipped, no sound server "
+				"(/usr/bin/pulseaudio) started\n",
+				row.what);
+			row.skipped = true;
+		} else if (row.kind == kPair && settings.visualizer.empty()) {
+			fprintf(stderr,
+				"bench_desktop: %s: skipped, no visualizer given "
+				"(--visualizer PROGRAM)\n",
+				row.what);
+			row.skipped = true;
+		} else if (row.kind == kPair && access("/usr/bin/paplay", X_OK) != 0) {
+			fprintf(stderr, "bench_desktop: %s: skipped, no /usr/bin/paplay\n",
+				row.what);
+			row.skipped = true;
+		}
+	}
+
+	for (int round = 0; round < settings.rounds; round++) {
+		std::vector<RunCost> costs(rows.size());
+		std::vector<bool> measured(rows.size(), false);
+		// Each round starts one row later.
+		for (size_t step = 0; step < rows.size(); step++) {
+			size_t index = (round + step) % rows.size();
+			if (rows[index].skipped)
+				continue;
+			measured[index] = bench.Run(rows[index], round, &costs[index]);
+			if (measured[index])
+				rows[index].costs.push_back(costs[index]);
+		}
+		for (size_t i = 0; i < rows.size(); i++) {
+			if (!measured[i] || !measured[kFloor])
+				continue;
+			rows[i].programRatios.push_back(
+				costs[i].program / costs[kFloor].program);
+			if (costs[kFloor].xServer > 0)
+				rows[i].xRatios.push_back(
+					costs[i].xServer / costs[kFloor].xServer);
+		}
+	}
+
+	printf("%g s measured per run, from %g s in; %d rounds; pinned to CPUs "
+		   "%s\n",
+		settings.seconds, kLeadIn, settings.rounds, Pinning().c_str());
+	printf("ms of CPU per second of audio, min / median / max; wake-ups a "
+		   "second of every thread\n\n");
+	printf("%-30s %-20s %-20s %-20s %-9s %s\n", "what runs", "the program",
+		"X server", "sound server", "wake-ups", "x floor (program, X)");
+	bool failed = false;
+	for (const Row& row : rows) {
+		if (row.skipped)
+			continue;
+		if (row.costs.empty()) {
+			printf("%-30s no figures (see above)\n", row.what);
+			failed = true;
+			continue;
+		}
+		std::vector<double> wakeUps;
+		for (const RunCost& cost : row.costs)
+			wakeUps.push_back(cost.wakeUps);
+		printf("%-30s %-20s %-20s %-20s %-9.0f %s, %s\n", row.what,
+			Spread(row.costs, &RunCost::program).c_str(),
+			Spread(row.costs, &RunCost::xServer).c_str(),
+			row.kind >= kSound ? Spread(row.costs, &RunCost::sound).c_str()
+							   : "-",
+			Median(wakeUps), Ratio(row.programRatios).c_str(),
+			Ratio(row.xRatios).c_str());
+	}
+	const Row& sound = rows[kSound];
+	const Row& pair = rows[kPair];
+	if (!sound.costs.empty() && !pair.costs.empty()) {
+		auto total = [](const Row& row) {
+			std::vector<double> sums;
+			for (const RunCost& cost : row.costs)
+				sums.push_back(cost.program + cost.sound);
+			return Median(sums);
+		};
+		printf("\norphix + sound server / visualizer + paplay + sound server: "
+			   "%.2f (medians)\n",
+			total(sound) / total(pair));
+	}
+
+	if (settings.paused) {
+		printf("\n%s",
+			PausedCostRows(settings.program, bench.env, bench.xServer,
+				bench.sound, bench.socket, bench.folder, bench.song)
+				.c_str());
+	}
+	return failed ? 1 : 0;
 }

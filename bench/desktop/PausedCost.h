@@ -7,10 +7,11 @@
 #include <vector>
 
 // What the player costs paused, next to playing, on the given X server:
-// muted, and with sound on a sound server of its own when PulseAudio is
-// installed: rows for the benchmark's report, never a verdict.
+// muted, and with sound on the given sound server when there is one
+// (socket not empty): rows for the benchmark's report, never a verdict.
 std::string PausedCostRows(const std::string& program,
-	const std::vector<std::string>& environment, pid_t xServer,
-	const std::string& folder, const std::string& song);
+	const std::vector<std::string>& environment, pid_t xServer, pid_t sound,
+	const std::string& socket, const std::string& folder,
+	const std::string& song);
 
 #endif
