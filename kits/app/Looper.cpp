@@ -367,7 +367,21 @@ BLooper::Lock()
 void
 BLooper::Unlock()
 {
-	_UnlockState(fState.get());
+	bool last;
+	{
+		std::lock_guard<std::mutex> lock(fState->lockMutex);
+		last = fState->count == 1 && fState->owner == CurrentThread();
+	}
+	if (!last) {
+		_UnlockState(fState.get());
+		return;
+	}
+	// Released however the hook ends.
+	struct Release {
+		BLooper* looper;
+		~Release() { _UnlockState(looper->fState.get()); }
+	} release{this};
+	_LastUnlocking();
 }
 
 
@@ -431,6 +445,12 @@ BLooper::_Sync()
 
 void
 BLooper::_QueueEmptied()
+{
+}
+
+
+void
+BLooper::_LastUnlocking()
 {
 }
 

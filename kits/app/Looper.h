@@ -80,6 +80,9 @@ public:
 			status_t		_Sync();
 	// Called on the looper's thread when its queue runs empty.
 	virtual	void			_QueueEmptied();
+	// Called by the thread that holds the lock once, before Unlock releases
+	// it: a thread awake anyway, for work that would otherwise wake one.
+	virtual	void			_LastUnlocking();
 	// Removes a looper from the table messengers look up, so that nothing
 	// new reaches it; the destructor does this anyway.
 			void			_Unregister();

@@ -7,12 +7,15 @@
 #include <OutOfMemory.h>
 #include <TimeSource.h>
 
-#include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <poll.h>
+#include <sys/timerfd.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace BPrivate {
@@ -38,8 +41,12 @@ typedef std::shared_ptr<Entry> EntryRef;
 
 struct Clock::Impl {
 	mutable std::mutex		lock;
-	std::condition_variable	changed;
-	// Pulses handled and entries gone, for Advance; apart from changed so
+	// The real clock's thread sleeps on this timer, not on a condition's
+	// deadline, so that a pulse taken early elsewhere moves its wake-up
+	// later without waking it.
+	int						timer = timerfd_create(CLOCK_MONOTONIC,
+								TFD_CLOEXEC | TFD_NONBLOCK);
+	// Pulses handled and entries gone, for Advance; apart from the timer so
 	// that the real clock's thread sleeps through every answer.
 	std::condition_variable	answered;
 	// Only one Advance walks time at once.
@@ -66,6 +73,27 @@ struct Clock::Impl {
 				return entry;
 		}
 		return EntryRef();
+	}
+
+	bigtime_t				Earliest() const
+	{
+		bigtime_t earliest = entries.front()->next;
+		for (const EntryRef& entry : entries) {
+			if (entry->next < earliest)
+				earliest = entry->next;
+		}
+		return earliest;
+	}
+
+	// The real clock's thread wakes in delay microseconds; at once for 0.
+	void					WakeIn(bigtime_t delay)
+	{
+		struct itimerspec when = {};
+		// A zero value would disarm it.
+		const bigtime_t nanoseconds = delay > 0 ? delay * 1000 : 1;
+		when.it_value.tv_sec = nanoseconds / 1000000000;
+		when.it_value.tv_nsec = nanoseconds % 1000000000;
+		timerfd_settime(timer, 0, &when, NULL);
 	}
 
 	void					RealLoop();
@@ -108,13 +136,17 @@ Clock::Impl::RealLoop()
 	std::unique_lock<std::mutex> held(lock);
 	while (mode == kReal && !entries.empty()) {
 		bigtime_t now = NowLocked();
-		bigtime_t earliest = entries.front()->next;
-		for (const EntryRef& entry : entries) {
-			if (entry->next < earliest)
-				earliest = entry->next;
-		}
+		bigtime_t earliest = Earliest();
 		if (earliest > now) {
-			changed.wait_for(held, std::chrono::microseconds(earliest - now));
+			WakeIn(earliest - now);
+			held.unlock();
+			struct pollfd wait = {timer, POLLIN, 0};
+			// Without a timer, poll only waits out the delay.
+			poll(&wait, 1,
+				timer >= 0 ? -1 : (int)((earliest - now + 999) / 1000));
+			uint64 expired;
+			(void)!read(timer, &expired, sizeof(expired));
+			held.lock();
 			continue;
 		}
 		std::vector<std::pair<EntryRef, BMessenger>> due;
@@ -174,7 +206,7 @@ Clock::SetMode(Mode mode)
 		return;
 	fImpl->mode = mode;
 	TimeSource::Default().SetVirtual(mode == kVirtual);
-	fImpl->changed.notify_all();
+	fImpl->WakeIn(0);
 	if (mode == kReal)
 		fImpl->StartRealThread(held);
 }
@@ -269,7 +301,7 @@ Clock::_Register(BLooper* target, bigtime_t rate)
 	entry->messenger = messenger;
 	entry->rate = rate;
 	entry->next = fImpl->NowLocked() + rate;
-	fImpl->changed.notify_all();
+	fImpl->WakeIn(0);
 	fImpl->StartRealThread(held);
 }
 
@@ -286,8 +318,31 @@ Clock::_Unregister(BLooper* target)
 			break;
 		}
 	}
-	fImpl->changed.notify_all();
+	fImpl->WakeIn(0);
 	fImpl->answered.notify_all();
+}
+
+
+bool
+Clock::_TakeDuePulse(BLooper* target)
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	if (fImpl->mode != kReal)
+		return false;
+	EntryRef entry = fImpl->Find(target);
+	// One the clock has posted is still to come: never two.
+	if (!entry || entry->handled < entry->posted)
+		return false;
+	const bigtime_t now = fImpl->NowLocked();
+	const bigtime_t early = std::min<bigtime_t>(entry->rate / 4, 25000);
+	if (now < entry->next - early)
+		return false;
+	// Kept on its grid, so that pulses come as often as before on average.
+	entry->next += entry->rate;
+	if (entry->next <= now)
+		entry->next = now + entry->rate;
+	fImpl->WakeIn(fImpl->Earliest() - now);
+	return true;
 }
 
 

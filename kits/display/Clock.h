@@ -31,6 +31,10 @@ public:
 			void			_Unregister(BLooper* target);
 	// A window reports each B_PULSE from the clock once it has handled it.
 			void			_PulseHandled(const BMessage* pulse);
+	// From a window about to be unlocked, awake anyway: whether its pulse,
+	// due now or within a quarter of its rate (25 ms at most), is to be
+	// run by it now, in place of the clock's. The real clock only.
+			bool			_TakeDuePulse(BLooper* target);
 
 private:
 							Clock();

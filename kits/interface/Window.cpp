@@ -764,6 +764,15 @@ BWindow::_UpdateView(BView* view, BRect windowRect, bool fullResizeUpdate)
 
 
 void
+BWindow::_LastUnlocking()
+{
+	if (fPulseRegistered && fTopView != NULL
+		&& Clock::Default()._TakeDuePulse(this))
+		_PulseView(fTopView);
+}
+
+
+void
 BWindow::_PulseView(BView* view)
 {
 	if (view->fHidden)

@@ -147,3 +147,69 @@ TEST(ClockTest, RealPulsesFollowTheWallClock)
 	EXPECT_GE(pulses, 3);
 	EXPECT_LE(pulses, 21);
 }
+
+
+namespace {
+
+// Counts pulses by whether the given thread ran them.
+class ThreadPulseView : public BView {
+public:
+	ThreadPulseView()
+		:
+		BView(BRect(0, 0, 9, 9), "threads", B_FOLLOW_NONE, B_PULSE_NEEDED)
+	{
+	}
+
+	void Pulse() override
+	{
+		if (std::this_thread::get_id() == fUnlocker.load())
+			fOnUnlocker++;
+		else
+			fElsewhere++;
+	}
+
+	std::atomic<std::thread::id> fUnlocker;
+	std::atomic<int32> fOnUnlocker{0};
+	std::atomic<int32> fElsewhere{0};
+};
+
+}	// namespace
+
+
+// A thread that draws into a window often, as the host does with every
+// buffer, takes the window's pulses as it unlocks it, so the clock's thread
+// need not wake; once it stops, the clock pulses the window again.
+TEST(ClockTest, RealPulsesRunOnAThreadThatUnlocksTheWindowOften)
+{
+	Clock::Default().SetMode(Clock::kReal);
+	BWindow* window = new BWindow(BRect(0, 0, 9, 9), "pulse",
+		B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+	ThreadPulseView* view = new ThreadPulseView;
+	window->AddChild(view);
+	window->SetPulseRate(100000);
+	window->Show();
+
+	std::thread drawer([&] {
+		view->fUnlocker = std::this_thread::get_id();
+		bigtime_t end = system_time() + 800000;
+		while (system_time() < end) {
+			if (window->Lock())
+				window->Unlock();
+			snooze(10000);
+		}
+	});
+	drawer.join();
+	const int32 taken = view->fOnUnlocker.load();
+	const int32 clocked = view->fElsewhere.load();
+	// Wide bounds: sanitizer builds run slowly. At most one a pulse's
+	// length less the 25 ms it may come early.
+	EXPECT_GE(taken, 3);
+	EXPECT_LE(taken + clocked, 800 / 75 + 1);
+	EXPECT_GT(taken, clocked);
+
+	snooze(500000);
+	EXPECT_EQ(view->fOnUnlocker.load(), taken);
+	EXPECT_GE(view->fElsewhere.load() - clocked, 2);
+	if (window->Lock())
+		window->Quit();
+}
