@@ -104,7 +104,7 @@ SoundFile::_Close()
 	fDemuxerDone = false;
 	fDecoderDone = false;
 	fFlushed = false;
-	fPending.clear();
+	fPendingEnd = 0;
 	fPendingAt = 0;
 	fPosition = 0;
 	fDamaged = false;
@@ -442,13 +442,18 @@ SoundFile::_Append(const uint8_t** input, int32 count)
 	int32 room = swr_get_out_samples(fConverter, count);
 	if (room < 0)
 		return false;
-	fPending.erase(fPending.begin(), fPending.begin() + fPendingAt * 2);
+	std::copy(fPending.begin() + (size_t)fPendingAt * 2,
+		fPending.begin() + fPendingEnd, fPending.begin());
+	fPendingEnd -= (size_t)fPendingAt * 2;
 	fPendingAt = 0;
-	size_t had = fPending.size();
-	fPending.resize(had + (size_t)room * 2);
+	const size_t had = fPendingEnd;
+	// Only ever grown: a resize down and up again would zero every sample
+	// of every frame before the converter writes it.
+	if (fPending.size() < had + (size_t)room * 2)
+		fPending.resize(had + (size_t)room * 2);
 	uint8_t* output = (uint8_t*)(fPending.data() + had);
 	int got = swr_convert(fConverter, &output, room, input, count);
-	fPending.resize(had + (size_t)std::max(got, 0) * 2);
+	fPendingEnd = had + (size_t)std::max(got, 0) * 2;
 	return got >= 0;
 }
 
@@ -456,7 +461,7 @@ SoundFile::_Append(const uint8_t** input, int32 count)
 int32
 SoundFile::_PendingFrames() const
 {
-	return (int32)(fPending.size() / 2) - fPendingAt;
+	return (int32)(fPendingEnd / 2) - fPendingAt;
 }
 
 
@@ -585,7 +590,7 @@ SoundFile::Seek(int64 frame)
 
 	avcodec_flush_buffers(fCodec);
 	swr_free(&fConverter);
-	fPending.clear();
+	fPendingEnd = 0;
 	fPendingAt = 0;
 	fHaveFrame = false;
 	fDemuxerDone = false;

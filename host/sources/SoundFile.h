@@ -91,8 +91,10 @@ private:
 			bool			fDemuxerDone;
 			bool			fDecoderDone;
 			bool			fFlushed;
-			// Converted stereo not yet read, from frame fPendingAt on.
+			// Converted stereo not yet read, from frame fPendingAt to sample
+			// fPendingEnd.
 			std::vector<int16> fPending;
+			size_t			fPendingEnd;
 			int32			fPendingAt;
 			// Output frames from the start of the song to the next read.
 			int64			fPosition;
