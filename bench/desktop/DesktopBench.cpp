@@ -44,7 +44,7 @@ const double kLeadIn = 3;
 const char* kSynopsis =
 	"usage: bench_desktop [--seconds S] [--rounds N] [--file FILE]\n"
 	"                     [--program ORPHIX] [--visualizer PROGRAM]\n"
-	"                     [--no-paused]\n";
+	"                     [--compare ORPHIX] [--no-paused]\n";
 const char* kOptions =
 	"  --seconds S           seconds measured in each run (default 12)\n"
 	"  --rounds N            rounds of every run (default 3)\n"
@@ -54,6 +54,8 @@ const char* kOptions =
 	"                        beside this)\n"
 	"  --visualizer PROGRAM  a terminal bar visualizer that reads the default\n"
 	"                        sound source: measured beside paplay\n"
+	"  --compare ORPHIX      another build of the player, its rows in the\n"
+	"                        same rounds (before and after a change)\n"
 	"  --no-paused           leave out the paused and playing rows\n";
 
 
@@ -64,6 +66,7 @@ struct Settings {
 	std::string program = ORPHIX_PROGRAM;
 	std::string floor = FLOOR_PROGRAM;
 	std::string visualizer;
+	std::string compare;
 	bool paused = true;
 };
 
@@ -92,7 +95,8 @@ ParseCommandLine(int argc, char** argv, Settings* settings, bool* help)
 			continue;
 		}
 		const bool valued = arg == "--seconds" || arg == "--rounds"
-			|| arg == "--file" || arg == "--program" || arg == "--visualizer";
+			|| arg == "--file" || arg == "--program" || arg == "--visualizer"
+			|| arg == "--compare";
 		if (!valued) {
 			if (arg.size() > 1 && arg[0] == '-')
 				return UsageError("unknown option " + arg);
@@ -122,6 +126,8 @@ ParseCommandLine(int argc, char** argv, Settings* settings, bool* help)
 			settings->file = value;
 		else if (arg == "--program")
 			settings->program = value;
+		else if (arg == "--compare")
+			settings->compare = value;
 		else
 			settings->visualizer = value;
 	}
@@ -213,15 +219,18 @@ enum Kind {
 };
 
 struct Row {
-	Row(Kind kind, const char* what)
+	Row(Kind kind, const std::string& what, const std::string& program = "")
 		:
 		kind(kind),
-		what(what)
+		what(what),
+		program(program)
 	{
 	}
 
 	Kind kind;
-	const char* what;
+	std::string what;
+	// The player's rows: which build.
+	std::string program;
 	std::vector<RunCost> costs;
 	// This row's median over the floor's, round by round.
 	std::vector<double> programRatios;
@@ -258,7 +267,7 @@ struct Bench {
 			case kAlone:
 			case kSound:
 			{
-				std::vector<std::string> args = {settings.program, "--settings",
+				std::vector<std::string> args = {row.program, "--settings",
 					folder + "/settings", "--seconds", seconds};
 				if (row.kind != kSound)
 					args.push_back("--mute");
@@ -296,7 +305,8 @@ struct Bench {
 		terminal.Close();
 		if (!measured) {
 			std::string last = LastLine(log);
-			fprintf(stderr, "bench_desktop: %s, round %d: %s%s%s\n", row.what,
+			fprintf(stderr, "bench_desktop: %s, round %d: %s%s%s\n",
+				row.what.c_str(),
 				round + 1, error.c_str(), last.empty() ? "" : ": ",
 				last.c_str());
 		}
@@ -361,8 +371,9 @@ main(int argc, char** argv)
 		return 0;
 	}
 	Settings& settings = bench.settings;
-	for (const std::string& program : {settings.program, settings.floor}) {
-		if (access(program.c_str(), X_OK) != 0) {
+	for (const std::string& program :
+		{settings.program, settings.floor, settings.compare}) {
+		if (!program.empty() && access(program.c_str(), X_OK) != 0) {
 			fprintf(stderr, "bench_desktop: %s: %s\n", program.c_str(),
 				strerror(errno));
 			return 1;
@@ -422,29 +433,38 @@ main(int argc, char** argv)
 		"DBUS_SESSION_BUS_ADDRESS=unix:path=" + bench.folder + "/no-bus",
 	};
 
+	// The floor first and the pair last: the ratios are read by these
+	// places.
 	std::vector<Row> rows = {
 		{kFloor, "the floor (bench_floor)"},
-		{kMuted, "orphix --mute, both add-ons"},
-		{kAlone, "orphix --mute --add-on none"},
-		{kSound, "orphix, sound to a null sink"},
-		{kPair, "visualizer + paplay"},
+		{kMuted, "orphix --mute, both add-ons", settings.program},
+		{kAlone, "orphix --mute --add-on none", settings.program},
+		{kSound, "orphix, sound to a null sink", settings.program},
 	};
+	if (!settings.compare.empty()) {
+		rows.push_back({kMuted, "compared: --mute", settings.compare});
+		rows.push_back(
+			{kAlone, "compared: --mute --add-on none", settings.compare});
+		rows.push_back(
+			{kSound, "compared: sound to a null sink", settings.compare});
+	}
+	rows.push_back({kPair, "visualizer + paplay"});
 	for (Row& row : rows) {
 		if (row.kind >= kSound && bench.socket.empty()) {
 			fprintf(stderr,
 				"bench_desktop: %s: skipped, no sound server "
 				"(/usr/bin/pulseaudio) started\n",
-				row.what);
+				row.what.c_str());
 			row.skipped = true;
 		} else if (row.kind == kPair && settings.visualizer.empty()) {
 			fprintf(stderr,
 				"bench_desktop: %s: skipped, no visualizer given "
 				"(--visualizer PROGRAM)\n",
-				row.what);
+				row.what.c_str());
 			row.skipped = true;
 		} else if (row.kind == kPair && access("/usr/bin/paplay", X_OK) != 0) {
 			fprintf(stderr, "bench_desktop: %s: skipped, no /usr/bin/paplay\n",
-				row.what);
+				row.what.c_str());
 			row.skipped = true;
 		}
 	}
@@ -484,14 +504,14 @@ main(int argc, char** argv)
 		if (row.skipped)
 			continue;
 		if (row.costs.empty()) {
-			printf("%-30s no figures (see above)\n", row.what);
+			printf("%-30s no figures (see above)\n", row.what.c_str());
 			failed = true;
 			continue;
 		}
 		std::vector<double> wakeUps;
 		for (const RunCost& cost : row.costs)
 			wakeUps.push_back(cost.wakeUps);
-		printf("%-30s %-20s %-20s %-20s %-9.0f %s, %s\n", row.what,
+		printf("%-30s %-20s %-20s %-20s %-9.0f %s, %s\n", row.what.c_str(),
 			Spread(row.costs, &RunCost::program).c_str(),
 			Spread(row.costs, &RunCost::xServer).c_str(),
 			row.kind >= kSound ? Spread(row.costs, &RunCost::sound).c_str()
@@ -500,7 +520,7 @@ main(int argc, char** argv)
 			Ratio(row.xRatios).c_str());
 	}
 	const Row& sound = rows[kSound];
-	const Row& pair = rows[kPair];
+	const Row& pair = rows.back();
 	if (!sound.costs.empty() && !pair.costs.empty()) {
 		auto total = [](const Row& row) {
 			std::vector<double> sums;
