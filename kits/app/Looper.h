@@ -22,15 +22,16 @@ class BMessage;
 // B_PULSE or their own idle check to a window that is running, has nothing
 // queued and is not locked straight on their thread (see
 // BMessenger::_DispatchHere); and a window's pulse that is due about now
-// runs on whichever thread is about to release the window's lock (see
-// _LastUnlocking), such as the host's as it draws a buffer's spectrum, so
-// that a pulse wakes no thread while buffers come. So handler code,
-// add-ons' views included, may assume what the lock gives: no other handler
-// of the looper runs at the same time, messages come in the order they were
-// posted, and LockingThread() is the calling thread. It may not assume that
-// find_thread(NULL) equals Thread(), nor keep thread-local state across
-// messages, nor block waiting for its own looper's thread; and a slow pulse
-// holds up other windows' pulses, or the thread that unlocked its window.
+// runs on the thread, other than the main one, that is about to release the
+// window's lock (see _LastUnlocking), such as the host's as it draws a
+// buffer's spectrum, so that a pulse wakes no thread while buffers come. So
+// handler code, add-ons' views included, may assume what the lock gives: no
+// other handler of the looper runs at the same time, messages come in the
+// order they were posted, and LockingThread() is the calling thread. It may
+// not assume that find_thread(NULL) equals Thread(), nor keep thread-local
+// state across messages, nor block waiting for its own looper's thread; and
+// a slow pulse holds up other windows' pulses, or the thread that unlocked
+// its window.
 class BLooper : public BHandler {
 public:
 							BLooper(const char* name = NULL,

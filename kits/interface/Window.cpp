@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 using BPrivate::Clock;
 using BPrivate::Display;
@@ -766,6 +767,10 @@ BWindow::_UpdateView(BView* view, BRect windowRect, bool fullResizeUpdate)
 void
 BWindow::_LastUnlocking()
 {
+	// Never on the main thread: serving the desktop, it tells windows what
+	// happened with the backend's own locks held, which a pulse may want.
+	if (gettid() == getpid())
+		return;
 	if (fPulseRegistered && fTopView != NULL
 		&& Clock::Default()._TakeDuePulse(this))
 		_PulseView(fTopView);

@@ -168,9 +168,10 @@ private:
 								{ return !fDamage.IsEmpty(); }
 			void			_PostUpdate(BRect windowRect, bool fullResizeUpdate);
 			void			_PulseView(BView* view);
-	// A pulse due about now runs here, on the unlocking thread, rather
-	// than wake the clock's: a view whose window another thread draws into
-	// in time with the sound then asks for its pulse at no cost.
+	// A pulse due about now runs here, on the unlocking thread (not the
+	// main one), rather than wake the clock's: a view whose window another
+	// thread draws into in time with the sound then asks for its pulse at
+	// no cost.
 	virtual	void			_LastUnlocking();
 			void			_MouseMessage(BMessage* message);
 			void			_KeyMessage(BMessage* message);
