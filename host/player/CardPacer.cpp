@@ -179,6 +179,24 @@ CardPacer::_Deliver(HeardQueue::Buffer& buffer)
 
 
 void
+CardPacer::_WaitForRoom(int32 frames, int32 rate)
+{
+	// Each wake-up both hands on the pictures now heard and fills the
+	// card, so the wait ends when the next picture is due.
+	while (!fAudio->HasRoom(frames) && !fStopping()) {
+		DeliverHeard(false);
+		bigtime_t timeout = -1;
+		if (!fHeard.IsEmpty()) {
+			timeout = std::max<bigtime_t>(1000,
+				fHeard.FramesUntilDue(_HeardFrame(-1)) * 1000000 / rate);
+		}
+		fAudio->WaitForRoom(frames, timeout);
+	}
+	DeliverHeard(false);
+}
+
+
+void
 CardPacer::DeliverHeard(bool untilEmpty)
 {
 	HeardQueue::Buffer buffer;
@@ -186,6 +204,9 @@ CardPacer::DeliverHeard(bool untilEmpty)
 		fHeard.Reset();
 		return;
 	}
+	// The last of the sound plays even if the card waits for more.
+	if (untilEmpty)
+		fAudio->Start();
 	bigtime_t emptySince = -1;
 	bigtime_t stuck = 0;
 	int64 last = -1;
@@ -241,6 +262,7 @@ CardPacer::_Hear(const int16* buffer, int32 frames, int32 rate)
 			return false;
 		}
 	}
+	_WaitForRoom(frames, rate);
 	if (!fAudio->Play(_Scaled(buffer, frames), frames)) {
 		fprintf(stderr,
 			"orphix: warning: the sound device stopped; playing "

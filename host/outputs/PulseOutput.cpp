@@ -1,0 +1,458 @@
+#include "outputs/PulseOutput.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <chrono>
+
+
+// What the stream and the server's output hold together: tens of
+// milliseconds, as desktop players keep, the server asking for more about
+// twenty times a second. Writes go in the same steps, as each one wakes
+// the library's thread to send it.
+static const bigtime_t kTargetLatency = 120000;
+static const bigtime_t kAskEvery = 46000;
+// A server that does not answer within this long is given up on.
+static const bigtime_t kLongestAnswer = 3000000;
+// A drain that makes no progress is given up on after this long.
+static const bigtime_t kLongestDrain = 2000000;
+// How often the server is asked where it plays. Between answers the
+// library counts on at the sample rate, which is what the card does too.
+static const bigtime_t kTimingEvery = 1000000;
+// One sleep at most, so that a stop is seen at once.
+static const bigtime_t kWaitSlice = 50000;
+
+
+static bigtime_t
+now()
+{
+	return std::chrono::duration_cast<std::chrono::microseconds>(
+		std::chrono::steady_clock::now().time_since_epoch())
+		.count();
+}
+
+
+PulseOutput::PulseOutput()
+	:
+	fLoop(NULL),
+	fContext(NULL),
+	fStream(NULL),
+	fRate(0),
+	fTarget(0),
+	fAskedFrames(0),
+	fWritten(0),
+	fTimingAskedAt(0),
+	fWoken(false),
+	fWakeOnRoom(true)
+{
+}
+
+
+PulseOutput::~PulseOutput()
+{
+	Close();
+}
+
+
+void
+PulseOutput::_Wake(void* self)
+{
+	PulseOutput* output = (PulseOutput*)self;
+	std::lock_guard<std::mutex> guard(output->fWakeLock);
+	output->fWoken = true;
+	output->fWakeUp.notify_all();
+}
+
+
+void
+PulseOutput::_ContextChanged(pa_context*, void* self)
+{
+	_Wake(self);
+}
+
+
+void
+PulseOutput::_StreamChanged(pa_stream*, void* self)
+{
+	_Wake(self);
+}
+
+
+void
+PulseOutput::_Writable(pa_stream*, size_t, void* self)
+{
+	// Room that nobody waits for wakes nobody.
+	if (((PulseOutput*)self)->fWakeOnRoom)
+		_Wake(self);
+}
+
+
+// With the loop locked.
+bool
+PulseOutput::_Good() const
+{
+	return fContext != NULL
+		&& pa_context_get_state(fContext) == PA_CONTEXT_READY && fStream != NULL
+		&& pa_stream_get_state(fStream) == PA_STREAM_READY;
+}
+
+
+bool
+PulseOutput::Failed() const
+{
+	if (fLoop == NULL)
+		return true;
+	pa_threaded_mainloop_lock(fLoop);
+	bool good = _Good();
+	pa_threaded_mainloop_unlock(fLoop);
+	return !good;
+}
+
+
+bool
+PulseOutput::_Wait(const std::function<bool()>& done, bigtime_t timeout)
+{
+	bigtime_t until = now() + timeout;
+	for (;;) {
+		pa_threaded_mainloop_lock(fLoop);
+		bool finished = done();
+		bool failed = fContext == NULL
+			|| !PA_CONTEXT_IS_GOOD(pa_context_get_state(fContext))
+			|| (fStream != NULL
+				&& !PA_STREAM_IS_GOOD(pa_stream_get_state(fStream)));
+		pa_threaded_mainloop_unlock(fLoop);
+		if (finished)
+			return true;
+		bigtime_t left = until - now();
+		if (failed || left <= 0 || (fStopping && fStopping()))
+			return false;
+		std::unique_lock<std::mutex> lock(fWakeLock);
+		fWakeUp.wait_for(lock,
+			std::chrono::microseconds(std::min(left, kWaitSlice)),
+			[this] { return fWoken; });
+		fWoken = false;
+	}
+}
+
+
+bool
+PulseOutput::Open(int32 sampleRate, StopCheck stopping, std::string* error)
+{
+	Close();
+	fStopping = stopping;
+	fRate = sampleRate;
+	fLoop = pa_threaded_mainloop_new();
+	if (fLoop != NULL)
+		fContext = pa_context_new(pa_threaded_mainloop_get_api(fLoop),
+			"orphix");
+	if (fContext == NULL) {
+		*error = "no sound: out of memory";
+		Close();
+		return false;
+	}
+	pa_context_set_state_callback(fContext, _ContextChanged, this);
+	// Playing starts no sound server: without one the card is asked.
+	if (pa_context_connect(fContext, NULL, PA_CONTEXT_NOAUTOSPAWN, NULL) < 0
+		|| pa_threaded_mainloop_start(fLoop) < 0) {
+		*error = std::string("no sound server (")
+			+ pa_strerror(pa_context_errno(fContext)) + ")";
+		Close();
+		return false;
+	}
+	if (!_Wait(
+			[this] {
+				return pa_context_get_state(fContext) == PA_CONTEXT_READY;
+			},
+			kLongestAnswer)) {
+		*error = "no sound server";
+		Close();
+		return false;
+	}
+
+	pa_sample_spec format;
+	format.format = PA_SAMPLE_S16NE;
+	format.rate = (uint32_t)sampleRate;
+	format.channels = 2;
+	pa_channel_map map;
+	pa_channel_map_init_stereo(&map);
+	pa_buffer_attr attributes;
+	attributes.maxlength = (uint32_t)-1;
+	attributes.tlength = (uint32_t)pa_usec_to_bytes(kTargetLatency, &format);
+	attributes.prebuf = (uint32_t)-1;
+	attributes.minreq = (uint32_t)pa_usec_to_bytes(kAskEvery, &format);
+	attributes.fragsize = (uint32_t)-1;
+
+	pa_threaded_mainloop_lock(fLoop);
+	pa_proplist* properties = pa_proplist_new();
+	pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
+	fStream = pa_stream_new_with_proplist(fContext, "Music", &format, &map,
+		properties);
+	pa_proplist_free(properties);
+	int result = -1;
+	if (fStream != NULL) {
+		pa_stream_set_state_callback(fStream, _StreamChanged, this);
+		pa_stream_set_write_callback(fStream, _Writable, this);
+		// The server sets its own latency to what the stream holds; where
+		// it plays is asked now and then, not after every write, and
+		// counted on by the library in between.
+		result = pa_stream_connect_playback(fStream, NULL, &attributes,
+			(pa_stream_flags_t)(PA_STREAM_ADJUST_LATENCY
+				| PA_STREAM_INTERPOLATE_TIMING),
+			NULL, NULL);
+	}
+	pa_threaded_mainloop_unlock(fLoop);
+	bool ready = result >= 0
+		&& _Wait(
+			[this] { return pa_stream_get_state(fStream) == PA_STREAM_READY; },
+			kLongestAnswer);
+	pa_threaded_mainloop_lock(fLoop);
+	int code = pa_context_errno(fContext);
+	if (ready) {
+		const pa_buffer_attr* got = pa_stream_get_buffer_attr(fStream);
+		fTarget = got != NULL && got->tlength > 0
+			? (int32)(got->tlength / 4)
+			: (int32)(attributes.tlength / 4);
+		_AskTiming();
+		fAskedFrames = got != NULL && got->minreq > 0 ? (int32)(got->minreq / 4)
+													  : 0;
+	}
+	pa_threaded_mainloop_unlock(fLoop);
+	if (!ready) {
+		*error = std::string("the sound server refused the stream (")
+			+ pa_strerror(code) + ")";
+		Close();
+		return false;
+	}
+	return true;
+}
+
+
+void
+PulseOutput::Close()
+{
+	if (fLoop == NULL)
+		return;
+	pa_threaded_mainloop_lock(fLoop);
+	if (fStream != NULL) {
+		pa_stream_set_state_callback(fStream, NULL, NULL);
+		pa_stream_set_write_callback(fStream, NULL, NULL);
+		pa_stream_disconnect(fStream);
+		pa_stream_unref(fStream);
+		fStream = NULL;
+	}
+	if (fContext != NULL) {
+		pa_context_set_state_callback(fContext, NULL, NULL);
+		pa_context_disconnect(fContext);
+		pa_context_unref(fContext);
+		fContext = NULL;
+	}
+	pa_threaded_mainloop_unlock(fLoop);
+	pa_threaded_mainloop_stop(fLoop);
+	pa_threaded_mainloop_free(fLoop);
+	fLoop = NULL;
+	fPending.clear();
+	fWritten = 0;
+	fTarget = 0;
+	fAskedFrames = 0;
+}
+
+
+// With the loop locked.
+void
+PulseOutput::_AskTiming()
+{
+	pa_operation* operation = pa_stream_update_timing_info(fStream, NULL, NULL);
+	if (operation != NULL)
+		pa_operation_unref(operation);
+	fTimingAskedAt = now();
+}
+
+
+int32
+PulseOutput::Room() const
+{
+	if (fLoop == NULL)
+		return 0;
+	pa_threaded_mainloop_lock(fLoop);
+	size_t bytes = _Good() ? pa_stream_writable_size(fStream) : 0;
+	pa_threaded_mainloop_unlock(fLoop);
+	size_t pending = fPending.size() / 2;
+	if (bytes == (size_t)-1 || bytes / 4 <= pending)
+		return 0;
+	return (int32)std::min<size_t>(bytes / 4 - pending, INT32_MAX);
+}
+
+
+void
+PulseOutput::WaitForRoom(int32 frames, bigtime_t timeout)
+{
+	if (fLoop == NULL)
+		return;
+	int32 wanted = std::min(frames, fTarget);
+	bigtime_t until = timeout >= 0 ? now() + timeout : -1;
+	for (;;) {
+		{
+			std::lock_guard<std::mutex> guard(fWakeLock);
+			fWoken = false;
+		}
+		// Set before room is looked at, so that room coming after the
+		// look still wakes this wait.
+		fWakeOnRoom = until < 0 || WaitingFrames() < fTarget / 2;
+		if (Room() >= wanted || Failed() || (fStopping && fStopping()))
+			break;
+		bigtime_t left = until >= 0 ? until - now() : kWaitSlice;
+		if (left <= 0)
+			break;
+		std::unique_lock<std::mutex> lock(fWakeLock);
+		fWakeUp.wait_for(lock,
+			std::chrono::microseconds(std::min(left, kWaitSlice)),
+			[this] { return fWoken; });
+	}
+	fWakeOnRoom = true;
+}
+
+
+bool
+PulseOutput::Write(const int16* stereo, int32 frames)
+{
+	if (fLoop == NULL)
+		return false;
+	if (frames > 0)
+		fPending.insert(fPending.end(), stereo, stereo + (size_t)frames * 2);
+	int32 pending = (int32)(fPending.size() / 2);
+	pa_threaded_mainloop_lock(fLoop);
+	bool good = _Good();
+	// Held back while the stream still has plenty to play.
+	if (good && pending > 0
+		&& (pending >= fAskedFrames || _ServerFrames() < fAskedFrames)) {
+		good = _Send();
+	}
+	pa_threaded_mainloop_unlock(fLoop);
+	return good;
+}
+
+
+// With the loop locked.
+bool
+PulseOutput::_Send()
+{
+	if (fPending.empty())
+		return true;
+	size_t bytes = fPending.size() * sizeof(int16);
+	if (pa_stream_write(fStream, fPending.data(), bytes, NULL, 0,
+			PA_SEEK_RELATIVE)
+		!= 0) {
+		return false;
+	}
+	fWritten += (int64)(fPending.size() / 2);
+	fPending.clear();
+	if (now() - fTimingAskedAt >= kTimingEvery)
+		_AskTiming();
+	return true;
+}
+
+
+// With the loop locked: what the server holds and has not played.
+int64
+PulseOutput::_ServerFrames() const
+{
+	pa_usec_t latency = 0;
+	int negative = 0;
+	// Until the server has said where it plays, nothing counts as heard.
+	if (pa_stream_get_latency(fStream, &latency, &negative) < 0)
+		return fWritten;
+	// Played past the end of what was written: all of it was heard.
+	if (negative != 0)
+		return 0;
+	return (int64)(latency * (uint64)fRate / 1000000);
+}
+
+
+int64
+PulseOutput::WaitingFrames() const
+{
+	if (fLoop == NULL)
+		return 0;
+	pa_threaded_mainloop_lock(fLoop);
+	int64 waiting = _Good() ? _ServerFrames() : 0;
+	pa_threaded_mainloop_unlock(fLoop);
+	return waiting + (int64)(fPending.size() / 2);
+}
+
+
+void
+PulseOutput::Drain()
+{
+	if (fLoop == NULL)
+		return;
+	pa_threaded_mainloop_lock(fLoop);
+	pa_operation* operation = _Good() && _Send()
+		? pa_stream_drain(
+			fStream, [](pa_stream*, int, void* self) { _Wake(self); }, this)
+		: NULL;
+	pa_threaded_mainloop_unlock(fLoop);
+	if (operation == NULL)
+		return;
+	// The wait is for what is queued to be heard, and a little more.
+	bigtime_t longest = WaitingFrames() * 1000000 / std::max(fRate, 1)
+		+ kLongestDrain;
+	bool done = _Wait(
+		[operation] {
+			return pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
+		},
+		longest);
+	pa_threaded_mainloop_lock(fLoop);
+	if (!done)
+		pa_operation_cancel(operation);
+	pa_operation_unref(operation);
+	pa_threaded_mainloop_unlock(fLoop);
+}
+
+
+void
+PulseOutput::Flush()
+{
+	if (fLoop == NULL)
+		return;
+	pa_threaded_mainloop_lock(fLoop);
+	if (_Good()) {
+		pa_operation* sent = pa_stream_flush(fStream, NULL, NULL);
+		if (sent != NULL)
+			pa_operation_unref(sent);
+		fPending.clear();
+		fWritten = 0;
+		_AskTiming();
+	}
+	pa_threaded_mainloop_unlock(fLoop);
+}
+
+
+void
+PulseOutput::Start()
+{
+	if (fLoop == NULL)
+		return;
+	pa_threaded_mainloop_lock(fLoop);
+	if (_Good() && _Send()) {
+		pa_operation* sent = pa_stream_trigger(fStream, NULL, NULL);
+		if (sent != NULL)
+			pa_operation_unref(sent);
+	}
+	pa_threaded_mainloop_unlock(fLoop);
+}
+
+
+void
+PulseOutput::SetCorked(bool corked)
+{
+	if (fLoop == NULL)
+		return;
+	pa_threaded_mainloop_lock(fLoop);
+	if (_Good()) {
+		pa_operation* sent = pa_stream_cork(fStream, corked ? 1 : 0, NULL,
+			NULL);
+		if (sent != NULL)
+			pa_operation_unref(sent);
+	}
+	pa_threaded_mainloop_unlock(fLoop);
+}

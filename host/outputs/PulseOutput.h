@@ -1,0 +1,98 @@
+#ifndef PULSE_OUTPUT_H
+#define PULSE_OUTPUT_H
+
+#include <SupportDefs.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+// A playback stream on the sound server (PulseAudio, or the pulse server
+// of a PipeWire desktop), written straight from the caller's thread. Its
+// buffer holds tens of milliseconds, so that neither we nor the server
+// wake much more often than the buffers go by, and the server tells how
+// long what was written still has to go before it is heard.
+class PulseOutput {
+public:
+	typedef std::function<bool()> StopCheck;
+
+							PulseOutput();
+							~PulseOutput();
+
+	// False with one line in *error when no server answers or it refuses
+	// the stream.
+			bool			Open(int32 sampleRate, StopCheck stopping,
+								std::string* error);
+			void			Close();
+			bool			IsOpen() const { return fStream != NULL; }
+
+	// Frames the stream takes now without growing past its target.
+			int32			Room() const;
+	// Frames its buffer is meant to hold.
+			int32			TargetFrames() const { return fTarget; }
+	// Sleeps until the stream has room for frames, at most timeout (less
+	// than 0: no limit but the stop check). While the stream still holds
+	// most of its target, only the timeout ends the wait: the caller has
+	// its next picture to hand on by then, and one wake-up does for both.
+			void			WaitForRoom(int32 frames, bigtime_t timeout);
+	// False when the server or the stream failed. What is written may wait
+	// for the next write to go with it while the stream has plenty.
+			bool			Write(const int16* stereo, int32 frames);
+	// Frames written and not yet heard, as the server's latency says.
+			int64			WaitingFrames() const;
+	// Waits until everything written was heard.
+			void			Drain();
+	// Drops what was written and not yet heard.
+			void			Flush();
+	// Plays what was written even if it is less than the server waits
+	// for before it starts.
+			void			Start();
+			void			SetCorked(bool corked);
+			bool			Failed() const;
+
+private:
+							PulseOutput(const PulseOutput&) = delete;
+			PulseOutput&	operator=(const PulseOutput&) = delete;
+
+			bool			_Good() const;
+			bool			_Wait(const std::function<bool()>& done,
+								bigtime_t timeout);
+			void			_AskTiming();
+			bool			_Send();
+			int64			_ServerFrames() const;
+
+	static	void			_Wake(void* self);
+	static	void			_ContextChanged(pa_context* context, void* self);
+	static	void			_StreamChanged(pa_stream* stream, void* self);
+	static	void			_Writable(pa_stream* stream, size_t bytes,
+								void* self);
+
+			pa_threaded_mainloop* fLoop;
+			pa_context*		fContext;
+			pa_stream*		fStream;
+			int32			fRate;
+			int32			fTarget;
+			// How much the server asks for at a time.
+			int32			fAskedFrames;
+			StopCheck		fStopping;
+			// Written since the stream opened or was flushed: all of it is
+			// taken as unheard until the server first says otherwise.
+			int64			fWritten;
+			bigtime_t		fTimingAskedAt;
+			// Written by the caller, not yet sent.
+			std::vector<int16> fPending;
+
+			std::mutex		fWakeLock;
+			std::condition_variable fWakeUp;
+			bool			fWoken;
+			std::atomic<bool> fWakeOnRoom;
+};
+
+#endif
