@@ -209,6 +209,16 @@ AudioOutput::WaitForRoom(int32 frames, bigtime_t timeout)
 
 
 void
+AudioOutput::Nap(bigtime_t duration)
+{
+	if (fServer)
+		fServer->Nap(duration);
+	else
+		std::this_thread::sleep_for(std::chrono::microseconds(duration));
+}
+
+
+void
 AudioOutput::Start()
 {
 	if (fServer)

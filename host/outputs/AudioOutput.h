@@ -35,6 +35,8 @@ public:
 	// Sleeps until HasRoom(frames), at most timeout (less than 0: as long
 	// as it takes), or less when the room comes while the queue runs low.
 			void			WaitForRoom(int32 frames, bigtime_t timeout);
+	// Sleeps, the device served meanwhile where it needs it.
+			void			Nap(bigtime_t duration);
 	// Plays what is queued even if it is less than the device waits for
 	// before it starts.
 			void			Start();

@@ -8,8 +8,7 @@
 
 // What the stream and the server's output hold together: tens of
 // milliseconds, as desktop players keep, the server asking for more about
-// twenty times a second. Writes go in the same steps, as each one wakes
-// the library's thread to send it.
+// twenty times a second. Writes go in the same steps.
 static const bigtime_t kTargetLatency = 120000;
 static const bigtime_t kAskEvery = 46000;
 // A server that does not answer within this long is given up on.
@@ -19,7 +18,7 @@ static const bigtime_t kLongestDrain = 2000000;
 // How often the server is asked where it plays. Between answers the
 // library counts on at the sample rate, which is what the card does too.
 static const bigtime_t kTimingEvery = 1000000;
-// One sleep at most, so that a stop is seen at once.
+// One wait at most, so that a stop is seen at once.
 static const bigtime_t kWaitSlice = 50000;
 
 
@@ -41,9 +40,7 @@ PulseOutput::PulseOutput()
 	fTarget(0),
 	fAskedFrames(0),
 	fWritten(0),
-	fTimingAskedAt(0),
-	fWoken(false),
-	fWakeOnRoom(true)
+	fTimingAskedAt(0)
 {
 }
 
@@ -54,40 +51,6 @@ PulseOutput::~PulseOutput()
 }
 
 
-void
-PulseOutput::_Wake(void* self)
-{
-	PulseOutput* output = (PulseOutput*)self;
-	std::lock_guard<std::mutex> guard(output->fWakeLock);
-	output->fWoken = true;
-	output->fWakeUp.notify_all();
-}
-
-
-void
-PulseOutput::_ContextChanged(pa_context*, void* self)
-{
-	_Wake(self);
-}
-
-
-void
-PulseOutput::_StreamChanged(pa_stream*, void* self)
-{
-	_Wake(self);
-}
-
-
-void
-PulseOutput::_Writable(pa_stream*, size_t, void* self)
-{
-	// Room that nobody waits for wakes nobody.
-	if (((PulseOutput*)self)->fWakeOnRoom)
-		_Wake(self);
-}
-
-
-// With the loop locked.
 bool
 PulseOutput::_Good() const
 {
@@ -98,14 +61,30 @@ PulseOutput::_Good() const
 
 
 bool
+PulseOutput::_Broken() const
+{
+	return fContext == NULL
+		|| !PA_CONTEXT_IS_GOOD(pa_context_get_state(fContext))
+		|| (fStream != NULL
+			&& !PA_STREAM_IS_GOOD(pa_stream_get_state(fStream)));
+}
+
+
+bool
 PulseOutput::Failed() const
 {
-	if (fLoop == NULL)
-		return true;
-	pa_threaded_mainloop_lock(fLoop);
-	bool good = _Good();
-	pa_threaded_mainloop_unlock(fLoop);
-	return !good;
+	return fLoop == NULL || !_Good();
+}
+
+
+void
+PulseOutput::_Serve(bigtime_t timeout)
+{
+	if (pa_mainloop_prepare(fLoop, (int)std::max<bigtime_t>(timeout, 0)) < 0)
+		return;
+	if (pa_mainloop_poll(fLoop) < 0)
+		return;
+	pa_mainloop_dispatch(fLoop);
 }
 
 
@@ -114,24 +93,21 @@ PulseOutput::_Wait(const std::function<bool()>& done, bigtime_t timeout)
 {
 	bigtime_t until = now() + timeout;
 	for (;;) {
-		pa_threaded_mainloop_lock(fLoop);
-		bool finished = done();
-		bool failed = fContext == NULL
-			|| !PA_CONTEXT_IS_GOOD(pa_context_get_state(fContext))
-			|| (fStream != NULL
-				&& !PA_STREAM_IS_GOOD(pa_stream_get_state(fStream)));
-		pa_threaded_mainloop_unlock(fLoop);
-		if (finished)
+		if (done())
 			return true;
 		bigtime_t left = until - now();
-		if (failed || left <= 0 || (fStopping && fStopping()))
+		if (_Broken() || left <= 0 || (fStopping && fStopping()))
 			return false;
-		std::unique_lock<std::mutex> lock(fWakeLock);
-		fWakeUp.wait_for(lock,
-			std::chrono::microseconds(std::min(left, kWaitSlice)),
-			[this] { return fWoken; });
-		fWoken = false;
+		_Serve(std::min(left, kWaitSlice));
 	}
+}
+
+
+void
+PulseOutput::_Forget(pa_operation* operation)
+{
+	if (operation != NULL)
+		pa_operation_unref(operation);
 }
 
 
@@ -141,19 +117,16 @@ PulseOutput::Open(int32 sampleRate, StopCheck stopping, std::string* error)
 	Close();
 	fStopping = stopping;
 	fRate = sampleRate;
-	fLoop = pa_threaded_mainloop_new();
+	fLoop = pa_mainloop_new();
 	if (fLoop != NULL)
-		fContext = pa_context_new(pa_threaded_mainloop_get_api(fLoop),
-			"orphix");
+		fContext = pa_context_new(pa_mainloop_get_api(fLoop), "orphix");
 	if (fContext == NULL) {
 		*error = "no sound: out of memory";
 		Close();
 		return false;
 	}
-	pa_context_set_state_callback(fContext, _ContextChanged, this);
 	// Playing starts no sound server: without one the card is asked.
-	if (pa_context_connect(fContext, NULL, PA_CONTEXT_NOAUTOSPAWN, NULL) < 0
-		|| pa_threaded_mainloop_start(fLoop) < 0) {
+	if (pa_context_connect(fContext, NULL, PA_CONTEXT_NOAUTOSPAWN, NULL) < 0) {
 		*error = std::string("no sound server (")
 			+ pa_strerror(pa_context_errno(fContext)) + ")";
 		Close();
@@ -182,47 +155,36 @@ PulseOutput::Open(int32 sampleRate, StopCheck stopping, std::string* error)
 	attributes.minreq = (uint32_t)pa_usec_to_bytes(kAskEvery, &format);
 	attributes.fragsize = (uint32_t)-1;
 
-	pa_threaded_mainloop_lock(fLoop);
 	pa_proplist* properties = pa_proplist_new();
 	pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
 	fStream = pa_stream_new_with_proplist(fContext, "Music", &format, &map,
 		properties);
 	pa_proplist_free(properties);
-	int result = -1;
-	if (fStream != NULL) {
-		pa_stream_set_state_callback(fStream, _StreamChanged, this);
-		pa_stream_set_write_callback(fStream, _Writable, this);
-		// The server sets its own latency to what the stream holds; where
-		// it plays is asked now and then, not after every write, and
-		// counted on by the library in between.
-		result = pa_stream_connect_playback(fStream, NULL, &attributes,
-			(pa_stream_flags_t)(PA_STREAM_ADJUST_LATENCY
-				| PA_STREAM_INTERPOLATE_TIMING),
-			NULL, NULL);
-	}
-	pa_threaded_mainloop_unlock(fLoop);
-	bool ready = result >= 0
+	// The server sets its own latency to what the stream holds; where it
+	// plays is asked now and then, not after every write, and counted on
+	// by the library in between.
+	bool ready = fStream != NULL
+		&& pa_stream_connect_playback(fStream, NULL, &attributes,
+			   (pa_stream_flags_t)(PA_STREAM_ADJUST_LATENCY
+				   | PA_STREAM_INTERPOLATE_TIMING),
+			   NULL, NULL)
+			>= 0
 		&& _Wait(
 			[this] { return pa_stream_get_state(fStream) == PA_STREAM_READY; },
 			kLongestAnswer);
-	pa_threaded_mainloop_lock(fLoop);
-	int code = pa_context_errno(fContext);
-	if (ready) {
-		const pa_buffer_attr* got = pa_stream_get_buffer_attr(fStream);
-		fTarget = got != NULL && got->tlength > 0
-			? (int32)(got->tlength / 4)
-			: (int32)(attributes.tlength / 4);
-		_AskTiming();
-		fAskedFrames = got != NULL && got->minreq > 0 ? (int32)(got->minreq / 4)
-													  : 0;
-	}
-	pa_threaded_mainloop_unlock(fLoop);
 	if (!ready) {
 		*error = std::string("the sound server refused the stream (")
-			+ pa_strerror(code) + ")";
+			+ pa_strerror(pa_context_errno(fContext)) + ")";
 		Close();
 		return false;
 	}
+	const pa_buffer_attr* got = pa_stream_get_buffer_attr(fStream);
+	fTarget = (int32)((got != NULL && got->tlength > 0 ? got->tlength
+													   : attributes.tlength)
+		/ 4);
+	fAskedFrames = got != NULL && got->minreq > 0 ? (int32)(got->minreq / 4)
+												  : 0;
+	_AskTiming();
 	return true;
 }
 
@@ -232,23 +194,17 @@ PulseOutput::Close()
 {
 	if (fLoop == NULL)
 		return;
-	pa_threaded_mainloop_lock(fLoop);
 	if (fStream != NULL) {
-		pa_stream_set_state_callback(fStream, NULL, NULL);
-		pa_stream_set_write_callback(fStream, NULL, NULL);
 		pa_stream_disconnect(fStream);
 		pa_stream_unref(fStream);
 		fStream = NULL;
 	}
 	if (fContext != NULL) {
-		pa_context_set_state_callback(fContext, NULL, NULL);
 		pa_context_disconnect(fContext);
 		pa_context_unref(fContext);
 		fContext = NULL;
 	}
-	pa_threaded_mainloop_unlock(fLoop);
-	pa_threaded_mainloop_stop(fLoop);
-	pa_threaded_mainloop_free(fLoop);
+	pa_mainloop_free(fLoop);
 	fLoop = NULL;
 	fPending.clear();
 	fWritten = 0;
@@ -257,13 +213,10 @@ PulseOutput::Close()
 }
 
 
-// With the loop locked.
 void
 PulseOutput::_AskTiming()
 {
-	pa_operation* operation = pa_stream_update_timing_info(fStream, NULL, NULL);
-	if (operation != NULL)
-		pa_operation_unref(operation);
+	_Forget(pa_stream_update_timing_info(fStream, NULL, NULL));
 	fTimingAskedAt = now();
 }
 
@@ -271,11 +224,9 @@ PulseOutput::_AskTiming()
 int32
 PulseOutput::Room() const
 {
-	if (fLoop == NULL)
+	if (fLoop == NULL || !_Good())
 		return 0;
-	pa_threaded_mainloop_lock(fLoop);
-	size_t bytes = _Good() ? pa_stream_writable_size(fStream) : 0;
-	pa_threaded_mainloop_unlock(fLoop);
+	size_t bytes = pa_stream_writable_size(fStream);
 	size_t pending = fPending.size() / 2;
 	if (bytes == (size_t)-1 || bytes / 4 <= pending)
 		return 0;
@@ -291,48 +242,47 @@ PulseOutput::WaitForRoom(int32 frames, bigtime_t timeout)
 	int32 wanted = std::min(frames, fTarget);
 	bigtime_t until = timeout >= 0 ? now() + timeout : -1;
 	for (;;) {
-		{
-			std::lock_guard<std::mutex> guard(fWakeLock);
-			fWoken = false;
-		}
-		// Set before room is looked at, so that room coming after the
-		// look still wakes this wait.
-		fWakeOnRoom = until < 0 || WaitingFrames() < fTarget / 2;
-		if (Room() >= wanted || Failed() || (fStopping && fStopping()))
-			break;
+		if (Room() >= wanted || _Broken() || (fStopping && fStopping()))
+			return;
 		bigtime_t left = until >= 0 ? until - now() : kWaitSlice;
 		if (left <= 0)
-			break;
-		std::unique_lock<std::mutex> lock(fWakeLock);
-		fWakeUp.wait_for(lock,
-			std::chrono::microseconds(std::min(left, kWaitSlice)),
-			[this] { return fWoken; });
+			return;
+		_Serve(std::min(left, kWaitSlice));
 	}
-	fWakeOnRoom = true;
+}
+
+
+void
+PulseOutput::Nap(bigtime_t duration)
+{
+	if (fLoop == NULL)
+		return;
+	bigtime_t until = now() + duration;
+	for (bigtime_t left = duration; left > 0 && !_Broken();
+		 left = until - now()) {
+		_Serve(std::min(left, kWaitSlice));
+	}
 }
 
 
 bool
 PulseOutput::Write(const int16* stereo, int32 frames)
 {
-	if (fLoop == NULL)
+	if (fLoop == NULL || !_Good())
 		return false;
 	if (frames > 0)
 		fPending.insert(fPending.end(), stereo, stereo + (size_t)frames * 2);
 	int32 pending = (int32)(fPending.size() / 2);
-	pa_threaded_mainloop_lock(fLoop);
-	bool good = _Good();
 	// Held back while the stream still has plenty to play.
-	if (good && pending > 0
+	if (pending > 0
 		&& (pending >= fAskedFrames || _ServerFrames() < fAskedFrames)) {
-		good = _Send();
+		if (!_Send())
+			return false;
 	}
-	pa_threaded_mainloop_unlock(fLoop);
-	return good;
+	return true;
 }
 
 
-// With the loop locked.
 bool
 PulseOutput::_Send()
 {
@@ -348,11 +298,13 @@ PulseOutput::_Send()
 	fPending.clear();
 	if (now() - fTimingAskedAt >= kTimingEvery)
 		_AskTiming();
+	// Sent now, not when we next wait.
+	pa_mainloop_iterate(fLoop, 0, NULL);
 	return true;
 }
 
 
-// With the loop locked: what the server holds and has not played.
+// What the server holds and has not played.
 int64
 PulseOutput::_ServerFrames() const
 {
@@ -371,26 +323,18 @@ PulseOutput::_ServerFrames() const
 int64
 PulseOutput::WaitingFrames() const
 {
-	if (fLoop == NULL)
+	if (fLoop == NULL || !_Good())
 		return 0;
-	pa_threaded_mainloop_lock(fLoop);
-	int64 waiting = _Good() ? _ServerFrames() : 0;
-	pa_threaded_mainloop_unlock(fLoop);
-	return waiting + (int64)(fPending.size() / 2);
+	return _ServerFrames() + (int64)(fPending.size() / 2);
 }
 
 
 void
 PulseOutput::Drain()
 {
-	if (fLoop == NULL)
+	if (fLoop == NULL || !_Good() || !_Send())
 		return;
-	pa_threaded_mainloop_lock(fLoop);
-	pa_operation* operation = _Good() && _Send()
-		? pa_stream_drain(
-			fStream, [](pa_stream*, int, void* self) { _Wake(self); }, this)
-		: NULL;
-	pa_threaded_mainloop_unlock(fLoop);
+	pa_operation* operation = pa_stream_drain(fStream, NULL, NULL);
 	if (operation == NULL)
 		return;
 	// The wait is for what is queued to be heard, and a little more.
@@ -401,58 +345,40 @@ PulseOutput::Drain()
 			return pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
 		},
 		longest);
-	pa_threaded_mainloop_lock(fLoop);
 	if (!done)
 		pa_operation_cancel(operation);
 	pa_operation_unref(operation);
-	pa_threaded_mainloop_unlock(fLoop);
 }
 
 
 void
 PulseOutput::Flush()
 {
-	if (fLoop == NULL)
+	if (fLoop == NULL || !_Good())
 		return;
-	pa_threaded_mainloop_lock(fLoop);
-	if (_Good()) {
-		pa_operation* sent = pa_stream_flush(fStream, NULL, NULL);
-		if (sent != NULL)
-			pa_operation_unref(sent);
-		fPending.clear();
-		fWritten = 0;
-		_AskTiming();
-	}
-	pa_threaded_mainloop_unlock(fLoop);
+	fPending.clear();
+	_Forget(pa_stream_flush(fStream, NULL, NULL));
+	fWritten = 0;
+	_AskTiming();
+	pa_mainloop_iterate(fLoop, 0, NULL);
 }
 
 
 void
 PulseOutput::Start()
 {
-	if (fLoop == NULL)
+	if (fLoop == NULL || !_Good() || !_Send())
 		return;
-	pa_threaded_mainloop_lock(fLoop);
-	if (_Good() && _Send()) {
-		pa_operation* sent = pa_stream_trigger(fStream, NULL, NULL);
-		if (sent != NULL)
-			pa_operation_unref(sent);
-	}
-	pa_threaded_mainloop_unlock(fLoop);
+	_Forget(pa_stream_trigger(fStream, NULL, NULL));
+	pa_mainloop_iterate(fLoop, 0, NULL);
 }
 
 
 void
 PulseOutput::SetCorked(bool corked)
 {
-	if (fLoop == NULL)
+	if (fLoop == NULL || !_Good())
 		return;
-	pa_threaded_mainloop_lock(fLoop);
-	if (_Good()) {
-		pa_operation* sent = pa_stream_cork(fStream, corked ? 1 : 0, NULL,
-			NULL);
-		if (sent != NULL)
-			pa_operation_unref(sent);
-	}
-	pa_threaded_mainloop_unlock(fLoop);
+	_Forget(pa_stream_cork(fStream, corked ? 1 : 0, NULL, NULL));
+	pa_mainloop_iterate(fLoop, 0, NULL);
 }

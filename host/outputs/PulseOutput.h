@@ -3,21 +3,19 @@
 
 #include <SupportDefs.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 struct pa_context;
+struct pa_mainloop;
 struct pa_stream;
-struct pa_threaded_mainloop;
 
 // A playback stream on the sound server (PulseAudio, or the pulse server
-// of a PipeWire desktop), written straight from the caller's thread. Its
-// buffer holds tens of milliseconds, so that neither we nor the server
-// wake much more often than the buffers go by, and the server tells how
+// of a PipeWire desktop), served entirely on the caller's thread: no
+// thread of the library's or ours stands between the player and the
+// server. Its buffer holds tens of milliseconds, so that neither side
+// wakes much more often than the buffers go by, and the server tells how
 // long what was written still has to go before it is heard.
 class PulseOutput {
 public:
@@ -37,11 +35,11 @@ public:
 			int32			Room() const;
 	// Frames its buffer is meant to hold.
 			int32			TargetFrames() const { return fTarget; }
-	// Sleeps until the stream has room for frames, at most timeout (less
-	// than 0: no limit but the stop check). While the stream still holds
-	// most of its target, only the timeout ends the wait: the caller has
-	// its next picture to hand on by then, and one wake-up does for both.
+	// Answers the server until the stream has room for frames, or for at
+	// most timeout (less than 0: no limit but the stop check).
 			void			WaitForRoom(int32 frames, bigtime_t timeout);
+	// Answers the server for this long.
+			void			Nap(bigtime_t duration);
 	// False when the server or the stream failed. What is written may wait
 	// for the next write to go with it while the stream has plenty.
 			bool			Write(const int16* stereo, int32 frames);
@@ -62,19 +60,18 @@ private:
 			PulseOutput&	operator=(const PulseOutput&) = delete;
 
 			bool			_Good() const;
+			bool			_Broken() const;
+	// One round of the server's messages, waiting at most timeout for
+	// the first.
+			void			_Serve(bigtime_t timeout);
 			bool			_Wait(const std::function<bool()>& done,
 								bigtime_t timeout);
 			void			_AskTiming();
 			bool			_Send();
 			int64			_ServerFrames() const;
+			void			_Forget(struct pa_operation* operation);
 
-	static	void			_Wake(void* self);
-	static	void			_ContextChanged(pa_context* context, void* self);
-	static	void			_StreamChanged(pa_stream* stream, void* self);
-	static	void			_Writable(pa_stream* stream, size_t bytes,
-								void* self);
-
-			pa_threaded_mainloop* fLoop;
+			pa_mainloop*	fLoop;
 			pa_context*		fContext;
 			pa_stream*		fStream;
 			int32			fRate;
@@ -88,11 +85,6 @@ private:
 			bigtime_t		fTimingAskedAt;
 			// Written by the caller, not yet sent.
 			std::vector<int16> fPending;
-
-			std::mutex		fWakeLock;
-			std::condition_variable fWakeUp;
-			bool			fWoken;
-			std::atomic<bool> fWakeOnRoom;
 };
 
 #endif

@@ -4,11 +4,9 @@
 #include "player/PlayClock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 
 // A card whose queue stops moving for this long is given up on.
@@ -226,7 +224,7 @@ CardPacer::DeliverHeard(bool untilEmpty)
 		bigtime_t nap = fHeard.FramesUntilDue(heard) * 1000000
 			/ fAudio->SampleRate();
 		nap = std::max<bigtime_t>(1000, std::min<bigtime_t>(nap, 20000));
-		std::this_thread::sleep_for(std::chrono::microseconds(nap));
+		fAudio->Nap(nap);
 		stuck = heard == last ? stuck + nap : 0;
 		last = heard;
 	}
