@@ -85,6 +85,8 @@ PulseOutput::_Serve(bigtime_t timeout)
 	if (pa_mainloop_poll(fLoop) < 0)
 		return;
 	pa_mainloop_dispatch(fLoop);
+	if (fStream != NULL && _Good() && now() - fTimingAskedAt >= kTimingEvery)
+		_AskTiming();
 }
 
 
@@ -178,6 +180,10 @@ PulseOutput::Open(int32 sampleRate, StopCheck stopping, std::string* error)
 		Close();
 		return false;
 	}
+	// Where it plays changes pace when it starts or runs dry, and the
+	// library counts on from the last answer only.
+	pa_stream_set_started_callback(fStream, _PaceChanged, this);
+	pa_stream_set_underflow_callback(fStream, _PaceChanged, this);
 	const pa_buffer_attr* got = pa_stream_get_buffer_attr(fStream);
 	fTarget = (int32)((got != NULL && got->tlength > 0 ? got->tlength
 													   : attributes.tlength)
@@ -190,11 +196,20 @@ PulseOutput::Open(int32 sampleRate, StopCheck stopping, std::string* error)
 
 
 void
+PulseOutput::_PaceChanged(pa_stream*, void* self)
+{
+	((PulseOutput*)self)->_AskTiming();
+}
+
+
+void
 PulseOutput::Close()
 {
 	if (fLoop == NULL)
 		return;
 	if (fStream != NULL) {
+		pa_stream_set_started_callback(fStream, NULL, NULL);
+		pa_stream_set_underflow_callback(fStream, NULL, NULL);
 		pa_stream_disconnect(fStream);
 		pa_stream_unref(fStream);
 		fStream = NULL;
@@ -241,6 +256,10 @@ PulseOutput::WaitForRoom(int32 frames, bigtime_t timeout)
 		return;
 	int32 wanted = std::min(frames, fTarget);
 	bigtime_t until = timeout >= 0 ? now() + timeout : -1;
+	// What was held back goes now: the server has asked for it, and asks
+	// for no more until it has it.
+	if (Room() < wanted && _Good() && !_Send())
+		return;
 	for (;;) {
 		if (Room() >= wanted || _Broken() || (fStopping && fStopping()))
 			return;
@@ -316,6 +335,12 @@ PulseOutput::_ServerFrames() const
 	// Played past the end of what was written: all of it was heard.
 	if (negative != 0)
 		return 0;
+	// Run dry, the stream stands still and the library counts what the
+	// server's output held then as still to come; it has been heard.
+	const pa_timing_info* timing = pa_stream_get_timing_info(fStream);
+	if (timing != NULL && !timing->playing
+		&& timing->read_index >= timing->write_index)
+		return 0;
 	return (int64)(latency * (uint64)fRate / 1000000);
 }
 
@@ -370,6 +395,7 @@ PulseOutput::Start()
 	if (fLoop == NULL || !_Good() || !_Send())
 		return;
 	_Forget(pa_stream_trigger(fStream, NULL, NULL));
+	_AskTiming();
 	pa_mainloop_iterate(fLoop, 0, NULL);
 }
 

@@ -71,6 +71,8 @@ private:
 			int64			_ServerFrames() const;
 			void			_Forget(struct pa_operation* operation);
 
+	static	void			_PaceChanged(pa_stream* stream, void* self);
+
 			pa_mainloop*	fLoop;
 			pa_context*		fContext;
 			pa_stream*		fStream;
