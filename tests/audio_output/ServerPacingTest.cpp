@@ -95,7 +95,10 @@ TEST(ServerPacing, PicturesKeepTimeWithTheSoundThroughAPause)
 			buffer[(size_t)frame * 2] = value;
 			buffer[(size_t)frame * 2 + 1] = value;
 		}
-		ASSERT_TRUE(pacer.Queue(buffer.data(), kFrames, kRate, i == 0 ? 0 : -1,
+		// The song ends in a short buffer, as songs do: it too comes when
+		// heard, not when the card has long gone quiet.
+		int32 frames = i == kBuffers - 1 ? 16 : kFrames;
+		ASSERT_TRUE(pacer.Queue(buffer.data(), frames, kRate, i == 0 ? 0 : -1,
 			(int64)i * kFrames))
 			<< "no card on the server";
 	}
