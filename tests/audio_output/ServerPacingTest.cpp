@@ -109,10 +109,12 @@ TEST(ServerPacing, PicturesKeepTimeWithTheSoundThroughAPause)
 	for (int32 i = 0; i < kBuffers; i++)
 		ASSERT_EQ(deliveries[i].first, i) << "lost or repeated";
 
-	// Against the first buffer of each stretch, every later one comes
-	// within a buffer of its time.
+	// Against the second buffer of each stretch, every later one comes
+	// within a buffer of its time. (The first goes as soon as the card
+	// takes it, before anything was heard.)
 	const bigtime_t kBuffer = (bigtime_t)kFrames * 1000000 / kRate;
 	auto checkStretch = [&](int32 from, int32 to) {
+		from++;
 		bigtime_t start = deliveries[from].at;
 		for (int32 i = from + 1; i < to; i++) {
 			bigtime_t expected = start + (i - from) * kBuffer;
