@@ -1,8 +1,11 @@
 #include "outputs/AudioOutput.h"
 
+#include "outputs/PulseOutput.h"
+
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -42,6 +45,17 @@ silence_sound_library()
 }
 
 
+// The sound server is asked first unless the user chose another driver.
+static bool
+server_wanted()
+{
+	const char* driver = getenv("SDL_AUDIODRIVER");
+	return driver == NULL || driver[0] == '\0'
+		|| strcasecmp(driver, "pulseaudio") == 0
+		|| strcasecmp(driver, "pulse") == 0;
+}
+
+
 AudioOutput::AudioOutput()
 	:
 	fDevice(0),
@@ -70,6 +84,17 @@ AudioOutput::Open(int32 sampleRate, std::string* error)
 		if (error != NULL)
 			*error = "no sound: bad sample rate " + std::to_string(sampleRate);
 		return false;
+	}
+	if (server_wanted()) {
+		// SDL would put a thread of its own and a queue between us and
+		// the server, and could not tell how far the server is behind.
+		fServer.reset(new PulseOutput);
+		std::string ignored;
+		if (fServer->Open(sampleRate, fStopping, &ignored)) {
+			fRate = sampleRate;
+			return true;
+		}
+		fServer.reset();
 	}
 	if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
 		if (error != NULL)
@@ -104,9 +129,17 @@ AudioOutput::Open(int32 sampleRate, std::string* error)
 }
 
 
+bool
+AudioOutput::IsOpen() const
+{
+	return fDevice != 0 || fServer != nullptr;
+}
+
+
 void
 AudioOutput::Close()
 {
+	fServer.reset();
 	if (fDevice != 0) {
 		SDL_CloseAudioDevice(fDevice);
 		fDevice = 0;
@@ -123,6 +156,8 @@ AudioOutput::Close()
 bigtime_t
 AudioOutput::Queued() const
 {
+	if (fServer && fRate > 0)
+		return fServer->WaitingFrames() * 1000000 / fRate;
 	if (fDevice == 0 || fRate <= 0)
 		return 0;
 	uint32 bytes = SDL_GetQueuedAudioSize(fDevice);
@@ -133,6 +168,8 @@ AudioOutput::Queued() const
 int64
 AudioOutput::QueuedFrames() const
 {
+	if (fServer)
+		return fServer->WaitingFrames();
 	if (fDevice == 0)
 		return 0;
 	return SDL_GetQueuedAudioSize(fDevice) / 4;
@@ -142,6 +179,8 @@ AudioOutput::QueuedFrames() const
 bool
 AudioOutput::Play(const int16* stereo, int32 frames)
 {
+	if (fServer)
+		return fServer->Write(stereo, frames);
 	if (fDevice == 0)
 		return false;
 	if (frames > 0 && SDL_QueueAudio(fDevice, stereo, (uint32)frames * 4) != 0)
@@ -151,9 +190,47 @@ AudioOutput::Play(const int16* stereo, int32 frames)
 }
 
 
+bool
+AudioOutput::HasRoom(int32 frames) const
+{
+	if (!fServer)
+		return true;
+	return fServer->Failed()
+		|| fServer->Room() >= std::min(frames, fServer->TargetFrames());
+}
+
+
+void
+AudioOutput::WaitForRoom(int32 frames, bigtime_t timeout)
+{
+	if (fServer)
+		fServer->WaitForRoom(frames, timeout);
+}
+
+
+void
+AudioOutput::Nap(bigtime_t duration)
+{
+	if (fServer)
+		fServer->Nap(duration);
+	else
+		std::this_thread::sleep_for(std::chrono::microseconds(duration));
+}
+
+
+void
+AudioOutput::Start()
+{
+	if (fServer)
+		fServer->Start();
+}
+
+
 void
 AudioOutput::Clear()
 {
+	if (fServer)
+		fServer->Flush();
 	if (fDevice != 0)
 		SDL_ClearQueuedAudio(fDevice);
 }
@@ -162,6 +239,8 @@ AudioOutput::Clear()
 void
 AudioOutput::SetPaused(bool paused)
 {
+	if (fServer)
+		fServer->SetCorked(paused);
 	if (fDevice != 0)
 		SDL_PauseAudioDevice(fDevice, paused ? 1 : 0);
 }
@@ -170,6 +249,10 @@ AudioOutput::SetPaused(bool paused)
 void
 AudioOutput::Drain()
 {
+	if (fServer) {
+		fServer->Drain();
+		return;
+	}
 	_WaitBelow(0);
 }
 

@@ -4,11 +4,9 @@
 #include "player/PlayClock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 
 // A card whose queue stops moving for this long is given up on.
@@ -179,6 +177,24 @@ CardPacer::_Deliver(HeardQueue::Buffer& buffer)
 
 
 void
+CardPacer::_WaitForRoom(int32 frames, int32 rate)
+{
+	// Each wake-up both hands on the pictures now heard and fills the
+	// card, so the wait ends when the next picture is due.
+	while (!fAudio->HasRoom(frames) && !fStopping()) {
+		DeliverHeard(false);
+		bigtime_t timeout = -1;
+		if (!fHeard.IsEmpty()) {
+			timeout = std::max<bigtime_t>(1000,
+				fHeard.FramesUntilDue(_HeardFrame(-1)) * 1000000 / rate);
+		}
+		fAudio->WaitForRoom(frames, timeout);
+	}
+	DeliverHeard(false);
+}
+
+
+void
 CardPacer::DeliverHeard(bool untilEmpty)
 {
 	HeardQueue::Buffer buffer;
@@ -186,6 +202,9 @@ CardPacer::DeliverHeard(bool untilEmpty)
 		fHeard.Reset();
 		return;
 	}
+	// The last of the sound plays even if the card waits for more.
+	if (untilEmpty)
+		fAudio->Start();
 	bigtime_t emptySince = -1;
 	bigtime_t stuck = 0;
 	int64 last = -1;
@@ -205,7 +224,7 @@ CardPacer::DeliverHeard(bool untilEmpty)
 		bigtime_t nap = fHeard.FramesUntilDue(heard) * 1000000
 			/ fAudio->SampleRate();
 		nap = std::max<bigtime_t>(1000, std::min<bigtime_t>(nap, 20000));
-		std::this_thread::sleep_for(std::chrono::microseconds(nap));
+		fAudio->Nap(nap);
 		stuck = heard == last ? stuck + nap : 0;
 		last = heard;
 	}
@@ -241,6 +260,7 @@ CardPacer::_Hear(const int16* buffer, int32 frames, int32 rate)
 			return false;
 		}
 	}
+	_WaitForRoom(frames, rate);
 	if (!fAudio->Play(_Scaled(buffer, frames), frames)) {
 		fprintf(stderr,
 			"orphix: warning: the sound device stopped; playing "

@@ -62,6 +62,7 @@ public:
 private:
 			bool			_Hear(const int16* buffer, int32 frames,
 								int32 rate);
+			void			_WaitForRoom(int32 frames, int32 rate);
 	// The buffer at the volume, for the card.
 			const int16*	_Scaled(const int16* buffer, int32 frames);
 			void			_Deliver(HeardQueue::Buffer& buffer);
