@@ -132,6 +132,10 @@ PlaybackControl::Apply(const PlaybackCommand& command, const Song& song)
 		case PlaybackCommand::kAppend:
 			decision.move = kAppend;
 			break;
+		case PlaybackCommand::kReplace:
+			fStatus = PlaybackState::kPlaying;
+			decision.move = kReplace;
+			break;
 	}
 	return decision;
 }

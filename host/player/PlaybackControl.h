@@ -15,7 +15,8 @@ public:
 		kNextSong,
 		kPreviousSong,
 		kStopSong,
-		kAppend			// the command's paths join the playlist
+		kAppend,		// the command's paths join the playlist
+		kReplace		// the command's paths are the playlist, from its start
 	};
 
 	struct Decision {

@@ -50,6 +50,12 @@ public:
 	const	std::string&	SongAt(int32 index) const { return fSongs[index]; }
 			void			RemoveSong(int32 index)
 								{ fSongs.erase(fSongs.begin() + index); }
+	// A new playlist: its problems are told again.
+			void			Clear()
+							{
+								fSongs.clear();
+								fReported.clear();
+							}
 
 	// "2 x" before "10 x"; letter case ignored.
 	static	bool			NaturalLess(const std::string& a,

@@ -292,7 +292,8 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 		// The desktop's sound is not ours to pause, seek or skip: the
 		// program that plays it has the controls.
 		for (const PlaybackCommand& command : fRequests->TakeCommands()) {
-			if (command.kind == PlaybackCommand::kAppend) {
+			if (command.kind == PlaybackCommand::kAppend
+				|| command.kind == PlaybackCommand::kReplace) {
 				fprintf(stderr,
 					"orphix: warning: listening to the desktop; "
 					"dropped files are not played\n");
@@ -314,7 +315,8 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 			|| command.kind == PlaybackCommand::kNext
 			|| command.kind == PlaybackCommand::kPrevious
 			|| command.kind == PlaybackCommand::kSeek
-			|| command.kind == PlaybackCommand::kSetPosition;
+			|| command.kind == PlaybackCommand::kSetPosition
+			|| command.kind == PlaybackCommand::kReplace;
 		if (outcome != kGoOn && moves) {
 			// Asked after the song already ended: for the next one.
 			fRequests->Request(command);
@@ -359,6 +361,18 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 							_PausedChanged();
 					}
 				}
+				break;
+			}
+			case PlaybackControl::kReplace:
+			{
+				fPlaylist.Clear();
+				fDemo = false;
+				std::vector<std::string> problems;
+				fPlaylist.Add(command.paths, &problems);
+				for (const std::string& problem : problems)
+					fprintf(stderr, "orphix: %s\n", problem.c_str());
+				fJumpTo = 0;
+				outcome = kJump;
 				break;
 			}
 		}

@@ -20,8 +20,9 @@ struct PlaybackCommand {
 		kSetPosition,	// to offset microseconds in song index
 		kSetVolume,		// to volume
 		kChangeVolume,	// by volume
-		kAppend			// paths, at the end of the playlist; play: the
+		kAppend,		// paths, at the end of the playlist; play: the
 						// first of them plays at once
+		kReplace		// paths in place of the playlist, played from the first
 	};
 
 	Kind			kind;

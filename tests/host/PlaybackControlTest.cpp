@@ -72,6 +72,8 @@ TEST(PlaybackControl, WhereEachCommandMoves)
 		{"position at the end", Command(C::kSetPosition, 10000000, 3), 0,
 			M::kNextSong, 0},
 		{"stop", Command(C::kStop), 2000, M::kStopSong, 0},
+		{"append", Command(C::kAppend), 2000, M::kAppend, 0},
+		{"replace", Command(C::kReplace), 2000, M::kReplace, 0},
 	};
 	for (const Case& c : cases) {
 		PlaybackControl control;
@@ -125,6 +127,13 @@ TEST(PlaybackControl, PlayingPausedAndStopped)
 		{C::kPause, S::kPaused},
 		{C::kStop, S::kStopped},
 		{C::kPlay, S::kPlaying},
+		// Files added leave it as it is; files opened play, from any state.
+		{C::kPause, S::kPaused},
+		{C::kAppend, S::kPaused},
+		{C::kReplace, S::kPlaying},
+		{C::kStop, S::kStopped},
+		{C::kAppend, S::kStopped},
+		{C::kReplace, S::kPlaying},
 	};
 	for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); i++) {
 		control.Apply(Command(steps[i].kind), song);
