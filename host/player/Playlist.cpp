@@ -1,6 +1,7 @@
 #include "player/Playlist.h"
 
 #include "shared/InputFile.h"
+#include "shared/MusicFileNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,10 +20,6 @@ namespace {
 const int32 kDeepest = 16;
 // Far past any real list of songs.
 const size_t kLargestPlaylist = 16 * 1024 * 1024;
-
-const char* const kAudioExtensions[] = {"aac", "aif", "aifc", "aiff", "ape",
-	"au", "caf", "flac", "m4a", "mka", "mp2", "mp3", "mpc", "oga", "ogg",
-	"opus", "snd", "tta", "w64", "wav", "wma", "wv"};
 
 
 std::string
@@ -167,19 +164,14 @@ Playlist::NaturalLess(const std::string& a, const std::string& b)
 bool
 Playlist::IsAudioFile(const std::string& path)
 {
-	std::string extension = ExtensionOf(path);
-	return std::find_if(std::begin(kAudioExtensions),
-			   std::end(kAudioExtensions),
-			   [&](const char* known) { return extension == known; })
-		!= std::end(kAudioExtensions);
+	return MusicFileNames::IsAudioFile(path);
 }
 
 
 bool
 Playlist::IsPlaylistFile(const std::string& path)
 {
-	std::string extension = ExtensionOf(path);
-	return extension == "m3u" || extension == "m3u8" || extension == "pls";
+	return MusicFileNames::IsPlaylistFile(path);
 }
 
 
