@@ -19,7 +19,9 @@ enum {
 	B_VIEW_MOVED = '_VMV',
 	B_VIEW_RESIZED = '_VRS',
 	B_NO_REPLY = 'NONE',
-	B_SIMPLE_DATA = 'DATA'
+	B_SIMPLE_DATA = 'DATA',
+	B_REFS_RECEIVED = 'RRCV',
+	B_CANCEL = '_CNC'
 };
 
 enum {
