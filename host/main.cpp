@@ -7,6 +7,7 @@
 #include "script/Script.h"
 #include "session/HandOverService.h"
 #include "session/MprisService.h"
+#include "session/PortalFileChooser.h"
 #include "session/RunningPlayer.h"
 #include "session/SessionBus.h"
 #include "session/StatusNotifierItem.h"
@@ -52,6 +53,7 @@ struct BusServices {
 	std::unique_ptr<SessionBus> bus;
 	std::unique_ptr<MprisService> mpris;
 	std::unique_ptr<HandOverService> handOver;
+	std::unique_ptr<PortalFileChooser> chooser;
 	std::unique_ptr<TraySetting> traySetting;
 	std::unique_ptr<Tray> tray;
 };
@@ -186,6 +188,12 @@ StartSession(const Options& options, BusServices& services, MainWindow* window,
 	bool offered = !options.headless && !options.listen;
 	if (offered || options.listen)
 		services.bus = SessionBus::Connect(error);
+	// The desktop's own file chooser when it has one; the kits' panel
+	// otherwise, which needs no bus.
+	if (services.bus && !options.headless) {
+		services.chooser.reset(new PortalFileChooser(*services.bus));
+		window->SetFileChooser(services.chooser.get());
+	}
 	// Hidden before its first Show, the window runs without appearing.
 	if (StartTray(options, services, window))
 		window->Hide();
@@ -320,6 +328,7 @@ Run(int argc, char** argv)
 	services.tray.reset();
 	services.handOver.reset();
 	services.mpris.reset();
+	services.chooser.reset();
 	services.bus.reset();
 	desktop.Close();
 	return status;

@@ -22,13 +22,19 @@ MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 	:
 	BWindow(frame, "Orphix", B_TITLED_WINDOW,
 		B_NOT_V_RESIZABLE | B_NOT_ZOOMABLE),
-	fRequests(requests)
+	fRequests(requests),
+	fChooser(this)
 {
 	// Wider for long titles; never narrower than the menu bar needs.
 	SetSizeLimits(frame.Width(), 32768, frame.Height(), frame.Height());
 	BRect bounds = Bounds();
 	BMenuBar* bar = new BMenuBar(BRect(0, 0, bounds.right, 19), "menu bar");
 	BMenu* file = new BMenu("File");
+	file->AddItem(
+		new BMenuItem("Open\xE2\x80\xA6", new BMessage(kMsgOpenFiles), 'O'));
+	file->AddItem(
+		new BMenuItem("Add Folder\xE2\x80\xA6", new BMessage(kMsgAddFolder)));
+	file->AddItem(new BSeparatorItem());
 	file->AddItem(new BMenuItem("Quit", new BMessage(kMsgQuitPlayer), 'Q'));
 	bar->AddItem(file);
 	fPluginsMenu = new BMenu("Plugins");
@@ -115,6 +121,17 @@ MainWindow::MessageReceived(BMessage* message)
 				fRequests->RequestSettings(instance);
 			return;
 		}
+		case kMsgOpenFiles:
+		case kMsgAddFolder:
+			fChooser.Ask(message->what == kMsgAddFolder ? FileChooser::kFolder
+														: FileChooser::kFiles);
+			return;
+		case MusicChooser::kMsgFilesChosen:
+		case MusicChooser::kMsgFolderChosen:
+		case MusicChooser::kMsgNoDesktopChooser:
+			if (!fChooser.Take(message, &command))
+				return;
+			break;
 		case B_SIMPLE_DATA:
 		{
 			command.kind = PlaybackCommand::kAppend;

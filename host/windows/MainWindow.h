@@ -1,14 +1,19 @@
 #ifndef MAIN_WINDOW_H
 #define MAIN_WINDOW_H
 
+#include "windows/MusicChooser.h"
+
 #include <Window.h>
 
 class BMenu;
+class FileChooser;
 class PlayerRequests;
 class SongView;
 
 enum {
 	kMsgQuitPlayer = 'OQut',
+	kMsgOpenFiles = 'OOpn',
+	kMsgAddFolder = 'OAdF',
 	kMsgOpenSettings = 'OSet',	// "instance" (int32)
 	// "name" (string), "elapsed", "total" (int64, us), "status" (string),
 	// "song", "songs" (int32, song -1 for none), "volume" (double, 0-1),
@@ -41,12 +46,16 @@ public:
 	// The desktop's sound has no song to pause, seek or skip.
 			void			SetPlaybackEnabled(bool enabled);
 			SongView*		Song() const { return fSong; }
+	// Before Show: the desktop's file chooser, null for the kits' panel.
+			void			SetFileChooser(FileChooser* chooser)
+								{ fChooser.SetDesktopChooser(chooser); }
 
 private:
 			PlayerRequests*	fRequests;
 			BMenu*			fPluginsMenu;
 			BMenu*			fPlaybackMenu;
 			SongView*		fSong;
+			MusicChooser	fChooser;
 };
 
 #endif

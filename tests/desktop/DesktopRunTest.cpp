@@ -48,7 +48,8 @@ const int32 kBarBoxY = 2;
 const int32 kMenuRowHeight = 17;
 const int32 kFirstPaletteRow = 43;	// "Default", from the menu's top
 const int32 kFileX = 14;
-const int32 kMenuFirstRowY = 10;	// "Quit", from the File menu's top
+const int32 kMenuFirstRowY = 10;	// the first row, from a menu's top
+const int32 kMenuLastRowY = 10;		// the last row ("Quit" in File), from its bottom
 
 struct Rect {
 	int32 x, y, width, height;
@@ -395,9 +396,9 @@ TEST_F(DesktopRun, PaletteChosenInTheBarChangesColoursAndFileQuitKeepsIt)
 		<< "the File menu did not open";
 	Rect file;
 	ASSERT_TRUE(Window("File", &file));
-	MovePointer(file.x + 20, file.y + kMenuFirstRowY);
+	MovePointer(file.x + 20, file.y + file.height - kMenuLastRowY);
 	std::this_thread::sleep_for(std::chrono::milliseconds(200));
-	Click(file.x + 20, file.y + kMenuFirstRowY);
+	Click(file.x + 20, file.y + file.height - kMenuLastRowY);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 
 	std::string stored = ReadFile(fSettings + "/Traywave.msg");
