@@ -2,6 +2,7 @@
 
 #include "shared/MusicFileNames.h"
 
+#include <Display.h>
 #include <Entry.h>
 #include <FilePanel.h>
 #include <Message.h>
@@ -76,7 +77,9 @@ MusicChooser::Ask(FileChooser::Purpose purpose)
 	}
 	BMessage unavailable(kMsgNoDesktopChooser);
 	unavailable.AddInt32("purpose", purpose);
-	fDesktop->Choose(purpose, fParent, BMessenger(fWindow),
+	// The desktop's chooser stands over the window that asked.
+	std::string parent = BPrivate::Display::Default().WindowHandle(fWindow);
+	fDesktop->Choose(purpose, parent, BMessenger(fWindow),
 		BMessage(purpose == FileChooser::kFolder ? kMsgFolderChosen
 												 : kMsgFilesChosen),
 		unavailable);

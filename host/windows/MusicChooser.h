@@ -30,9 +30,6 @@ public:
 	// Null for none; the chooser outlives the window.
 			void			SetDesktopChooser(FileChooser* chooser)
 								{ fDesktop = chooser; }
-	// The window's name for the desktop (as "x11:1e00004"), when known.
-			void			SetParentWindow(const std::string& name)
-								{ fParent = name; }
 
 			void			Ask(FileChooser::Purpose purpose);
 	// For one of the messages above: true with the command to carry out
@@ -46,7 +43,6 @@ private:
 
 			BWindow*		fWindow;
 			FileChooser*	fDesktop;
-			std::string		fParent;
 			// Once the desktop said it has none, the panel comes at once.
 			bool			fDesktopMissing;
 			std::unique_ptr<BRefFilter> fFilter;

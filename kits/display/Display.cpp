@@ -282,6 +282,14 @@ Display::Backend() const
 }
 
 
+std::string
+Display::WindowHandle(BWindow* window) const
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	return fImpl->backend ? fImpl->backend->WindowHandle(window) : "";
+}
+
+
 void
 Display::SetScreenSize(int32 width, int32 height)
 {

@@ -94,6 +94,10 @@ public:
 		const uint32* bits, int32 width, int32 height, BRect damage)>;
 			void			SetFlushWatcher(FlushWatcher watcher);
 
+	// How the desktop names the window ("x11:1e00004"), for dialogs of
+	// other programs to stand over it; empty when it has no such name.
+			std::string		WindowHandle(BWindow* window) const;
+
 	// Called by the windows.
 			void			_AddWindow(BWindow* window);
 			void			_RemoveWindow(BWindow* window);
@@ -137,6 +141,8 @@ public:
 	virtual	void			HoldPresents(bool hold);
 	// Reads the desktop pointer; false leaves the display's own.
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons) = 0;
+	// The desktop's name for the window; empty by default.
+	virtual	std::string		WindowHandle(BWindow* window) const;
 
 	// A desktop backend is served on the main thread by BApplication::Run:
 	// Serve() between messages, at least every ServeInterval() and soon

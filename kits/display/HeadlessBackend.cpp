@@ -26,6 +26,13 @@ DisplayBackend::Serve()
 }
 
 
+std::string
+DisplayBackend::WindowHandle(BWindow* window) const
+{
+	return "";
+}
+
+
 void
 DisplayBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 	int32 height, BRect)

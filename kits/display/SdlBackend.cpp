@@ -18,6 +18,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -154,6 +155,8 @@ struct SdlBackend::Mirror {
 	SDL_Window*			sdl = nullptr;
 	uint32				id = 0;
 	unsigned long		xid = 0;
+	// xid for other threads, which do not hold the present lock.
+	std::atomic<unsigned long> xidShown{0};
 	// Placed by the window manager rather than only by us.
 	bool				managed = true;
 	bool				shownNow = false;
@@ -496,6 +499,21 @@ SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 }
 
 
+std::string
+SdlBackend::WindowHandle(BWindow* window) const
+{
+	std::lock_guard<std::mutex> held(fLock);
+	auto found = fMirrors.find(window);
+	unsigned long xid = found != fMirrors.end() ? found->second->xidShown.load()
+												: 0;
+	if (xid == 0)
+		return "";
+	char name[32];
+	snprintf(name, sizeof(name), "x11:%lx", xid);
+	return name;
+}
+
+
 bool
 SdlBackend::QueryPointer(BPoint* where, uint32* buttons)
 {
@@ -826,6 +844,7 @@ SdlBackend::_CreateWindow(Mirror& mirror, int x, int y, int w, int h)
 	if (SDL_GetWindowWMInfo(mirror.sdl, &info)
 		&& info.subsystem == SDL_SYSWM_X11) {
 		mirror.xid = (unsigned long)info.info.x11.window;
+		mirror.xidShown = mirror.xid;
 		if (fX)
 			fX->Adopt(info.info.x11.display, [this] { _Wake(); });
 	}

@@ -71,6 +71,7 @@ public:
 								int32 width, int32 height, BRect damage);
 	virtual	void			HoldPresents(bool hold);
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons);
+	virtual	std::string		WindowHandle(BWindow* window) const;
 
 	virtual	bigtime_t		ServeInterval() const;
 	virtual	void			SetWake(std::function<void()> wake);
