@@ -9,6 +9,8 @@
 #include <Entry.h>
 #include <InterfaceDefs.h>
 #include <Path.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
 
 #include <algorithm>
 #include <ctype.h>
@@ -107,10 +109,14 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, uint32 nodeFlavors,
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	back->AddChild(fPathLine);
 
-	BRect listFrame(kMargin, kMargin + kLineHeight, bounds.right - kMargin,
-		bounds.bottom - 2 * kMargin - kButtonHeight);
+	// The list and its bar, framed, fill what the lines above and below
+	// leave.
+	BRect listFrame(kMargin + 2, kMargin + kLineHeight + 2,
+		bounds.right - kMargin - 2 - B_V_SCROLL_BAR_WIDTH,
+		bounds.bottom - 2 * kMargin - kButtonHeight - 2);
 	fList = new PanelEntryList(listFrame, multiple);
-	back->AddChild(fList);
+	back->AddChild(
+		new BScrollView("scroll", fList, B_FOLLOW_ALL_SIDES, 0, false, true));
 
 	BRect defaultFrame(bounds.right - kMargin - kButtonWidth,
 		bounds.bottom - kMargin - kButtonHeight + 1, bounds.right - kMargin,

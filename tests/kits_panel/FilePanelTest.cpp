@@ -144,7 +144,7 @@ protected:
 		if (!fPanel->Window()->Lock())
 			return rows;
 		for (int32 i = 0; i < List()->CountRows(); i++) {
-			const auto& row = List()->RowAt(i);
+			const BPrivate::PanelEntryList::Row& row = List()->RowAt(i);
 			rows.push_back(row.name + (row.folder ? "/" : ""));
 		}
 		fPanel->Window()->Unlock();
@@ -252,16 +252,15 @@ TEST_F(FilePanelTest, KeysGoDownAndUpAndChooseSeveralFiles)
 TEST_F(FilePanelTest, ClicksSelectDoubleClickOpensAndTheButtonChooses)
 {
 	ASSERT_NO_FATAL_FAILURE(Open(B_FILE_NODE));
-	BRect list;
-	float rowHeight = 0;
+	// Where the rows are does not change while the folder has so few.
+	std::vector<BPoint> rows;
 	ASSERT_TRUE(fPanel->Window()->Lock());
-	list = List()->ConvertToScreen(List()->Bounds());
-	rowHeight = List()->RowHeight();
+	for (int32 i = 0; i < 2; i++) {
+		BRect frame = List()->ConvertToScreen(List()->ItemFrame(i));
+		rows.push_back(BPoint(frame.left + 20, (frame.top + frame.bottom) / 2));
+	}
 	fPanel->Window()->Unlock();
-	auto row = [&](int32 index) {
-		return BPoint(list.left + 20,
-			list.top + 1 + rowHeight * index + rowHeight / 2);
-	};
+	auto row = [&](int32 index) { return rows[index]; };
 	// One click only selects, also on a folder.
 	Click(row(0));
 	EXPECT_EQ(Shown(), fFolder.string());
