@@ -7,6 +7,7 @@
 #include <DataIO.h>
 #include <Directory.h>
 #include <Entry.h>
+#include <FilePanel.h>
 #include <GraphicsDefs.h>
 #include <Handler.h>
 #include <InterfaceDefs.h>
@@ -39,6 +40,11 @@ TEST(KitDeclarations, ValuesAreThePlatforms)
 		int64 expected;
 	} values[] = {
 		{"B_NO_REPLY", B_NO_REPLY, 'NONE'},
+		{"B_REFS_RECEIVED", B_REFS_RECEIVED, 'RRCV'},
+		{"B_CANCEL", B_CANCEL, '_CNC'},
+		{"B_OPEN_PANEL (FilePanel.h)", B_OPEN_PANEL, 0},
+		{"B_SAVE_PANEL (FilePanel.h)", B_SAVE_PANEL, 1},
+		{"B_DEFAULT_BUTTON (FilePanel.h)", B_DEFAULT_BUTTON, 1},
 		{"B_CONTROL_BACKGROUND_COLOR", B_CONTROL_BACKGROUND_COLOR, 13},
 		{"B_CONTROL_TEXT_COLOR", B_CONTROL_TEXT_COLOR, 14},
 		{"B_CONTROL_BORDER_COLOR", B_CONTROL_BORDER_COLOR, 15},
