@@ -251,8 +251,11 @@ FilePanelWindow::_Opened(bool fromButton)
 	if (selection.size() == 1 && fList->RowAt(selection[0]).folder
 		&& (!fromButton || !_Wants(true))) {
 		std::string name = fList->RowAt(selection[0]).name;
-		if (!_List(join(fDirectory, name)))
+		if (!_List(join(fDirectory, name))) {
+			// Said where the folder is shown, until the next one is.
 			Refresh();
+			fPathLine->SetText((name + "/ cannot be opened").c_str());
+		}
 		return;
 	}
 	std::vector<std::string> chosen;

@@ -9,6 +9,7 @@
 #include <Messenger.h>
 #include <Path.h>
 #include <PanelEntryList.h>
+#include <PanelPathLine.h>
 #include <Window.h>
 
 #include <gtest/gtest.h>
@@ -321,6 +322,21 @@ TEST_F(FilePanelTest, AFolderThatWentAwayIsLeftForTheNearestThere)
 	fPanel->Refresh();
 	EXPECT_EQ(Shown(), fFolder.string());
 	EXPECT_EQ(Rows().front(), "b/");
+	// One that cannot be opened (gone since it was listed) is said, and
+	// the panel stays.
+	fs::create_directory(fFolder / "soon");
+	fPanel->Refresh();
+	ASSERT_TRUE(fPanel->Window()->Lock());
+	EXPECT_TRUE(List()->SelectName("soon"));
+	fPanel->Window()->Unlock();
+	fs::remove(fFolder / "soon");
+	Type("ENTER");
+	EXPECT_EQ(Shown(), fFolder.string());
+	ASSERT_TRUE(fPanel->Window()->Lock());
+	BView* line = fPanel->Window()->FindView("folder");
+	EXPECT_STREQ(static_cast<BPrivate::PanelPathLine*>(line)->Text(),
+		"soon/ cannot be opened");
+	fPanel->Window()->Unlock();
 	// Not a folder: the panel stays where it is.
 	fPanel->SetPanelDirectory((fFolder / "2 x.wav").c_str());
 	EXPECT_EQ(Shown(), fFolder.string());
