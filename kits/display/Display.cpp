@@ -12,6 +12,7 @@
 #include <MenuTracker.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <OS.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -25,6 +26,9 @@ static const char* const kSyncField = "_display:sync";
 static const int32 kMaxIdleRounds = 100;
 // Changed screen areas kept apart before they merge into one.
 static const size_t kMaxScreenDamage = 16;
+// Presses this close in time and place count as one double click.
+static const bigtime_t kDoubleClickTime = 500000;
+static const float kDoubleClickDistance = 4;
 
 struct Display::Surface {
 	BWindow*			window;
@@ -71,6 +75,11 @@ struct Display::Impl {
 	BWindow*				under = nullptr;
 	// The last window clicked that takes the focus.
 	BWindow*				active = nullptr;
+	// The last first press, counted into double and triple clicks.
+	BWindow*				clickWindow = nullptr;
+	BPoint					clickWhere;
+	bigtime_t				clickTime = 0;
+	int32					clicks = 0;
 
 	uint64					activity = 0;
 	uint64					syncSequence = 0;
@@ -431,6 +440,20 @@ Display::PressButtons(uint32 buttons)
 			Impl::AddMouse(deliveries, target, B_MOUSE_DOWN, fImpl->pointer,
 				fImpl->buttons);
 			pressedWindow = target->window;
+			if (firstPress) {
+				bigtime_t now = system_time();
+				BPoint moved = fImpl->pointer - fImpl->clickWhere;
+				bool again = target->window == fImpl->clickWindow
+					&& now - fImpl->clickTime <= kDoubleClickTime
+					&& std::fabs(moved.x) <= kDoubleClickDistance
+					&& std::fabs(moved.y) <= kDoubleClickDistance;
+				fImpl->clicks = again ? fImpl->clicks + 1 : 1;
+				fImpl->clickWindow = target->window;
+				fImpl->clickWhere = fImpl->pointer;
+				fImpl->clickTime = now;
+			}
+			deliveries.back().message.AddInt32("clicks",
+				firstPress ? fImpl->clicks : 1);
 		}
 		pressedWhere = fImpl->pointer;
 	}
@@ -742,6 +765,9 @@ Display::_RemoveWindow(BWindow* window)
 		fImpl->under = nullptr;
 	if (fImpl->active == window)
 		fImpl->active = nullptr;
+	// A new window at the same address is not clicked twice.
+	if (fImpl->clickWindow == window)
+		fImpl->clickWindow = nullptr;
 	fImpl->DamageSurface(surface);
 	delete surface;
 	fImpl->activity++;

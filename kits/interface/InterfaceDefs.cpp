@@ -38,7 +38,13 @@ ui_color(color_which which)
 		case B_PANEL_TEXT_COLOR:
 		case B_CONTROL_TEXT_COLOR:
 		case B_CONTROL_MARK_COLOR:
+		case B_LIST_ITEM_TEXT_COLOR:
 			return make_color(0, 0, 0);
+		case B_LIST_BACKGROUND_COLOR:
+		case B_LIST_SELECTED_ITEM_TEXT_COLOR:
+			return make_color(255, 255, 255);
+		case B_LIST_SELECTED_BACKGROUND_COLOR:
+			return make_color(115, 120, 184);
 		case B_MENU_SELECTED_BORDER_COLOR:
 			return make_color(96, 96, 96);
 		case B_WINDOW_TAB_COLOR:

@@ -44,6 +44,17 @@ enum {
 	B_RIGHT_OPTION_KEY = 0x00008000
 };
 
+enum orientation {
+	B_HORIZONTAL,
+	B_VERTICAL
+};
+
+enum border_style {
+	B_PLAIN_BORDER,
+	B_FANCY_BORDER,
+	B_NO_BORDER
+};
+
 // The modifier keys held with the last key that was typed.
 uint32 modifiers();
 
@@ -67,7 +78,11 @@ enum color_which {
 	B_CONTROL_TEXT_COLOR = 14,
 	B_CONTROL_BORDER_COLOR = 15,
 	B_CONTROL_HIGHLIGHT_COLOR = 16,
-	B_CONTROL_MARK_COLOR = 27
+	B_CONTROL_MARK_COLOR = 27,
+	B_LIST_BACKGROUND_COLOR = 28,
+	B_LIST_SELECTED_BACKGROUND_COLOR = 29,
+	B_LIST_ITEM_TEXT_COLOR = 30,
+	B_LIST_SELECTED_ITEM_TEXT_COLOR = 31
 };
 
 rgb_color ui_color(color_which which);
