@@ -22,6 +22,9 @@ StatePublisher::Publish(const PlaybackState& state)
 {
 	BMessage message(kMsgSongInfo);
 	message.AddString("name", state.name.c_str());
+	message.AddString("artist", state.artist.c_str());
+	message.AddString("title", state.title.c_str());
+	message.AddString("notice", state.notice.c_str());
 	if (fListening)
 		message.AddBool("listening", true);
 	message.AddInt64("elapsed", state.position);

@@ -453,6 +453,7 @@ Transport::State() const
 	state.status = fControl.Status();
 	state.songs = _CountSongs();
 	state.volume = fControl.Volume();
+	state.notice = fPacer->Problem();
 	if (fSong >= 0) {
 		const Song& song = fSongs[fSong];
 		state.song = song.index;

@@ -146,6 +146,33 @@ MainWindow::MessageReceived(BMessage* message)
 			command.offset = message->what == kMsgSeekForward ? kSeekStep
 															  : -kSeekStep;
 			break;
+		case kMsgSeekTo:
+		{
+			int32 value;
+			if (message->FindInt32("be:value", &value) != B_OK
+				|| fSong->CurrentSong() < 0)
+				return;
+			command.kind = PlaybackCommand::kSetPosition;
+			command.song = fSong->CurrentSong();
+			command.offset = (bigtime_t)value * 1000;
+			break;
+		}
+		case kMsgSeeking:
+		{
+			int32 value;
+			if (message->FindInt32("be:value", &value) == B_OK)
+				fSong->ShowSeeking((bigtime_t)value * 1000);
+			return;
+		}
+		case kMsgSetVolume:
+		{
+			int32 value;
+			if (message->FindInt32("be:value", &value) != B_OK)
+				return;
+			command.kind = PlaybackCommand::kSetVolume;
+			command.volume = value / 100.0;
+			break;
+		}
 		case kMsgVolumeUp:
 		case kMsgVolumeDown:
 			command.kind = PlaybackCommand::kChangeVolume;

@@ -21,12 +21,18 @@ enum {
 	kMsgSeekForward = 'OSkF',
 	kMsgSeekBack = 'OSkB',
 	kMsgVolumeUp = 'OVUp',
-	kMsgVolumeDown = 'OVDn'
+	kMsgVolumeDown = 'OVDn',
+	// From the seek bar, let go ("be:value": milliseconds into the song),
+	// and while it is dragged.
+	kMsgSeekTo = 'OSkT',
+	kMsgSeeking = 'OSkg',
+	// From the volume slider ("be:value": percent).
+	kMsgSetVolume = 'OVSt'
 };
 
 // The player's window: a key menu bar with "File", "Plugins" and
-// "Playback", and the song, its place in the playlist, its time and the
-// volume below it. Files dropped on it join the playlist.
+// "Playback", and the song, its place in the playlist, its time, the seek
+// bar and the volume below it. Files dropped on it join the playlist.
 class MainWindow : public BWindow {
 public:
 							MainWindow(BRect frame, PlayerRequests* requests);

@@ -36,7 +36,8 @@
 namespace {
 
 const char* const kBoxTitle = "Flitscope :-)";
-const char* const kMainTitle = "Orphix";
+// "Orphix", or the song playing and " — Orphix".
+const char* const kMainTitle = "*Orphix";
 // Where the floating box sits from the pointer.
 const int32 kBoxOffsetX = 14;
 const int32 kBoxOffsetY = 23;
@@ -218,7 +219,7 @@ protected:
 	{
 		MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
 		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
-			"'^Orphix$' windowfocus --sync").c_str()), 0);
+			"'Orphix$' windowfocus --sync").c_str()), 0);
 	}
 
 	// The player run with these arguments, its main window up and focused.
@@ -593,7 +594,7 @@ TEST_F(DesktopRun, ScaledWindowsShowBlocksAndTakeClicksWhereSeen)
 	const int32 kScale = 2;
 	StartPlayer(kScale, {"--scale", "2"});
 	EXPECT_EQ(fMain.width, 360 * kScale);
-	EXPECT_EQ(fMain.height, 80 * kScale);
+	EXPECT_EQ(fMain.height, 124 * kScale);
 
 	MovePointer(600, 500);
 	const int32 left = 600 + kBoxOffsetX * kScale;
@@ -666,7 +667,7 @@ TEST_F(DesktopRun, ScaleFollowsTheDesktop)
 		ASSERT_TRUE(fScreen.SetResources(test.resources));
 		StartPlayer(test.scale, test.options, test.environment);
 		EXPECT_EQ(fMain.width, 360 * test.scale);
-		EXPECT_EQ(fMain.height, 80 * test.scale);
+		EXPECT_EQ(fMain.height, 124 * test.scale);
 		StopPlayer();
 	}
 }
@@ -1109,7 +1110,7 @@ TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 	}
 
 	// Widened as a user drags its edge: the window's contents follow.
-	Xdotool({"search", "--name", "^Orphix$", "windowsize", "%1", "900", "80"});
+	Xdotool({"search", "--name", "Orphix$", "windowsize", "%1", "900", "124"});
 	std::vector<std::set<int32>> wide;
 	EXPECT_TRUE(wait_for([&] {
 		if (!Window(kMainTitle, &fMain) || fMain.width != 900)
@@ -1118,7 +1119,7 @@ TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 		return rightmost(wide) > 420 && !endsInDots(wide);
 	})) << "the title did not follow the wider window; log:\n"
 		<< Log();
-	EXPECT_EQ(fMain.height, 80);
+	EXPECT_EQ(fMain.height, 124);
 
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
