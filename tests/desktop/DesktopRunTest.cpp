@@ -1402,3 +1402,71 @@ TEST_F(DesktopRun, QuittingAfterAWhileOfPlayIsQuick)
 	EXPECT_LT(took, 1.0) << "quitting took " << took << " s";
 	EXPECT_EQ(access((fSettings + "/Flitscope.msg").c_str(), R_OK), 0);
 }
+
+
+// The seek bar and the volume slider under the song, clicked and keyed as
+// a user does; the title names the song.
+TEST_F(DesktopRun, SeekBarAndVolumeSliderByMouseAndKeys)
+{
+	// The ramp tells the place up to 32 s.
+	WriteRamp(fFolder + "/ramp.wav", 30, 8000, 1);
+	std::string probeLog = fFolder + "/probe.log";
+	ASSERT_NO_FATAL_FAILURE(
+		StartFocused({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+						 "--add-on", PROBE_ADD_ON, "--buffer", "800",
+						 fFolder + "/ramp.wav"},
+			{"HOST_PROBE_LOG=" + probeLog}));
+	EXPECT_TRUE(wait_for([&] {
+		return Window("ramp \xE2\x80\x94 Orphix", NULL);
+	})) << "the title does not name the song";
+	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
+		<< Log();
+	ASSERT_LT(read_probe(probeLog).lastFirst, 15000);
+
+	// The bar spans the window but for 10 pixels each side, 56 below
+	// the window's top; three quarters along is 22.5 s into the song.
+	int32 barY = fMain.y + 76;
+	Click(fMain.x + 10 + (fMain.width - 20) * 3 / 4, barY);
+	EXPECT_TRUE(wait_for([&] {
+		int32 at = read_probe(probeLog).lastFirst;
+		return at >= 22000 && at < 25000;
+	})) << "the bar did not seek to 22.5 s: at "
+		<< read_probe(probeLog).lastFirst;
+	// The bar has the keys now: Left goes 5 s back.
+	int32 before = read_probe(probeLog).lastFirst;
+	Key("Left");
+	EXPECT_TRUE(wait_for([&] {
+		int32 at = read_probe(probeLog).lastFirst;
+		return at < before - 2500 && at > before - 6000;
+	})) << "Left on the bar did not go back 5 s";
+	// The player's other keys still work there.
+	Key("space");
+	int32 held = -1;
+	EXPECT_TRUE(wait_held(probeLog, &held)) << "Space on the bar did not pause";
+	Key("space");
+
+	// The volume slider: the right 110 pixels of the row below, its bar
+	// about 100 long. A fifth along is 20 %.
+	int32 volumeY = fMain.y + 101;
+	int32 volumeLeft = fMain.x + fMain.width - 110;
+	Click(volumeLeft + 20, volumeY);
+	double set = -1;
+	EXPECT_TRUE(wait_for([&] {
+		set = probe_volume(probeLog);
+		return set > 0.175 && set < 0.235;
+	})) << "the add-on did not get the slider's volume: "
+		<< set;
+	Key("Down");
+	EXPECT_TRUE(wait_for([&] {
+		return std::fabs(probe_volume(probeLog) - (set - 0.05)) < 0.001;
+	})) << "Down on the slider did not lower the volume by 5 %";
+
+	Key("ctrl+q");
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	// The volume set by the slider is kept.
+	std::string settings = ReadFile(fSettings + "/player.settings");
+	size_t volume = settings.find("volume = ");
+	ASSERT_NE(volume, std::string::npos) << settings;
+	EXPECT_NEAR(atof(settings.c_str() + volume + 9), set - 0.05, 0.001)
+		<< settings;
+}
