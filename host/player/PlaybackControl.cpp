@@ -132,6 +132,12 @@ PlaybackControl::Apply(const PlaybackCommand& command, const Song& song)
 		case PlaybackCommand::kAppend:
 			decision.move = kAppend;
 			break;
+		case PlaybackCommand::kPlaySong:
+		case PlaybackCommand::kRemoveSong:
+		case PlaybackCommand::kMoveSong:
+		case PlaybackCommand::kInsert:
+			// The playlist's edits, which the transport makes itself.
+			break;
 	}
 	return decision;
 }

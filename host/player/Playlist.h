@@ -50,6 +50,13 @@ public:
 	const	std::string&	SongAt(int32 index) const { return fSongs[index]; }
 			void			RemoveSong(int32 index)
 								{ fSongs.erase(fSongs.begin() + index); }
+	// As Add, but what the paths name goes in before index (at the end
+	// when index is past it).
+			int32			Insert(int32 index,
+								const std::vector<std::string>& paths,
+								std::vector<std::string>* problems);
+	// The song at from goes to to; those between move up or down by one.
+			void			MoveSong(int32 from, int32 to);
 
 	// "2 x" before "10 x"; letter case ignored.
 	static	bool			NaturalLess(const std::string& a,

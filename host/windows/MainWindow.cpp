@@ -1,6 +1,8 @@
 #include "windows/MainWindow.h"
 
 #include "shared/PlayerRequests.h"
+#include "windows/PlaylistMessages.h"
+#include "windows/PlaylistWindow.h"
 #include "windows/SongView.h"
 
 #include <AppDefs.h>
@@ -29,6 +31,9 @@ MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 	BRect bounds = Bounds();
 	BMenuBar* bar = new BMenuBar(BRect(0, 0, bounds.right, 19), "menu bar");
 	BMenu* file = new BMenu("File");
+	file->AddItem(
+		new BMenuItem("Playlist", new BMessage(kMsgTogglePlaylist), 'L'));
+	file->AddItem(new BSeparatorItem());
 	file->AddItem(new BMenuItem("Quit", new BMessage(kMsgQuitPlayer), 'Q'));
 	bar->AddItem(file);
 	fPluginsMenu = new BMenu("Plugins");
@@ -66,6 +71,23 @@ MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 	fSong = new SongView(songFrame);
 	AddChild(fSong);
 	fSong->MakeFocus(true);
+
+	// Below this window; it runs hidden until asked for.
+	fPlaylist = new PlaylistWindow(BRect(frame.left, frame.bottom + 40,
+									   frame.right, frame.bottom + 340),
+		requests);
+	fPlaylist->Hide();
+	fPlaylist->Show();
+}
+
+
+void
+MainWindow::Quit()
+{
+	if (fPlaylist != NULL && fPlaylist->Lock())
+		fPlaylist->Quit();
+	fPlaylist = NULL;
+	BWindow::Quit();
 }
 
 
@@ -107,6 +129,15 @@ MainWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case kMsgQuitPlayer:
 			fRequests->RequestStop();
+			return;
+		case kMsgTogglePlaylist:
+			if (fPlaylist->Lock()) {
+				if (fPlaylist->IsHidden())
+					fPlaylist->Show();
+				else
+					fPlaylist->Hide();
+				fPlaylist->Unlock();
+			}
 			return;
 		case kMsgOpenSettings:
 		{

@@ -5,6 +5,7 @@
 
 class BMenu;
 class PlayerRequests;
+class PlaylistWindow;
 class SongView;
 
 enum {
@@ -39,6 +40,8 @@ public:
 
 	virtual	void			MessageReceived(BMessage* message);
 	virtual	bool			QuitRequested();
+	// The playlist window goes with it.
+	virtual	void			Quit();
 
 	// Under the window's lock: one "<name> Settings…" item, and away with
 	// it again.
@@ -47,12 +50,14 @@ public:
 	// The desktop's sound has no song to pause, seek or skip.
 			void			SetPlaybackEnabled(bool enabled);
 			SongView*		Song() const { return fSong; }
+			PlaylistWindow*	Playlist() const { return fPlaylist; }
 
 private:
 			PlayerRequests*	fRequests;
 			BMenu*			fPluginsMenu;
 			BMenu*			fPlaybackMenu;
 			SongView*		fSong;
+			PlaylistWindow*	fPlaylist;
 };
 
 #endif

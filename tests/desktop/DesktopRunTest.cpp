@@ -11,6 +11,8 @@
 #include "Spawn.h"
 #include "XScreen.h"
 
+#include <Font.h>
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -1469,4 +1471,65 @@ TEST_F(DesktopRun, SeekBarAndVolumeSliderByMouseAndKeys)
 	ASSERT_NE(volume, std::string::npos) << settings;
 	EXPECT_NEAR(atof(settings.c_str() + volume + 9), set - 0.05, 0.001)
 		<< settings;
+}
+
+
+// The playlist window, played, reordered and edited by the mouse and the
+// keys; what the add-on is told to play shows the order.
+TEST_F(DesktopRun, PlaylistIsPlayedReorderedAndEditedByMouseAndKeys)
+{
+	std::vector<std::string> files;
+	for (const char* name : {"a", "b", "c", "d"}) {
+		files.push_back(fFolder + "/" + name + ".wav");
+		WriteRamp(files.back(), 20, 8000, 1);
+	}
+	std::string probeLog = fFolder + "/probe.log";
+	std::vector<std::string> args = {ORPHIX_PROGRAM, "--mute", "--settings",
+		fSettings, "--add-on", PROBE_ADD_ON, "--buffer", "800"};
+	args.insert(args.end(), files.begin(), files.end());
+	ASSERT_NO_FATAL_FAILURE(StartFocused(args, {"HOST_PROBE_LOG=" + probeLog}));
+	auto played = [&](std::vector<std::string> expected) {
+		return wait_for(
+			[&] { return read_probe(probeLog).changes == expected; });
+	};
+	ASSERT_TRUE(played({"a"})) << Log();
+
+	Key("ctrl+l");
+	Rect list;
+	ASSERT_TRUE(wait_for([&] { return Window("Playlist", &list); }))
+		<< "File/Playlist did not show the playlist";
+	// The rows start inside the frame, two pixels in, one line of the
+	// plain font each.
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	int32 row = (int32)ceilf(height.ascent + height.descent + height.leading)
+		+ 1;
+	auto rowY = [&](int32 index) { return list.y + 2 + row * index + row / 2; };
+	int32 x = list.x + 60;
+
+	Xdotool({"mousemove", std::to_string(x), std::to_string(rowY(2)), "click",
+		"--repeat", "2", "--delay", "80", "1"});
+	EXPECT_TRUE(played({"a", "c"})) << "a double click did not play c";
+
+	// d dragged above a: d a b c.
+	Xdotool({"mousemove", std::to_string(x), std::to_string(rowY(3)),
+		"mousedown", "1", "mousemove", std::to_string(x),
+		std::to_string(rowY(3) - 8), "mousemove", std::to_string(x),
+		std::to_string(rowY(1)), "mousemove", std::to_string(x),
+		std::to_string(rowY(0) - row / 2 + 2), "mouseup", "1"});
+	// a taken out: d b c.
+	Click(x, rowY(1));
+	Key("Delete");
+	// Home and Enter play the first: d; Down and Enter the next: b.
+	Key("Home Return");
+	EXPECT_TRUE(played({"a", "c", "d"})) << "d is not first";
+	Key("Down Return");
+	EXPECT_TRUE(played({"a", "c", "d", "b"})) << "a is still there";
+	// Next in the main window follows the new order.
+	FocusMain();
+	Key("n");
+	EXPECT_TRUE(played({"a", "c", "d", "b", "c"}));
+
+	Key("ctrl+q");
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 }
