@@ -516,8 +516,11 @@ Transport::_PublishPlaylist()
 	static const Details kUnknown{"", -1};
 	std::vector<StatePublisher::ListedSong> songs;
 	songs.reserve(_CountSongs());
-	if (fDemo)
-		songs.push_back(StatePublisher::ListedSong{&kNoPath, &kDemoName, -1});
+	if (fDemo) {
+		auto found = fDetails.find(kNoPath);
+		songs.push_back(StatePublisher::ListedSong{&kNoPath, &kDemoName,
+			found != fDetails.end() ? found->second.length : -1});
+	}
 	for (int32 i = 0; i < fPlaylist.CountSongs(); i++) {
 		const std::string& path = fPlaylist.SongAt(i);
 		auto found = fDetails.find(path);
