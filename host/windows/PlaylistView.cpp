@@ -19,6 +19,13 @@ PlaylistView::PlaylistView(BRect frame)
 }
 
 
+PlaylistView::~PlaylistView()
+{
+	for (int32 i = CountItems() - 1; i >= 0; i--)
+		delete RemoveItem(i);
+}
+
+
 void
 PlaylistView::Draw(BRect updateRect)
 {

@@ -10,6 +10,8 @@
 class PlaylistView : public BListView {
 public:
 							PlaylistView(BRect frame);
+	// The rows are its own.
+	virtual					~PlaylistView();
 
 	virtual	void			Draw(BRect updateRect);
 	virtual	void			KeyDown(const char* bytes, int32 numBytes);
