@@ -51,7 +51,9 @@ const int32 kBarBoxY = 2;
 const int32 kMenuRowHeight = 17;
 const int32 kFirstPaletteRow = 43;	// "Default", from the menu's top
 const int32 kFileX = 14;
-const int32 kMenuFirstRowY = 10;	// "Quit", from the File menu's top
+const int32 kMenuFirstRowY = 10;	// the middle of a menu's first row
+// The middle of a menu's last row ("Quit" in File), above its bottom.
+const int32 kMenuLastRowFromBottom = 10;
 
 struct Rect {
 	int32 x, y, width, height;
@@ -398,9 +400,10 @@ TEST_F(DesktopRun, PaletteChosenInTheBarChangesColoursAndFileQuitKeepsIt)
 		<< "the File menu did not open";
 	Rect file;
 	ASSERT_TRUE(Window("File", &file));
-	MovePointer(file.x + 20, file.y + kMenuFirstRowY);
+	int32 quitY = file.y + file.height - kMenuLastRowFromBottom;
+	MovePointer(file.x + 20, quitY);
 	std::this_thread::sleep_for(std::chrono::milliseconds(200));
-	Click(file.x + 20, file.y + kMenuFirstRowY);
+	Click(file.x + 20, quitY);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 
 	std::string stored = ReadFile(fSettings + "/Traywave.msg");

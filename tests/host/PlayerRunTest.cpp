@@ -608,8 +608,9 @@ TEST(PlayerRun, QuitFromTheFileMenuOrTheScriptEndsTheRunEarly)
 		const char* script;
 		double seconds;
 	} cases[] = {
-		// "File" is the bar's first item, "Quit" the one item below it.
-		{"0.5 click 34 30\n1.0 click 50 50\n", 1.0},
+		// "File" is the bar's first item, "Quit" its last, below
+		// "Playlist" and a separator.
+		{"0.5 click 34 30\n1.0 click 50 75\n", 1.0},
 		{"2 quit\n", 2.0},
 	};
 	for (const Case& c : cases) {
