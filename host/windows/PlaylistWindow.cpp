@@ -121,19 +121,27 @@ PlaylistWindow::_SetSongs(const BMessage* message)
 			std::string shown = name[0] != '\0'
 				? name
 				: PlaylistItem::NameForPath(path);
-			if (shown != item->Text() || length != item->Length()) {
+			if (item->Text() == NULL || shown != item->Text()
+				|| length != item->Length()) {
 				item->SetText(shown.c_str());
 				item->SetLength(length);
 				fList->InvalidateItem(i);
 			}
 			continue;
 		}
-		PlaylistItem* replacement = new PlaylistItem(path, name, length);
-		if (item != NULL) {
-			fList->ReplaceItem(i, replacement);
-			delete item;
-		} else
-			fList->AddItem(replacement);
+		PlaylistItem* fresh = new PlaylistItem(path, name, length);
+		try {
+			if (item != NULL) {
+				fList->ReplaceItem(i, fresh);
+				delete item;
+			} else
+				fList->AddItem(fresh);
+		} catch (...) {
+			// Out of memory: the list keeps what it took.
+			if (!fList->HasItem(fresh))
+				delete fresh;
+			throw;
+		}
 	}
 	int32 playing = -1;
 	message->FindInt32("playing", &playing);
