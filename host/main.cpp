@@ -313,7 +313,7 @@ Run(int argc, char** argv)
 	BApplication application("application/x-vnd.orphix-player");
 	PlayerRequests requests;
 	StopRequests stopRequests(&requests);
-	MainWindow* window = new MainWindow(BRect(20, 20, 379, 99), &requests);
+	MainWindow* window = new MainWindow(BRect(20, 20, 379, 143), &requests);
 	BusServices services;
 	StartSession(options, services, window, requests);
 

@@ -92,6 +92,7 @@ CardPacer::Resume()
 	if (!fAudio->Open(rate, &error)) {
 		fprintf(stderr, "orphix: warning: %s; playing silently\n",
 			error.c_str());
+		fProblem = error + "; playing silently";
 		fFailed = true;
 		for (HeardQueue::Buffer& buffer : unheard) {
 			fHeardHandler(buffer.samples.data(), buffer.frames, rate,
@@ -255,6 +256,7 @@ CardPacer::_Hear(const int16* buffer, int32 frames, int32 rate)
 			// Not an error: the pictures go on, paced by the wall clock.
 			fprintf(stderr, "orphix: warning: %s; playing silently\n",
 				error.c_str());
+			fProblem = error + "; playing silently";
 			fFailed = true;
 			fClock->Repace();
 			return false;
@@ -270,6 +272,7 @@ CardPacer::_Hear(const int16* buffer, int32 frames, int32 rate)
 		while (fHeard.Pop(&queued))
 			_Deliver(queued);
 		fAudio->Close();
+		fProblem = "the sound device stopped; playing silently";
 		fFailed = true;
 		fClock->Repace();
 		return false;

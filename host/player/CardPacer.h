@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class AudioOutput;
@@ -58,6 +59,8 @@ public:
 			void			Finish(bool drain);
 
 			void			WriteDelays() const { fDelays.Write(); }
+	// Why the run plays silently, once a card failed; empty before.
+	const	std::string&	Problem() const { return fProblem; }
 
 private:
 			bool			_Hear(const int16* buffer, int32 frames,
@@ -78,6 +81,7 @@ private:
 			std::vector<int16> fScaled;
 			HeardDelayLog	fDelays;
 			bool			fFailed;
+			std::string		fProblem;
 			// Paused, the card is closed: its rate, and what it had not
 			// begun to play.
 			int32			fPausedRate;

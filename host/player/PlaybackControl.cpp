@@ -136,6 +136,12 @@ PlaybackControl::Apply(const PlaybackCommand& command, const Song& song)
 			fStatus = PlaybackState::kPlaying;
 			decision.move = kReplace;
 			break;
+		case PlaybackCommand::kPlaySong:
+		case PlaybackCommand::kRemoveSong:
+		case PlaybackCommand::kMoveSong:
+		case PlaybackCommand::kInsert:
+			// The playlist's edits, which the transport makes itself.
+			break;
 	}
 	return decision;
 }

@@ -196,6 +196,32 @@ Playlist::Add(const std::vector<std::string>& paths,
 }
 
 
+int32
+Playlist::Insert(int32 index, const std::vector<std::string>& paths,
+	std::vector<std::string>* problems)
+{
+	size_t before = fSongs.size();
+	int32 added = Add(paths, problems);
+	size_t at = std::min<size_t>(std::max<int32>(index, 0), before);
+	std::rotate(fSongs.begin() + at, fSongs.begin() + before, fSongs.end());
+	return added;
+}
+
+
+void
+Playlist::MoveSong(int32 from, int32 to)
+{
+	if (from < 0 || to < 0 || from >= CountSongs() || to >= CountSongs())
+		return;
+	if (from < to)
+		std::rotate(fSongs.begin() + from, fSongs.begin() + from + 1,
+			fSongs.begin() + to + 1);
+	else
+		std::rotate(fSongs.begin() + to, fSongs.begin() + from,
+			fSongs.begin() + from + 1);
+}
+
+
 Playlist::Telling::Telling(Playlist* playlist, const std::string& path,
 	bool quiet)
 	:

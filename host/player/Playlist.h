@@ -56,6 +56,13 @@ public:
 								fSongs.clear();
 								fReported.clear();
 							}
+	// As Add, but what the paths name goes in before index (at the end
+	// when index is past it).
+			int32			Insert(int32 index,
+								const std::vector<std::string>& paths,
+								std::vector<std::string>* problems);
+	// The song at from goes to to; those between move up or down by one.
+			void			MoveSong(int32 from, int32 to);
 
 	// "2 x" before "10 x"; letter case ignored.
 	static	bool			NaturalLess(const std::string& a,

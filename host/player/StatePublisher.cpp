@@ -2,6 +2,8 @@
 
 #include "shared/PlaybackObserver.h"
 #include "windows/MainWindow.h"
+#include "windows/PlaylistMessages.h"
+#include "windows/PlaylistWindow.h"
 #include "windows/SongView.h"
 
 #include <Message.h>
@@ -9,11 +11,33 @@
 
 StatePublisher::StatePublisher(MainWindow* window, bool listening)
 	:
+	fMarked(-2),
 	fObserver(NULL),
 	fListening(listening)
 {
-	if (window != NULL)
+	if (window != NULL) {
 		fSongMessenger = BMessenger(window->Song());
+		if (window->Playlist() != NULL)
+			fPlaylistMessenger = BMessenger(window->Playlist());
+	}
+}
+
+
+void
+StatePublisher::PublishPlaylist(const std::vector<ListedSong>& songs,
+	int32 playing)
+{
+	if (!fPlaylistMessenger.IsValid())
+		return;
+	BMessage message(kMsgPlaylist);
+	for (const ListedSong& song : songs) {
+		message.AddString("path", song.path->c_str());
+		message.AddString("name", song.name->c_str());
+		message.AddInt64("length", song.length);
+	}
+	message.AddInt32("playing", playing);
+	fPlaylistMessenger.SendMessage(&message);
+	fMarked = playing;
 }
 
 
@@ -22,6 +46,9 @@ StatePublisher::Publish(const PlaybackState& state)
 {
 	BMessage message(kMsgSongInfo);
 	message.AddString("name", state.name.c_str());
+	message.AddString("artist", state.artist.c_str());
+	message.AddString("title", state.title.c_str());
+	message.AddString("notice", state.notice.c_str());
 	if (fListening)
 		message.AddBool("listening", true);
 	message.AddInt64("elapsed", state.position);
@@ -31,6 +58,12 @@ StatePublisher::Publish(const PlaybackState& state)
 	message.AddInt32("songs", state.songs);
 	message.AddDouble("volume", state.volume);
 	fSongMessenger.SendMessage(&message);
+	if (state.song != fMarked && fPlaylistMessenger.IsValid()) {
+		BMessage playing(kMsgPlaying);
+		playing.AddInt32("song", state.song);
+		fPlaylistMessenger.SendMessage(&playing);
+		fMarked = state.song;
+	}
 	if (fObserver != NULL)
 		fObserver->StateChanged(state);
 }

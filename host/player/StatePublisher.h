@@ -5,6 +5,9 @@
 
 #include <Messenger.h>
 
+#include <string>
+#include <vector>
+
 class MainWindow;
 class PlaybackObserver;
 
@@ -23,8 +26,22 @@ public:
 	// The song jumped to position (microseconds) rather than played there.
 			void			Seeked(bigtime_t position);
 
+	// One song as the playlist window shows it: name empty and length -1
+	// until it has been opened.
+	struct ListedSong {
+		const std::string* path;
+		const std::string* name;
+		bigtime_t		length;
+	};
+	// The playlist window's songs, after they changed.
+			void			PublishPlaylist(const std::vector<ListedSong>& songs,
+								int32 playing);
+
 private:
 			BMessenger		fSongMessenger;
+			BMessenger		fPlaylistMessenger;
+	// The song the playlist window marks, -2 before it was told.
+			int32			fMarked;
 			PlaybackObserver* fObserver;
 			bool			fListening;
 };

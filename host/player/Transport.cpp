@@ -48,6 +48,7 @@ Transport::Fill()
 	fPlaylist.Add(fOptions.files, &problems);
 	for (const std::string& problem : problems)
 		fDeck->Fail(problem);
+	_PublishPlaylist();
 }
 
 
@@ -126,6 +127,7 @@ Transport::PlayList()
 			if (backwards && fIndex > 0)
 				fIndex--;
 			Publish();
+			_PublishPlaylist();
 			continue;
 		}
 		backwards = false;
@@ -184,8 +186,10 @@ Transport::_WaitStopped()
 			fIndex = std::min(fIndex + 1, std::max(0, _CountSongs() - 1));
 		else if (outcome == kPrevious)
 			fIndex = std::max(0, std::min(fIndex, _CountSongs()) - 1);
-		else if (outcome == kJump)
+		else if (outcome == kJump) {
 			fIndex = fJumpTo;
+			fControl.Play();
+		}
 		if (fControl.Status() == PlaybackState::kPlaying) {
 			// Play after the end starts the playlist again.
 			if (fIndex >= _CountSongs())
@@ -210,6 +214,13 @@ Transport::_Play(AudioSource& source, bigtime_t total)
 	int32 rate = source.SampleRate();
 	fSongs.push_back(
 		Song{name, source.Title(), source.Artist(), path, total, fIndex, rate});
+	if (!fOptions.listen) {
+		Details& known = fDetails[path];
+		if (known.name != name || known.length != total) {
+			known = Details{name, total};
+			_PublishPlaylist();
+		}
+	}
 	int32 song = (int32)fSongs.size() - 1;
 	bool opening = true;
 	int64 readFrame = 0;
@@ -311,6 +322,12 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 	}
 	Outcome outcome = kGoOn;
 	for (const PlaybackCommand& command : fRequests->TakeCommands()) {
+		if (_EditsPlaylist(command)) {
+			outcome = _EditPlaylist(command, outcome, source != NULL);
+			song.index = fIndex;
+			Publish();
+			continue;
+		}
 		bool moves = command.kind == PlaybackCommand::kStop
 			|| command.kind == PlaybackCommand::kNext
 			|| command.kind == PlaybackCommand::kPrevious
@@ -361,6 +378,7 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 							_PausedChanged();
 					}
 				}
+				_PublishPlaylist();
 				break;
 			}
 			case PlaybackControl::kReplace:
@@ -398,6 +416,135 @@ Transport::_SeekTo(AudioSource& source, int64 frame, int64* readFrame,
 	if (rate > 0)
 		fPublisher->Seeked(frame * 1000000 / rate);
 	return kGoOn;
+}
+
+
+bool
+Transport::_EditsPlaylist(const PlaybackCommand& command)
+{
+	return command.kind == PlaybackCommand::kPlaySong
+		|| command.kind == PlaybackCommand::kRemoveSong
+		|| command.kind == PlaybackCommand::kMoveSong
+		|| command.kind == PlaybackCommand::kInsert;
+}
+
+
+Transport::Outcome
+Transport::_EditPlaylist(const PlaybackCommand& command, Outcome outcome,
+	bool reading)
+{
+	int32 count = _CountSongs();
+	switch (command.kind) {
+		case PlaybackCommand::kPlaySong:
+			if (command.song < 0 || command.song >= count)
+				break;
+			fJumpTo = command.song;
+			if (fControl.IsPaused()) {
+				fControl.Play();
+				_PausedChanged();
+			}
+			outcome = kJump;
+			break;
+		case PlaybackCommand::kRemoveSong:
+		{
+			int32 index = command.song;
+			if (index < 0 || index >= count)
+				break;
+			if (fDemo && index == 0)
+				fDemo = false;
+			else
+				fPlaylist.RemoveSong(_ListIndex(index));
+			bool current = reading && index == fIndex;
+			_Renumber([index](int32 at) {
+				return at == index ? -1 : at > index ? at - 1 : at;
+			});
+			if (current) {
+				// The song after it, now in its place, plays instead.
+				fJumpTo = index;
+				outcome = kJump;
+			} else if (fIndex < 0)
+				fIndex = index;
+			break;
+		}
+		case PlaybackCommand::kMoveSong:
+		{
+			int32 from = command.song;
+			int32 to = command.to;
+			// The demo tune is no file of the playlist: it stays first.
+			int32 first = fDemo ? 1 : 0;
+			if (from < first || to < first || from >= count || to >= count
+				|| from == to)
+				break;
+			fPlaylist.MoveSong(_ListIndex(from), _ListIndex(to));
+			_Renumber([from, to](int32 at) {
+				if (at == from)
+					return to;
+				if (from < to && at > from && at <= to)
+					return at - 1;
+				if (from > to && at >= to && at < from)
+					return at + 1;
+				return at;
+			});
+			break;
+		}
+		case PlaybackCommand::kInsert:
+		{
+			int32 at = std::clamp(command.song, fDemo ? 1 : 0, count);
+			std::vector<std::string> problems;
+			int32 added = fPlaylist.Insert(_ListIndex(at), command.paths,
+				&problems);
+			for (const std::string& problem : problems)
+				fprintf(stderr, "orphix: %s\n", problem.c_str());
+			// The song being read stays the one read.
+			_Renumber([at, added, reading](int32 index) {
+				return index > at || (index == at && reading) ? index + added
+															  : index;
+			});
+			break;
+		}
+		default:
+			break;
+	}
+	// A request that changed nothing puts the window's list back too.
+	_PublishPlaylist();
+	return outcome;
+}
+
+
+void
+Transport::_Renumber(const std::function<int32(int32)>& map)
+{
+	fIndex = map(fIndex);
+	for (Song& song : fSongs) {
+		if (song.index >= 0)
+			song.index = map(song.index);
+	}
+}
+
+
+void
+Transport::_PublishPlaylist()
+{
+	static const std::string kDemoName = DemoTune().Name();
+	static const std::string kNoPath;
+	static const Details kUnknown{"", -1};
+	std::vector<StatePublisher::ListedSong> songs;
+	songs.reserve(_CountSongs());
+	if (fDemo) {
+		auto found = fDetails.find(kNoPath);
+		songs.push_back(StatePublisher::ListedSong{&kNoPath, &kDemoName,
+			found != fDetails.end() ? found->second.length : -1});
+	}
+	for (int32 i = 0; i < fPlaylist.CountSongs(); i++) {
+		const std::string& path = fPlaylist.SongAt(i);
+		auto found = fDetails.find(path);
+		const Details& known = found != fDetails.end() ? found->second
+													   : kUnknown;
+		songs.push_back(
+			StatePublisher::ListedSong{&path, &known.name, known.length});
+	}
+	int32 playing = fSong >= 0 ? fSongs[fSong].index : -1;
+	fPublisher->PublishPlaylist(songs, playing);
 }
 
 
@@ -467,6 +614,7 @@ Transport::State() const
 	state.status = fControl.Status();
 	state.songs = _CountSongs();
 	state.volume = fControl.Volume();
+	state.notice = fPacer->Problem();
 	if (fSong >= 0) {
 		const Song& song = fSongs[fSong];
 		state.song = song.index;

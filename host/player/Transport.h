@@ -8,8 +8,10 @@
 
 #include <SupportDefs.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class AudioSource;
@@ -102,6 +104,18 @@ private:
 								int64* readFrame, bool* opening);
 			Outcome			_SeekTo(AudioSource& source, int64 frame,
 								int64* readFrame, bool* opening);
+	// The playlist window's requests: play a song, take one out, move
+	// one, put files in at a place. reading: a song is being read.
+	static	bool			_EditsPlaylist(const PlaybackCommand& command);
+			Outcome			_EditPlaylist(const PlaybackCommand& command,
+								Outcome outcome, bool reading);
+	// Every place in the playlist held, after the songs moved.
+			void			_Renumber(const std::function<int32(int32)>& map);
+			int32			_ListIndex(int32 index) const
+								{ return fDemo ? index - 1 : index; }
+	// Tells the playlist window the songs, after they or what is known of
+	// them changed.
+			void			_PublishPlaylist();
 	// The card holds still or goes on with the player.
 			void			_PausedChanged();
 
@@ -116,6 +130,12 @@ private:
 			bool			fDemo;			// the demo tune is the only song
 			int32			fIndex;			// the song being read
 			int32			fJumpTo = -1;	// where kJump goes
+	// What opening a song told of it, by path, for the playlist window.
+			struct Details {
+				std::string	name;
+				bigtime_t	length;
+			};
+			std::unordered_map<std::string, Details> fDetails;
 			PlaybackControl	fControl;
 
 			struct Song {

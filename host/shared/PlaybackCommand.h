@@ -22,12 +22,17 @@ struct PlaybackCommand {
 		kChangeVolume,	// by volume
 		kAppend,		// paths, at the end of the playlist; play: the
 						// first of them plays at once
-		kReplace		// paths in place of the playlist, played from the first
+		kReplace,		// paths in place of the playlist, played from the first
+		kPlaySong,		// song index, from its start
+		kRemoveSong,	// song index
+		kMoveSong,		// song index, to the index to
+		kInsert			// paths, before song index
 	};
 
 	Kind			kind;
 	bigtime_t		offset = 0;
 	int32			song = -1;
+	int32			to = -1;
 	double			volume = 0;
 	std::vector<std::string> paths;
 	bool			play = false;

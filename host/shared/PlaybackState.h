@@ -19,6 +19,8 @@ struct PlaybackState {
 	bigtime_t		position = 0;		// microseconds into the song
 	bigtime_t		length = -1;		// of the song, -1 when not known
 	double			volume = 1.0;		// 0 to 1
+	// What the window's status line tells, as a card that failed.
+	std::string		notice;
 
 	static	const char*		StatusName(Status status)
 							{

@@ -1,6 +1,8 @@
 #include "windows/MainWindow.h"
 
 #include "shared/PlayerRequests.h"
+#include "windows/PlaylistMessages.h"
+#include "windows/PlaylistWindow.h"
 #include "windows/SongView.h"
 
 #include <AppDefs.h>
@@ -34,6 +36,8 @@ MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 		new BMenuItem("Open\xE2\x80\xA6", new BMessage(kMsgOpenFiles), 'O'));
 	file->AddItem(
 		new BMenuItem("Add Folder\xE2\x80\xA6", new BMessage(kMsgAddFolder)));
+	file->AddItem(
+		new BMenuItem("Playlist", new BMessage(kMsgTogglePlaylist), 'L'));
 	file->AddItem(new BSeparatorItem());
 	file->AddItem(new BMenuItem("Quit", new BMessage(kMsgQuitPlayer), 'Q'));
 	bar->AddItem(file);
@@ -72,6 +76,23 @@ MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 	fSong = new SongView(songFrame);
 	AddChild(fSong);
 	fSong->MakeFocus(true);
+
+	// Below this window; it runs hidden until asked for.
+	fPlaylist = new PlaylistWindow(BRect(frame.left, frame.bottom + 40,
+									   frame.right, frame.bottom + 340),
+		requests);
+	fPlaylist->Hide();
+	fPlaylist->Show();
+}
+
+
+void
+MainWindow::Quit()
+{
+	if (fPlaylist != NULL && fPlaylist->Lock())
+		fPlaylist->Quit();
+	fPlaylist = NULL;
+	BWindow::Quit();
 }
 
 
@@ -113,6 +134,15 @@ MainWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case kMsgQuitPlayer:
 			fRequests->RequestStop();
+			return;
+		case kMsgTogglePlaylist:
+			if (fPlaylist->Lock()) {
+				if (fPlaylist->IsHidden())
+					fPlaylist->Show();
+				else
+					fPlaylist->Hide();
+				fPlaylist->Unlock();
+			}
 			return;
 		case kMsgOpenSettings:
 		{
@@ -163,6 +193,33 @@ MainWindow::MessageReceived(BMessage* message)
 			command.offset = message->what == kMsgSeekForward ? kSeekStep
 															  : -kSeekStep;
 			break;
+		case kMsgSeekTo:
+		{
+			int32 value;
+			if (message->FindInt32("be:value", &value) != B_OK
+				|| fSong->CurrentSong() < 0)
+				return;
+			command.kind = PlaybackCommand::kSetPosition;
+			command.song = fSong->CurrentSong();
+			command.offset = (bigtime_t)value * 1000;
+			break;
+		}
+		case kMsgSeeking:
+		{
+			int32 value;
+			if (message->FindInt32("be:value", &value) == B_OK)
+				fSong->ShowSeeking((bigtime_t)value * 1000);
+			return;
+		}
+		case kMsgSetVolume:
+		{
+			int32 value;
+			if (message->FindInt32("be:value", &value) != B_OK)
+				return;
+			command.kind = PlaybackCommand::kSetVolume;
+			command.volume = value / 100.0;
+			break;
+		}
 		case kMsgVolumeUp:
 		case kMsgVolumeDown:
 			command.kind = PlaybackCommand::kChangeVolume;

@@ -8,6 +8,7 @@
 class BMenu;
 class FileChooser;
 class PlayerRequests;
+class PlaylistWindow;
 class SongView;
 
 enum {
@@ -26,18 +27,26 @@ enum {
 	kMsgSeekForward = 'OSkF',
 	kMsgSeekBack = 'OSkB',
 	kMsgVolumeUp = 'OVUp',
-	kMsgVolumeDown = 'OVDn'
+	kMsgVolumeDown = 'OVDn',
+	// From the seek bar, let go ("be:value": milliseconds into the song),
+	// and while it is dragged.
+	kMsgSeekTo = 'OSkT',
+	kMsgSeeking = 'OSkg',
+	// From the volume slider ("be:value": percent).
+	kMsgSetVolume = 'OVSt'
 };
 
 // The player's window: a key menu bar with "File", "Plugins" and
-// "Playback", and the song, its place in the playlist, its time and the
-// volume below it. Files dropped on it join the playlist.
+// "Playback", and the song, its place in the playlist, its time, the seek
+// bar and the volume below it. Files dropped on it join the playlist.
 class MainWindow : public BWindow {
 public:
 							MainWindow(BRect frame, PlayerRequests* requests);
 
 	virtual	void			MessageReceived(BMessage* message);
 	virtual	bool			QuitRequested();
+	// The playlist window goes with it.
+	virtual	void			Quit();
 
 	// Under the window's lock: one "<name> Settings…" item, and away with
 	// it again.
@@ -49,6 +58,7 @@ public:
 	// Before Show: the desktop's file chooser, null for the kits' panel.
 			void			SetFileChooser(FileChooser* chooser)
 								{ fChooser.SetDesktopChooser(chooser); }
+			PlaylistWindow*	Playlist() const { return fPlaylist; }
 
 private:
 			PlayerRequests*	fRequests;
@@ -56,6 +66,7 @@ private:
 			BMenu*			fPlaybackMenu;
 			SongView*		fSong;
 			MusicChooser	fChooser;
+			PlaylistWindow*	fPlaylist;
 };
 
 #endif

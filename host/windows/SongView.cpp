@@ -2,15 +2,24 @@
 
 #include "shared/TimeText.h"
 #include "windows/MainWindow.h"
+#include "windows/PlayerSlider.h"
 
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <Window.h>
 
+#include <algorithm>
+#include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 static const float kMargin = 10;
+// The bars reach half a thumb past the text's margins.
+static const float kSliderInset = 5;
+static const float kVolumeWidth = 110;
+static const float kStatusBaseline = 88;
 
 
 SongView::SongView(BRect frame)
@@ -22,10 +31,33 @@ SongView::SongView(BRect frame)
 	fListening(false),
 	fSong(-1),
 	fSongs(0),
-	fVolume(1.0)
+	fVolume(1.0),
+	fSeeking(-1)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+
+	BRect bounds = Bounds();
+	// Milliseconds: an int32 holds 596 hours of song.
+	fSeekBar = new PlayerSlider(BRect(kMargin - kSliderInset, 46,
+									bounds.right - kMargin + kSliderInset, 65),
+		"seek", new BMessage(kMsgSeekTo), 0, 1000, B_FOLLOW_LEFT_RIGHT);
+	fSeekBar->SetModificationMessage(new BMessage(kMsgSeeking));
+	fSeekBar->SetKeyIncrementValue(5000);
+	fSeekBar->SetEnabled(false);
+	AddChild(fSeekBar);
+
+	fVolumeSlider = new PlayerSlider(BRect(bounds.right - kMargin + kSliderInset
+											 - kVolumeWidth,
+										 72,
+										 bounds.right - kMargin + kSliderInset,
+										 91),
+		"volume", new BMessage(kMsgSetVolume), 0, 100, B_FOLLOW_RIGHT);
+	fVolumeSlider->SetModificationMessage(new BMessage(kMsgSetVolume));
+	fVolumeSlider->SetKeyIncrementValue(5);
+	fVolumeSlider->UseFillColor(true);
+	fVolumeSlider->SetValue(100);
+	AddChild(fVolumeSlider);
 }
 
 
@@ -52,7 +84,7 @@ SongView::Draw(BRect updateRect)
 	TruncateString(&title, B_TRUNCATE_END, textWidth);
 	DrawString(title.String(), BPoint(kMargin, 20));
 
-	BString line = FormatTime(fElapsed);
+	BString line = FormatTime(fSeeking >= 0 ? fSeeking : fElapsed);
 	if (fListening)
 		line.Prepend("Listening ");
 	else if (fTotal >= 0) {
@@ -73,6 +105,74 @@ SongView::Draw(BRect updateRect)
 	SetHighColor(64, 64, 64);
 	TruncateString(&line, B_TRUNCATE_END, textWidth);
 	DrawString(line.String(), BPoint(kMargin, 40));
+
+	if (fNotice.Length() > 0) {
+		// Told as the warning on standard error is, begun as a sentence.
+		std::string text(fNotice.String());
+		text[0] = (char)toupper((unsigned char)text[0]);
+		BString notice(text.c_str());
+		TruncateString(&notice, B_TRUNCATE_END,
+			fVolumeSlider->Frame().left - 2 * kMargin);
+		SetHighColor(160, 0, 0);
+		DrawString(notice.String(), BPoint(kMargin, kStatusBaseline));
+	}
+}
+
+
+void
+SongView::ShowSeeking(bigtime_t time)
+{
+	fSeeking = time;
+	Invalidate();
+}
+
+
+void
+SongView::_UpdateControls()
+{
+	// Listening seeks nothing and plays at the desktop's own volume.
+	bool seekable = !fListening && fSong >= 0 && fTotal > 0;
+	int32 totalMs = seekable
+		? (int32)std::min<bigtime_t>(fTotal / 1000, INT32_MAX)
+		: 1000;
+	int32 minimum;
+	int32 maximum;
+	fSeekBar->GetLimits(&minimum, &maximum);
+	if (!fSeekBar->IsDragged()) {
+		if (maximum != totalMs)
+			fSeekBar->SetLimits(0, totalMs);
+		fSeekBar->SetEnabled(seekable);
+		fSeekBar->Follow(seekable ? (int32)(fElapsed / 1000) : 0);
+		if (fSeeking >= 0) {
+			fSeeking = -1;
+			Invalidate();
+		}
+	}
+	fVolumeSlider->SetEnabled(!fListening);
+	fVolumeSlider->Follow((int32)std::lround(fVolume * 100));
+}
+
+
+void
+SongView::_UpdateTitle()
+{
+	if (Window() == NULL)
+		return;
+	BString title;
+	bool playing = fStatus == "Playing" || fStatus == "Paused";
+	if (playing && fArtist.Length() > 0 && fTitle.Length() > 0) {
+		title = fArtist;
+		title += " - ";
+		title += fTitle;
+	} else if (playing && fTitle.Length() > 0)
+		title = fTitle;
+	else if (playing)
+		title = fName;
+	if (title.Length() > 0)
+		title += " \xE2\x80\x94 ";
+	title += "Orphix";
+	if (title != Window()->Title())
+		Window()->SetTitle(title.String());
 }
 
 
@@ -88,6 +188,12 @@ SongView::MessageReceived(BMessage* message)
 		fName = text;
 	if (message->FindString("status", &text) == B_OK)
 		fStatus = text;
+	if (message->FindString("artist", &text) == B_OK)
+		fArtist = text;
+	if (message->FindString("title", &text) == B_OK)
+		fTitle = text;
+	if (message->FindString("notice", &text) == B_OK)
+		fNotice = text;
 	bool listening;
 	if (message->FindBool("listening", &listening) == B_OK)
 		fListening = listening;
@@ -104,6 +210,8 @@ SongView::MessageReceived(BMessage* message)
 	double volume;
 	if (message->FindDouble("volume", &volume) == B_OK)
 		fVolume = volume;
+	_UpdateControls();
+	_UpdateTitle();
 	Invalidate();
 }
 

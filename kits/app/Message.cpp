@@ -483,6 +483,13 @@ BMessage::FindInt64(const char* name, int64* value) const
 
 
 status_t
+BMessage::FindInt64(const char* name, int32 index, int64* value) const
+{
+	return FindFixed(*this, name, B_INT64_TYPE, index, value);
+}
+
+
+status_t
 BMessage::FindFloat(const char* name, float* value) const
 {
 	return FindFixed(*this, name, B_FLOAT_TYPE, 0, value);

@@ -63,6 +63,7 @@ public:
 			status_t		FindInt32(const char* name, int32* value) const;
 			status_t		FindInt32(const char* name, int32 index, int32* value) const;
 			status_t		FindInt64(const char* name, int64* value) const;
+			status_t		FindInt64(const char* name, int32 index, int64* value) const;
 			status_t		FindFloat(const char* name, float* value) const;
 			status_t		FindDouble(const char* name, double* value) const;
 			status_t		FindPoint(const char* name, BPoint* point) const;

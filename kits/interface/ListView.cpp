@@ -302,10 +302,16 @@ BListView::AddItem(BListItem* item, int32 atIndex)
 {
 	if (item == NULL || atIndex < 0 || atIndex > CountItems())
 		return false;
-	fItems.insert(fItems.begin() + atIndex, item);
-	fTops.insert(fTops.begin() + atIndex, 0.0f);
 	if (Window() != NULL)
 		_UpdateItem(item);
+	// Both or neither, when memory runs out.
+	fTops.insert(fTops.begin() + atIndex, 0.0f);
+	try {
+		fItems.insert(fItems.begin() + atIndex, item);
+	} catch (...) {
+		fTops.erase(fTops.begin() + atIndex);
+		throw;
+	}
 	_RecalcTops(atIndex);
 	if (fAnchor >= atIndex)
 		fAnchor++;

@@ -6,6 +6,7 @@
 #include <View.h>
 
 #include <math.h>
+#include <new>
 #include <stdlib.h>
 #include <string.h>
 
@@ -13,10 +14,23 @@
 static const float kTextInset = 4;
 
 
+// Out of memory is told as new tells it, not as a row without its text.
+static char*
+copy_text(const char* text)
+{
+	if (text == NULL)
+		return NULL;
+	char* copy = strdup(text);
+	if (copy == NULL)
+		throw std::bad_alloc();
+	return copy;
+}
+
+
 BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
 	:
 	BListItem(outlineLevel, expanded),
-	fText(text != NULL ? strdup(text) : NULL),
+	fText(copy_text(text)),
 	fBaselineOffset(0)
 {
 }
@@ -64,8 +78,9 @@ BStringItem::SetText(const char* text)
 {
 	if (text == fText)
 		return;
+	char* copy = copy_text(text);
 	free(fText);
-	fText = text != NULL ? strdup(text) : NULL;
+	fText = copy;
 }
 
 

@@ -585,7 +585,13 @@ BWindow::Title() const
 void
 BWindow::SetTitle(const char* title)
 {
-	fTitle = title != NULL ? title : "";
+	BString wanted(title != NULL ? title : "");
+	if (wanted == fTitle)
+		return;
+	fTitle = wanted;
+	// The desktop shows it too, as task bars name the window by it.
+	if (fShown)
+		Display::Default()._WindowChanged(this);
 }
 
 

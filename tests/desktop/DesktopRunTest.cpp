@@ -11,6 +11,8 @@
 #include "Spawn.h"
 #include "XScreen.h"
 
+#include <Font.h>
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -36,7 +38,8 @@
 namespace {
 
 const char* const kBoxTitle = "Flitscope :-)";
-const char* const kMainTitle = "Orphix";
+// "Orphix", or the song playing and " — Orphix".
+const char* const kMainTitle = "*Orphix";
 // Where the floating box sits from the pointer.
 const int32 kBoxOffsetX = 14;
 const int32 kBoxOffsetY = 23;
@@ -48,8 +51,9 @@ const int32 kBarBoxY = 2;
 const int32 kMenuRowHeight = 17;
 const int32 kFirstPaletteRow = 43;	// "Default", from the menu's top
 const int32 kFileX = 14;
-const int32 kMenuFirstRowY = 10;	// the first row, from a menu's top
-const int32 kMenuLastRowY = 10;		// the last row ("Quit" in File), from its bottom
+const int32 kMenuFirstRowY = 10;	// the middle of a menu's first row
+// The middle of a menu's last row ("Quit" in File), above its bottom.
+const int32 kMenuLastRowFromBottom = 10;
 
 struct Rect {
 	int32 x, y, width, height;
@@ -219,7 +223,7 @@ protected:
 	{
 		MovePointer(fMain.x + fMain.width / 2, fMain.y + fMain.height - 15);
 		ASSERT_EQ(system(("DISPLAY=" + fScreen.Name() + " xdotool search --name "
-			"'^Orphix$' windowfocus --sync").c_str()), 0);
+			"'Orphix$' windowfocus --sync").c_str()), 0);
 	}
 
 	// The player run with these arguments, its main window up and focused.
@@ -396,9 +400,10 @@ TEST_F(DesktopRun, PaletteChosenInTheBarChangesColoursAndFileQuitKeepsIt)
 		<< "the File menu did not open";
 	Rect file;
 	ASSERT_TRUE(Window("File", &file));
-	MovePointer(file.x + 20, file.y + file.height - kMenuLastRowY);
+	int32 quitY = file.y + file.height - kMenuLastRowFromBottom;
+	MovePointer(file.x + 20, quitY);
 	std::this_thread::sleep_for(std::chrono::milliseconds(200));
-	Click(file.x + 20, file.y + file.height - kMenuLastRowY);
+	Click(file.x + 20, quitY);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 
 	std::string stored = ReadFile(fSettings + "/Traywave.msg");
@@ -594,7 +599,7 @@ TEST_F(DesktopRun, ScaledWindowsShowBlocksAndTakeClicksWhereSeen)
 	const int32 kScale = 2;
 	StartPlayer(kScale, {"--scale", "2"});
 	EXPECT_EQ(fMain.width, 360 * kScale);
-	EXPECT_EQ(fMain.height, 80 * kScale);
+	EXPECT_EQ(fMain.height, 124 * kScale);
 
 	MovePointer(600, 500);
 	const int32 left = 600 + kBoxOffsetX * kScale;
@@ -667,7 +672,7 @@ TEST_F(DesktopRun, ScaleFollowsTheDesktop)
 		ASSERT_TRUE(fScreen.SetResources(test.resources));
 		StartPlayer(test.scale, test.options, test.environment);
 		EXPECT_EQ(fMain.width, 360 * test.scale);
-		EXPECT_EQ(fMain.height, 80 * test.scale);
+		EXPECT_EQ(fMain.height, 124 * test.scale);
 		StopPlayer();
 	}
 }
@@ -1110,7 +1115,7 @@ TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 	}
 
 	// Widened as a user drags its edge: the window's contents follow.
-	Xdotool({"search", "--name", "^Orphix$", "windowsize", "%1", "900", "80"});
+	Xdotool({"search", "--name", "Orphix$", "windowsize", "%1", "900", "124"});
 	std::vector<std::set<int32>> wide;
 	EXPECT_TRUE(wait_for([&] {
 		if (!Window(kMainTitle, &fMain) || fMain.width != 900)
@@ -1119,7 +1124,7 @@ TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 		return rightmost(wide) > 420 && !endsInDots(wide);
 	})) << "the title did not follow the wider window; log:\n"
 		<< Log();
-	EXPECT_EQ(fMain.height, 80);
+	EXPECT_EQ(fMain.height, 124);
 
 	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
@@ -1401,4 +1406,133 @@ TEST_F(DesktopRun, QuittingAfterAWhileOfPlayIsQuick)
 		std::chrono::duration<double>(asked - started).count(), took);
 	EXPECT_LT(took, 1.0) << "quitting took " << took << " s";
 	EXPECT_EQ(access((fSettings + "/Flitscope.msg").c_str(), R_OK), 0);
+}
+
+
+// The seek bar and the volume slider under the song, clicked and keyed as
+// a user does; the title names the song.
+TEST_F(DesktopRun, SeekBarAndVolumeSliderByMouseAndKeys)
+{
+	// The ramp tells the place up to 32 s.
+	WriteRamp(fFolder + "/ramp.wav", 30, 8000, 1);
+	std::string probeLog = fFolder + "/probe.log";
+	ASSERT_NO_FATAL_FAILURE(
+		StartFocused({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+						 "--add-on", PROBE_ADD_ON, "--buffer", "800",
+						 fFolder + "/ramp.wav"},
+			{"HOST_PROBE_LOG=" + probeLog}));
+	EXPECT_TRUE(wait_for([&] {
+		return Window("ramp \xE2\x80\x94 Orphix", NULL);
+	})) << "the title does not name the song";
+	ASSERT_TRUE(wait_for([&] { return read_probe(probeLog).buffers > 3; }))
+		<< Log();
+	ASSERT_LT(read_probe(probeLog).lastFirst, 15000);
+
+	// The bar spans the window but for 10 pixels each side, 56 below
+	// the window's top; three quarters along is 22.5 s into the song.
+	int32 barY = fMain.y + 76;
+	Click(fMain.x + 10 + (fMain.width - 20) * 3 / 4, barY);
+	EXPECT_TRUE(wait_for([&] {
+		int32 at = read_probe(probeLog).lastFirst;
+		return at >= 22000 && at < 25000;
+	})) << "the bar did not seek to 22.5 s: at "
+		<< read_probe(probeLog).lastFirst;
+	// The bar has the keys now: Left goes 5 s back.
+	int32 before = read_probe(probeLog).lastFirst;
+	Key("Left");
+	EXPECT_TRUE(wait_for([&] {
+		int32 at = read_probe(probeLog).lastFirst;
+		return at < before - 2500 && at > before - 6000;
+	})) << "Left on the bar did not go back 5 s";
+	// The player's other keys still work there.
+	Key("space");
+	int32 held = -1;
+	EXPECT_TRUE(wait_held(probeLog, &held)) << "Space on the bar did not pause";
+	Key("space");
+
+	// The volume slider: the right 110 pixels of the row below, its bar
+	// about 100 long. A fifth along is 20 %.
+	int32 volumeY = fMain.y + 101;
+	int32 volumeLeft = fMain.x + fMain.width - 110;
+	Click(volumeLeft + 20, volumeY);
+	double set = -1;
+	EXPECT_TRUE(wait_for([&] {
+		set = probe_volume(probeLog);
+		return set > 0.175 && set < 0.235;
+	})) << "the add-on did not get the slider's volume: "
+		<< set;
+	Key("Down");
+	EXPECT_TRUE(wait_for([&] {
+		return std::fabs(probe_volume(probeLog) - (set - 0.05)) < 0.001;
+	})) << "Down on the slider did not lower the volume by 5 %";
+
+	Key("ctrl+q");
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+	// The volume set by the slider is kept.
+	std::string settings = ReadFile(fSettings + "/player.settings");
+	size_t volume = settings.find("volume = ");
+	ASSERT_NE(volume, std::string::npos) << settings;
+	EXPECT_NEAR(atof(settings.c_str() + volume + 9), set - 0.05, 0.001)
+		<< settings;
+}
+
+
+// The playlist window, played, reordered and edited by the mouse and the
+// keys; what the add-on is told to play shows the order.
+TEST_F(DesktopRun, PlaylistIsPlayedReorderedAndEditedByMouseAndKeys)
+{
+	std::vector<std::string> files;
+	for (const char* name : {"a", "b", "c", "d"}) {
+		files.push_back(fFolder + "/" + name + ".wav");
+		WriteRamp(files.back(), 20, 8000, 1);
+	}
+	std::string probeLog = fFolder + "/probe.log";
+	std::vector<std::string> args = {ORPHIX_PROGRAM, "--mute", "--settings",
+		fSettings, "--add-on", PROBE_ADD_ON, "--buffer", "800"};
+	args.insert(args.end(), files.begin(), files.end());
+	ASSERT_NO_FATAL_FAILURE(StartFocused(args, {"HOST_PROBE_LOG=" + probeLog}));
+	auto played = [&](std::vector<std::string> expected) {
+		return wait_for(
+			[&] { return read_probe(probeLog).changes == expected; });
+	};
+	ASSERT_TRUE(played({"a"})) << Log();
+
+	Key("ctrl+l");
+	Rect list;
+	ASSERT_TRUE(wait_for([&] { return Window("Playlist", &list); }))
+		<< "File/Playlist did not show the playlist";
+	// The rows start inside the frame, two pixels in, one line of the
+	// plain font each.
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	int32 row = (int32)ceilf(height.ascent + height.descent + height.leading)
+		+ 1;
+	auto rowY = [&](int32 index) { return list.y + 2 + row * index + row / 2; };
+	int32 x = list.x + 60;
+
+	Xdotool({"mousemove", std::to_string(x), std::to_string(rowY(2)), "click",
+		"--repeat", "2", "--delay", "80", "1"});
+	EXPECT_TRUE(played({"a", "c"})) << "a double click did not play c";
+
+	// d dragged above a: d a b c.
+	Xdotool({"mousemove", std::to_string(x), std::to_string(rowY(3)),
+		"mousedown", "1", "mousemove", std::to_string(x),
+		std::to_string(rowY(3) - 8), "mousemove", std::to_string(x),
+		std::to_string(rowY(1)), "mousemove", std::to_string(x),
+		std::to_string(rowY(0) - row / 2 + 2), "mouseup", "1"});
+	// a taken out: d b c.
+	Click(x, rowY(1));
+	Key("Delete");
+	// Home and Enter play the first: d; Down and Enter the next: b.
+	Key("Home Return");
+	EXPECT_TRUE(played({"a", "c", "d"})) << "d is not first";
+	Key("Down Return");
+	EXPECT_TRUE(played({"a", "c", "d", "b"})) << "a is still there";
+	// Next in the main window follows the new order.
+	FocusMain();
+	Key("n");
+	EXPECT_TRUE(played({"a", "c", "d", "b", "c"}));
+
+	Key("ctrl+q");
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 }

@@ -192,7 +192,13 @@ XScreen::FindWindowOn(void* where, const char* title, int32* x, int32* y,
 			continue;
 		char* name = NULL;
 		if (XFetchName(display, children[i], &name) && name != NULL) {
-			if (strcmp(name, title) == 0) {
+			// "*x" is any title that ends in x.
+			size_t length = strlen(name);
+			size_t wanted = strlen(title);
+			bool matches = title[0] == '*' ? length >= wanted - 1
+					&& strcmp(name + length - (wanted - 1), title + 1) == 0
+										   : strcmp(name, title) == 0;
+			if (matches) {
 				*x = attributes.x;
 				*y = attributes.y;
 				if (width != NULL)

@@ -24,7 +24,8 @@ public:
 			int32			Width() const { return fWidth; }
 			int32			Height() const { return fHeight; }
 
-	// The frame of the first mapped top-level window with this title.
+	// The frame of the first mapped top-level window with this title ("*x":
+	// one whose title ends in x).
 			bool			FindWindow(const char* title, int32* x, int32* y,
 								int32* width, int32* height);
 	// The same on any open Xlib display (one this class did not start).

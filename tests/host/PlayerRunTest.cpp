@@ -609,8 +609,8 @@ TEST(PlayerRun, QuitFromTheFileMenuOrTheScriptEndsTheRunEarly)
 		double seconds;
 	} cases[] = {
 		// "File" is the bar's first item, "Quit" its last, below Open…,
-		// Add Folder… and a separator.
-		{"0.5 click 34 30\n1.0 click 50 91\n", 1.0},
+		// Add Folder…, Playlist and a separator.
+		{"0.5 click 34 30\n1.0 click 50 108\n", 1.0},
 		{"2 quit\n", 2.0},
 	};
 	for (const Case& c : cases) {

@@ -355,3 +355,47 @@ TEST(Playlist, APlaylistShowsItsFirstProblemsAndCountsTheRest)
 	playlist.Add(folder.File("garbage.m3u"), &problems);
 	EXPECT_TRUE(problems.empty());
 }
+
+
+TEST(Playlist, InsertAndMoveKeepEverySongOnce)
+{
+	HostFolder folder;
+	for (const char* name : {"a.wav", "b.wav", "c.wav", "x.wav", "y.wav"})
+		WriteFile(folder.File(name), "");
+	std::vector<std::string> problems;
+	Playlist playlist;
+	playlist.Add({folder.File("a.wav"), folder.File("b.wav"),
+					 folder.File("c.wav")},
+		&problems);
+	EXPECT_EQ(playlist.Insert(1, {folder.File("x.wav"), folder.File("y.wav")},
+				  &problems),
+		2);
+	EXPECT_EQ(Songs(playlist, folder),
+		std::vector<std::string>(
+			{"a.wav", "x.wav", "y.wav", "b.wav", "c.wav"}));
+	// Past the end: at the end.
+	playlist.Insert(99, {folder.File("a.wav")}, &problems);
+	EXPECT_EQ(Songs(playlist, folder).back(), "a.wav");
+	EXPECT_TRUE(problems.empty());
+
+	struct Case {
+		int32 from;
+		int32 to;
+		const char* order;
+	} cases[] = {
+		{0, 2, "x y a b c a"},
+		{2, 0, "a x y b c a"},
+		{5, 0, "a a x y b c"},
+		{1, 1, "a a x y b c"},
+		// Out of the list: nothing moves.
+		{0, 6, "a a x y b c"},
+		{-1, 2, "a a x y b c"},
+	};
+	for (const Case& test : cases) {
+		playlist.MoveSong(test.from, test.to);
+		std::string order;
+		for (const std::string& song : Songs(playlist, folder))
+			order += (order.empty() ? "" : " ") + song.substr(0, 1);
+		EXPECT_EQ(order, test.order) << test.from << " to " << test.to;
+	}
+}

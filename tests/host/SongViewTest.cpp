@@ -1,5 +1,6 @@
 #include "shared/PlayerRequests.h"
 #include "windows/MainWindow.h"
+#include "windows/PlayerSlider.h"
 #include "windows/SongView.h"
 
 #include <Font.h>
@@ -20,7 +21,7 @@ class SongViewTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		fWindow = new MainWindow(BRect(20, 20, 379, 99), &fRequests);
+		fWindow = new MainWindow(BRect(20, 20, 379, 143), &fRequests);
 		ASSERT_TRUE(fWindow->Lock());
 	}
 
@@ -118,7 +119,7 @@ TEST_F(SongViewTest, ALongTitleEndsInAnEllipsisUntilTheWindowIsWideEnough)
 	EXPECT_TRUE(EndsInEllipsis(narrow));
 
 	// Wider: the song view follows and the whole title shows.
-	fWindow->ResizeTo(999, 79);
+	fWindow->ResizeTo(999, 123);
 	EXPECT_EQ(fWindow->Song()->Bounds().Width(), 999);
 	std::vector<std::set<int32>> wide = DrawTitleLine();
 	EXPECT_GT(RightmostInk(wide), narrowRight + 100);
@@ -129,7 +130,7 @@ TEST_F(SongViewTest, ALongTitleEndsInAnEllipsisUntilTheWindowIsWideEnough)
 
 	// A title that fits is drawn as it is.
 	ShowTitle("Short Song");
-	fWindow->ResizeTo(359, 79);
+	fWindow->ResizeTo(359, 123);
 	EXPECT_FALSE(EndsInEllipsis(DrawTitleLine()));
 }
 
@@ -137,7 +138,7 @@ TEST_F(SongViewTest, ALongTitleEndsInAnEllipsisUntilTheWindowIsWideEnough)
 TEST_F(SongViewTest, TheWindowWidensButKeepsItsHeightAndLeastWidth)
 {
 	const float limits[][2] = {{100, 79}, {359, 200}, {2000, 20}};
-	const float expected[][2] = {{359, 79}, {359, 79}, {2000, 79}};
+	const float expected[][2] = {{359, 123}, {359, 123}, {2000, 123}};
 	for (size_t i = 0; i < std::size(limits); i++) {
 		fWindow->ResizeTo(limits[i][0], limits[i][1]);
 		EXPECT_EQ(fWindow->Bounds().Width(), expected[i][0]) << i;
@@ -145,4 +146,116 @@ TEST_F(SongViewTest, TheWindowWidensButKeepsItsHeightAndLeastWidth)
 	}
 	// The menu bar spans the window.
 	EXPECT_EQ(fWindow->KeyMenuBar()->Frame().right, 2000);
+}
+
+
+namespace {
+
+BMessage
+song_info(const char* status, bigtime_t elapsed, bigtime_t total)
+{
+	BMessage info(kMsgSongInfo);
+	info.AddString("name", "Band - Song");
+	info.AddString("artist", "Band");
+	info.AddString("title", "Song");
+	info.AddString("status", status);
+	info.AddInt64("elapsed", elapsed);
+	info.AddInt64("total", total);
+	info.AddInt32("song", 3);
+	info.AddInt32("songs", 9);
+	info.AddDouble("volume", 0.4);
+	return info;
+}
+
+}	// namespace
+
+
+TEST_F(SongViewTest, TitleNamesTheSongWhilePlayingOrPaused)
+{
+	struct Case {
+		const char* status;
+		const char* artist;
+		const char* title;
+		const char* expected;
+	} cases[] = {
+		{"Playing", "Band", "Song", "Band - Song \xE2\x80\x94 Orphix"},
+		{"Paused", "", "Song", "Song \xE2\x80\x94 Orphix"},
+		// Without tags the name the add-ons get: the file's.
+		{"Playing", "Band", "", "Band - Song \xE2\x80\x94 Orphix"},
+		{"Stopped", "Band", "Song", "Orphix"},
+	};
+	for (const Case& test : cases) {
+		BMessage info = song_info(test.status, 0, 1000000);
+		info.ReplaceString("artist", test.artist);
+		info.ReplaceString("title", test.title);
+		fWindow->Song()->MessageReceived(&info);
+		EXPECT_STREQ(fWindow->Title(), test.expected) << test.status;
+	}
+}
+
+
+TEST_F(SongViewTest, SlidersFollowThePlayerAndAskForSeekAndVolume)
+{
+	SongView* song = fWindow->Song();
+	BMessage info = song_info("Playing", 50000000, 200000000);
+	song->MessageReceived(&info);
+	PlayerSlider* seek = song->SeekBar();
+	int32 minimum;
+	int32 maximum;
+	seek->GetLimits(&minimum, &maximum);
+	EXPECT_TRUE(seek->IsEnabled());
+	EXPECT_EQ(maximum, 200000);
+	EXPECT_EQ(seek->Value(), 50000);
+	EXPECT_EQ(song->VolumeSlider()->Value(), 40);
+
+	BMessage seekTo(kMsgSeekTo);
+	seekTo.AddInt32("be:value", 120000);
+	fWindow->MessageReceived(&seekTo);
+	BMessage volume(kMsgSetVolume);
+	volume.AddInt32("be:value", 65);
+	fWindow->MessageReceived(&volume);
+	std::vector<PlaybackCommand> commands = fRequests.TakeCommands();
+	ASSERT_EQ(commands.size(), 2u);
+	EXPECT_EQ(commands[0].kind, PlaybackCommand::kSetPosition);
+	EXPECT_EQ(commands[0].song, 3);
+	EXPECT_EQ(commands[0].offset, 120000000);
+	EXPECT_EQ(commands[1].kind, PlaybackCommand::kSetVolume);
+	EXPECT_DOUBLE_EQ(commands[1].volume, 0.65);
+
+	// A song of unknown length, or the desktop's sound, is not sought.
+	info = song_info("Playing", 50000000, -1);
+	song->MessageReceived(&info);
+	EXPECT_FALSE(seek->IsEnabled());
+	info.AddBool("listening", true);
+	song->MessageReceived(&info);
+	EXPECT_FALSE(song->VolumeSlider()->IsEnabled());
+}
+
+
+TEST_F(SongViewTest, StatusLineTellsWhyItPlaysSilently)
+{
+	SongView* song = fWindow->Song();
+	BRect volume = song->VolumeSlider()->Frame();
+	auto statusInk = [&] {
+		const uint32 background = Background();
+		uint32* bits = fWindow->_Bits();
+		const int32 width = fWindow->_BitsWidth();
+		std::fill(bits, bits + (size_t)width * fWindow->_BitsHeight(),
+			background);
+		song->Draw(song->Bounds());
+		int32 inked = 0;
+		BRect row = BRect(0, volume.top, volume.left - 1, volume.bottom)
+						.OffsetByCopy(song->Frame().LeftTop());
+		for (int32 y = (int32)row.top; y <= (int32)row.bottom; y++) {
+			for (int32 x = (int32)row.left; x <= (int32)row.right; x++)
+				inked += bits[(size_t)y * width + x] != background;
+		}
+		return inked;
+	};
+	BMessage info = song_info("Playing", 0, 1000000);
+	song->MessageReceived(&info);
+	EXPECT_EQ(statusInk(), 0);
+	info.AddString("notice", "no sound: no audio device; playing silently");
+	song->MessageReceived(&info);
+	EXPECT_GT(statusInk(), 50);
 }

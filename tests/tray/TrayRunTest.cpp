@@ -27,7 +27,8 @@
 
 namespace {
 
-const char* const kMainTitle = "Orphix";
+// "Orphix", or the song playing and " — Orphix".
+const char* const kMainTitle = "*Orphix";
 // The menu-bar box in the main window.
 const int32 kBarBoxX = 140;
 const int32 kBarBoxY = 2;
