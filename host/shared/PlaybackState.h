@@ -8,6 +8,7 @@
 // What the player is doing, as its window and the session bus show it.
 struct PlaybackState {
 	enum Status { kPlaying, kPaused, kStopped };
+	enum Repeat { kRepeatOff, kRepeatList, kRepeatSong };
 
 	Status			status = kStopped;
 	int32			song = -1;			// index in the playlist, -1 for none
@@ -19,6 +20,9 @@ struct PlaybackState {
 	bigtime_t		position = 0;		// microseconds into the song
 	bigtime_t		length = -1;		// of the song, -1 when not known
 	double			volume = 1.0;		// 0 to 1
+	Repeat			repeat = kRepeatOff;
+	bool			shuffle = false;
+	bool			canGoNext = false;	// Next would change the song
 
 	static	const char*		StatusName(Status status)
 							{
