@@ -132,6 +132,10 @@ PlaybackControl::Apply(const PlaybackCommand& command, const Song& song)
 		case PlaybackCommand::kAppend:
 			decision.move = kAppend;
 			break;
+		case PlaybackCommand::kSetRepeat:
+		case PlaybackCommand::kSetShuffle:
+			decision.move = kReorder;
+			break;
 	}
 	return decision;
 }

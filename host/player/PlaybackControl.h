@@ -15,7 +15,8 @@ public:
 		kNextSong,
 		kPreviousSong,
 		kStopSong,
-		kAppend			// the command's paths join the playlist
+		kAppend,		// the command's paths join the playlist
+		kReorder		// the command's repeat or shuffle applies
 	};
 
 	struct Decision {

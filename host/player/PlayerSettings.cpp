@@ -157,6 +157,30 @@ PlayerSettings::SetString(const std::string& name, const std::string& value)
 }
 
 
+int
+PlayerSettings::Choice(const std::string& name,
+	const std::vector<std::string>& choices, int fallback)
+{
+	auto found = fValues.find(name);
+	if (found == fValues.end())
+		return fallback;
+	std::string known;
+	for (size_t i = 0; i < choices.size(); i++) {
+		if (found->second == choices[i])
+			return (int)i;
+		known += (i == 0                          ? ""
+						 : i + 1 < choices.size() ? ", "
+												  : " or ")
+			+ choices[i];
+	}
+	_Warn(fPath + ": " + name + " = " + found->second + " is not " + known
+		+ "; ignored");
+	// Said once; the next Save writes what is used instead.
+	fValues.erase(found);
+	return fallback;
+}
+
+
 bool
 PlayerSettings::Save()
 {

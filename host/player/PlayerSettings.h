@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 // The player's own settings, apart from the add-ons' preferences: a text
 // file of "name = value" lines in the settings folder, which a user may
@@ -33,6 +34,11 @@ public:
 								const std::string& fallback) const;
 			void			SetString(const std::string& name,
 								const std::string& value);
+	// Which of choices the value is, or fallback when it is missing or
+	// none of them (which is warned about once).
+			int				Choice(const std::string& name,
+								const std::vector<std::string>& choices,
+								int fallback);
 
 private:
 			void			_Warn(const std::string& problem) const;

@@ -10,10 +10,14 @@
 StatePublisher::StatePublisher(MainWindow* window, bool listening)
 	:
 	fObserver(NULL),
-	fListening(listening)
+	fListening(listening),
+	fMarkedRepeat(-1),
+	fMarkedShuffle(-1)
 {
-	if (window != NULL)
+	if (window != NULL) {
 		fSongMessenger = BMessenger(window->Song());
+		fWindowMessenger = BMessenger(window);
+	}
 }
 
 
@@ -31,6 +35,16 @@ StatePublisher::Publish(const PlaybackState& state)
 	message.AddInt32("songs", state.songs);
 	message.AddDouble("volume", state.volume);
 	fSongMessenger.SendMessage(&message);
+	if (state.repeat != fMarkedRepeat
+		|| (int32)state.shuffle != fMarkedShuffle) {
+		BMessage marks(kMsgPlayOrder);
+		marks.AddInt32("repeat", state.repeat);
+		marks.AddBool("shuffle", state.shuffle);
+		if (fWindowMessenger.SendMessage(&marks) == B_OK) {
+			fMarkedRepeat = state.repeat;
+			fMarkedShuffle = state.shuffle;
+		}
+	}
 	if (fObserver != NULL)
 		fObserver->StateChanged(state);
 }

@@ -25,8 +25,12 @@ public:
 
 private:
 			BMessenger		fSongMessenger;
+			BMessenger		fWindowMessenger;
 			PlaybackObserver* fObserver;
 			bool			fListening;
+	// What the window's marks were last told, -1 before the first.
+			int32			fMarkedRepeat;
+			int32			fMarkedShuffle;
 };
 
 #endif

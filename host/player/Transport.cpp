@@ -8,7 +8,6 @@
 #include "sources/DemoTune.h"
 #include "sources/SoundFile.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,7 +26,6 @@ Transport::Transport(const Options& options, PlayerRequests* requests,
 	fPublisher(publisher),
 	fDeck(deck),
 	fDemo(false),
-	fIndex(0),
 	fSong(-1),
 	fSongFrame(0),
 	fReadSeconds(0),
@@ -98,12 +96,12 @@ Transport::Listen(AudioSource& source)
 void
 Transport::PlayList()
 {
-	fIndex = 0;
+	fOrder.Reset(_CountSongs());
 	fControl.Play();
 	// Previous skips back past a song that cannot be played.
 	bool backwards = false;
 	while (!fStop) {
-		if (fIndex >= _CountSongs()
+		if (fOrder.IsPastEnd()
 			|| fControl.Status() == PlaybackState::kStopped) {
 			// Headless runs end with the playlist, as do those without a
 			// display; a window stays open.
@@ -117,14 +115,13 @@ Transport::PlayList()
 			continue;
 		}
 		std::string error;
-		std::unique_ptr<AudioSource> source = _OpenSong(fIndex, &error);
+		std::unique_ptr<AudioSource> source = _OpenSong(fOrder.Current(),
+			&error);
 		if (!source) {
 			// Said once: it leaves the playlist, so that the count and the
 			// numbers are of what plays, and no later pass tries it again.
 			fDeck->Fail(error);
-			_RemoveSong(fIndex);
-			if (backwards && fIndex > 0)
-				fIndex--;
+			_RemoveSong(fOrder.Current(), backwards);
 			Publish();
 			continue;
 		}
@@ -132,22 +129,23 @@ Transport::PlayList()
 		bigtime_t total = source->CountFrames() >= 0 && source->SampleRate() > 0
 			? source->CountFrames() * 1000000 / source->SampleRate()
 			: -1;
+		double readBefore = fReadSeconds;
 		switch (_Play(*source, total)) {
 			case kGoOn:
 			case kEnded:
-				fIndex++;
+				fOrder.Advance(fReadSeconds > readBefore);
 				break;
 			case kNext:
-				fIndex++;
+				fOrder.Next();
 				break;
 			case kPrevious:
-				fIndex = std::max(0, fIndex - 1);
+				fOrder.Previous();
 				backwards = true;
 				break;
 			case kStopped:
 				break;
 			case kJump:
-				fIndex = fJumpTo;
+				fOrder.Jump(fJumpTo);
 				break;
 		}
 	}
@@ -155,13 +153,14 @@ Transport::PlayList()
 
 
 void
-Transport::_RemoveSong(int32 index)
+Transport::_RemoveSong(int32 index, bool backwards)
 {
 	fPlaylist.RemoveSong(fDemo ? index - 1 : index);
 	for (Song& song : fSongs) {
 		if (song.index > index)
 			song.index--;
 	}
+	fOrder.Removed(index, backwards);
 }
 
 
@@ -180,16 +179,16 @@ Transport::_WaitStopped()
 		Outcome outcome = _TakeCommands(NULL, NULL, NULL);
 		if (fStop)
 			break;
-		if (outcome == kNext)
-			fIndex = std::min(fIndex + 1, std::max(0, _CountSongs() - 1));
-		else if (outcome == kPrevious)
-			fIndex = std::max(0, std::min(fIndex, _CountSongs()) - 1);
+		if (outcome == kNext) {
+			fOrder.Next();
+			fOrder.StayInList();
+		} else if (outcome == kPrevious)
+			fOrder.Previous();
 		else if (outcome == kJump)
-			fIndex = fJumpTo;
+			fOrder.Jump(fJumpTo);
 		if (fControl.Status() == PlaybackState::kPlaying) {
 			// Play after the end starts the playlist again.
-			if (fIndex >= _CountSongs())
-				fIndex = 0;
+			fOrder.Restart();
 			fClock->AskRepace();
 			return;
 		}
@@ -208,8 +207,9 @@ Transport::_Play(AudioSource& source, bigtime_t total)
 	// The song starts for the add-ons with its first delivered buffer, so
 	// on a sound card a new title shows when its song is heard.
 	int32 rate = source.SampleRate();
+	int32 index = fOrder.Current();
 	fSongs.push_back(
-		Song{name, source.Title(), source.Artist(), path, total, fIndex, rate});
+		Song{name, source.Title(), source.Artist(), path, total, index, rate});
 	int32 song = (int32)fSongs.size() - 1;
 	bool opening = true;
 	int64 readFrame = 0;
@@ -263,7 +263,7 @@ Transport::_Play(AudioSource& source, bigtime_t total)
 
 		std::string renamed;
 		if (source.TakeNewName(&renamed)) {
-			fSongs.push_back(Song{renamed, "", "", path, total, fIndex, rate});
+			fSongs.push_back(Song{renamed, "", "", path, total, index, rate});
 			song = (int32)fSongs.size() - 1;
 			opening = true;
 		}
@@ -306,7 +306,7 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 		song.frames = source->CountFrames();
 		// Until its first buffer is heard, a song is heard at its start.
 		song.position = fSong == (int32)fSongs.size() - 1 ? fSongFrame : 0;
-		song.index = fIndex;
+		song.index = fOrder.Current();
 	}
 	Outcome outcome = kGoOn;
 	for (const PlaybackCommand& command : fRequests->TakeCommands()) {
@@ -350,6 +350,7 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 				int32 added = fPlaylist.Add(command.paths, &problems);
 				for (const std::string& problem : problems)
 					fprintf(stderr, "orphix: %s\n", problem.c_str());
+				fOrder.Inserted(first, _CountSongs() - first);
 				if (command.play && added > 0) {
 					fJumpTo = first;
 					outcome = kJump;
@@ -361,6 +362,12 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 				}
 				break;
 			}
+			case PlaybackControl::kReorder:
+				if (command.kind == PlaybackCommand::kSetRepeat)
+					fOrder.SetRepeat(command.repeat);
+				else
+					fOrder.SetShuffle(command.shuffle);
+				break;
 		}
 		Publish();
 	}
@@ -453,9 +460,12 @@ Transport::State() const
 	state.status = fControl.Status();
 	state.songs = _CountSongs();
 	state.volume = fControl.Volume();
+	state.repeat = fOrder.RepeatMode();
+	state.shuffle = fOrder.IsShuffled();
 	if (fSong >= 0) {
 		const Song& song = fSongs[fSong];
 		state.song = song.index;
+		state.canGoNext = fOrder.HasNext(song.index);
 		state.name = song.name;
 		state.title = song.title;
 		state.artist = song.artist;

@@ -1,6 +1,8 @@
 #ifndef PLAYBACK_COMMAND_H
 #define PLAYBACK_COMMAND_H
 
+#include "shared/PlaybackState.h"
+
 #include <SupportDefs.h>
 
 #include <string>
@@ -20,8 +22,10 @@ struct PlaybackCommand {
 		kSetPosition,	// to offset microseconds in song index
 		kSetVolume,		// to volume
 		kChangeVolume,	// by volume
-		kAppend			// paths, at the end of the playlist; play: the
+		kAppend,		// paths, at the end of the playlist; play: the
 						// first of them plays at once
+		kSetRepeat,		// to repeat
+		kSetShuffle		// to shuffle
 	};
 
 	Kind			kind;
@@ -30,6 +34,8 @@ struct PlaybackCommand {
 	double			volume = 0;
 	std::vector<std::string> paths;
 	bool			play = false;
+	PlaybackState::Repeat repeat = PlaybackState::kRepeatOff;
+	bool			shuffle = false;
 };
 
 #endif

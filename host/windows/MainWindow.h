@@ -4,6 +4,7 @@
 #include <Window.h>
 
 class BMenu;
+class BMenuItem;
 class PlayerRequests;
 class SongView;
 
@@ -21,7 +22,12 @@ enum {
 	kMsgSeekForward = 'OSkF',
 	kMsgSeekBack = 'OSkB',
 	kMsgVolumeUp = 'OVUp',
-	kMsgVolumeDown = 'OVDn'
+	kMsgVolumeDown = 'OVDn',
+	kMsgRepeat = 'ORpt',		// "repeat" (int32, PlaybackState::Repeat)
+	kMsgShuffle = 'OShf',
+	// What the player plays in, for the menu's marks: "repeat" (int32),
+	// "shuffle" (bool)
+	kMsgPlayOrder = 'OOrd'
 };
 
 // The player's window: a key menu bar with "File", "Plugins" and
@@ -43,9 +49,13 @@ public:
 			SongView*		Song() const { return fSong; }
 
 private:
+			void			_MarkPlayOrder(BMessage* message);
+
 			PlayerRequests*	fRequests;
 			BMenu*			fPluginsMenu;
 			BMenu*			fPlaybackMenu;
+			BMenuItem*		fRepeatItems[3];
+			BMenuItem*		fShuffleItem;
 			SongView*		fSong;
 };
 
