@@ -25,8 +25,9 @@ static const double kLongestFall = 2.0;
 // so that the first name is already theirs.
 static const std::chrono::milliseconds kPlayersAnswer(1000);
 // As player.settings spells them, in the order of PlaybackState::Repeat.
-static const std::vector<std::string> kRepeatNames = {"off", "list", "song"};
-static const std::vector<std::string> kShuffleNames = {"off", "on"};
+// Plain arrays: nothing may allocate before main sets up for running out.
+static const char* const kRepeatNames[] = {"off", "list", "song"};
+static const char* const kShuffleNames[] = {"off", "on"};
 
 
 Player::Player(const Options& options, const Script& script, MainWindow* window,

@@ -159,7 +159,7 @@ PlayerSettings::SetString(const std::string& name, const std::string& value)
 
 int
 PlayerSettings::Choice(const std::string& name,
-	const std::vector<std::string>& choices, int fallback)
+	std::span<const char* const> choices, int fallback)
 {
 	auto found = fValues.find(name);
 	if (found == fValues.end())
@@ -168,10 +168,9 @@ PlayerSettings::Choice(const std::string& name,
 	for (size_t i = 0; i < choices.size(); i++) {
 		if (found->second == choices[i])
 			return (int)i;
-		known += (i == 0                          ? ""
-						 : i + 1 < choices.size() ? ", "
-												  : " or ")
-			+ choices[i];
+		if (i > 0)
+			known += i + 1 < choices.size() ? ", " : " or ";
+		known += choices[i];
 	}
 	_Warn(fPath + ": " + name + " = " + found->second + " is not " + known
 		+ "; ignored");

@@ -3,8 +3,8 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <string>
-#include <vector>
 
 // The player's own settings, apart from the add-ons' preferences: a text
 // file of "name = value" lines in the settings folder, which a user may
@@ -37,7 +37,7 @@ public:
 	// Which of choices the value is, or fallback when it is missing or
 	// none of them (which is warned about once).
 			int				Choice(const std::string& name,
-								const std::vector<std::string>& choices,
+								std::span<const char* const> choices,
 								int fallback);
 
 private:
