@@ -170,6 +170,17 @@ PlayOrder::Restart()
 }
 
 
+void
+PlayOrder::Jump(int32 index)
+{
+	int32 place = _PlaceOf(index);
+	if (place >= fCount)
+		return;
+	fSilentEnds = 0;
+	fPlace = place;
+}
+
+
 bool
 PlayOrder::HasNext(int32 index) const
 {
@@ -234,4 +245,28 @@ PlayOrder::Removed(int32 index, bool backwards)
 		else if (fPlace >= fCount)
 			_Wrap();
 	}
+}
+
+
+void
+PlayOrder::Moved(int32 from, int32 to)
+{
+	if (from < 0 || from >= fCount || to < 0 || to >= fCount || from == to)
+		return;
+	auto moved = [from, to](int32 index) {
+		if (index == from)
+			return to;
+		if (from < to && index > from && index <= to)
+			return index - 1;
+		if (to < from && index >= to && index < from)
+			return index + 1;
+		return index;
+	};
+	if (!fShuffled) {
+		if (!IsPastEnd())
+			fPlace = moved(fPlace);
+		return;
+	}
+	for (int32& index : fOrder)
+		index = moved(index);
 }

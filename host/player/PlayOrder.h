@@ -42,6 +42,8 @@ public:
 			void			StayInList();
 	// From past the end, the list again.
 			void			Restart();
+	// The song at index plays next, as when chosen in the list.
+			void			Jump(int32 index);
 	// Whether Next from the song at index changes the song.
 			bool			HasNext(int32 index) const;
 
@@ -51,6 +53,9 @@ public:
 	// The song at index left the playlist. If it was current, the one
 	// after it in the order is, or with backwards the one before it.
 			void			Removed(int32 index, bool backwards);
+	// The song at index from is now at index to, the others between moved
+	// up or down by one; the current song stays current.
+			void			Moved(int32 from, int32 to);
 
 private:
 			int32			_PlaceOf(int32 index) const;

@@ -15,7 +15,8 @@ const int32 kEnd = -1;
 // The song current after each step, kEnd past the end. Steps: e a song
 // ended, s one ended that read nothing, n Next, p Previous, l stay in the
 // list (stopped), r restart, x the current song removed, X removed going
-// backwards, a one song appended.
+// backwards, a one song appended, j the last song chosen, m the current
+// song moved to the end of the list, f the last moved to the front.
 std::vector<int32>
 Walk(PlayOrder& order, const std::string& steps)
 {
@@ -48,6 +49,15 @@ Walk(PlayOrder& order, const std::string& steps)
 				break;
 			case 'a':
 				order.Inserted(order.CountSongs(), 1);
+				break;
+			case 'j':
+				order.Jump(order.CountSongs() - 1);
+				break;
+			case 'm':
+				order.Moved(order.Current(), order.CountSongs() - 1);
+				break;
+			case 'f':
+				order.Moved(order.CountSongs() - 1, 0);
 				break;
 			default:
 				ADD_FAILURE() << "no step " << step;
@@ -113,6 +123,10 @@ TEST(PlayOrder, InTheListsOrder)
 			{1, kEnd, 2, kEnd}},
 		{"an empty list stays past the end", 0, R::kRepeatList, "enpr",
 			{kEnd, kEnd, kEnd, kEnd}},
+		{"a song chosen plays, and the list goes on after it", 4, R::kRepeatOff,
+			"jp", {3, 2}},
+		{"the current song moved keeps playing, in its new place", 4,
+			R::kRepeatOff, "nmf", {1, 3, 0}},
 	};
 	for (const Case& c : cases) {
 		PlayOrder order(1);
@@ -219,4 +233,19 @@ TEST(PlayOrder, ShuffledSongsAddedOrRemovedKeepEachOnce)
 		EXPECT_EQ(played.size() + rest.size(), 8u) << "seed " << seed;
 		EXPECT_EQ(all.size(), 8u) << "seed " << seed;
 	}
+}
+
+
+TEST(PlayOrder, ShuffledASongMovedInTheListKeepsItsTurn)
+{
+	PlayOrder order(3);
+	order.Reset(6);
+	order.SetShuffle(true);
+	PlayOrder before = order;
+	std::vector<int32> turns = Pass(before, 6);
+	// Song 4 to the front: 0 to 3 move down one.
+	order.Moved(4, 0);
+	for (int32& song : turns)
+		song = song == 4 ? 0 : song < 4 ? song + 1 : song;
+	EXPECT_EQ(Pass(order, 6), turns);
 }
