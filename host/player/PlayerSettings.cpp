@@ -175,6 +175,7 @@ PlayerSettings::Choice(const std::string& name,
 	_Warn(fPath + ": " + name + " = " + found->second + " is not " + known
 		+ "; ignored");
 	// Said once; the next Save writes what is used instead.
+	fDropped.insert(name);
 	fValues.erase(found);
 	return fallback;
 }

@@ -49,7 +49,7 @@ private:
 			std::map<std::string, std::string> fValues;
 			// Set here since Load or the last Save.
 			std::map<std::string, std::string> fSet;
-			// Found unusable by Number: not kept when saved.
+			// Found unusable by Number or Choice: not kept when saved.
 			std::set<std::string> fDropped;
 			bool			fChanged;
 };
