@@ -177,7 +177,18 @@ PlayOrder::Jump(int32 index)
 	if (place >= fCount)
 		return;
 	fSilentEnds = 0;
-	fPlace = place;
+	if (!fShuffled || place == fPlace) {
+		fPlace = place;
+		return;
+	}
+	// Shuffled, it comes next in the order, so that the songs it would
+	// skip still have their turn in this pass.
+	fOrder.erase(fOrder.begin() + place);
+	if (place < fPlace)
+		fPlace--;
+	if (fPlace < fCount - 1)
+		fPlace++;
+	fOrder.insert(fOrder.begin() + fPlace, index);
 }
 
 

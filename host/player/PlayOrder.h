@@ -42,7 +42,8 @@ public:
 			void			StayInList();
 	// From past the end, the list again.
 			void			Restart();
-	// The song at index plays next, as when chosen in the list.
+	// The song at index plays next, as when chosen in the list; shuffled,
+	// the rest of the pass goes on after it.
 			void			Jump(int32 index);
 	// Whether Next from the song at index changes the song.
 			bool			HasNext(int32 index) const;

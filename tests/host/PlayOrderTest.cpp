@@ -249,3 +249,26 @@ TEST(PlayOrder, ShuffledASongMovedInTheListKeepsItsTurn)
 		song = song == 4 ? 0 : song < 4 ? song + 1 : song;
 	EXPECT_EQ(Pass(order, 6), turns);
 }
+
+
+TEST(PlayOrder, ShuffledASongChosenSkipsNoOther)
+{
+	for (uint32 seed = 1; seed <= 20; seed++) {
+		PlayOrder order(seed);
+		order.Reset(6);
+		order.SetShuffle(true);
+		std::vector<int32> played = Pass(order, 2);
+		PlayOrder peek = order;
+		std::vector<int32> rest = Pass(peek, 6);
+		// The last of the pass is chosen while another plays: it plays
+		// now, then the others.
+		played.push_back(order.Current());
+		order.Jump(rest.back());
+		EXPECT_EQ(order.Current(), rest.back());
+		std::vector<int32> after = Pass(order, 6);
+		std::set<int32> all(played.begin(), played.end());
+		all.insert(after.begin(), after.end());
+		EXPECT_EQ(played.size() + after.size(), 6u) << "seed " << seed;
+		EXPECT_EQ(all.size(), 6u) << "seed " << seed;
+	}
+}
