@@ -142,6 +142,10 @@ PlaybackControl::Apply(const PlaybackCommand& command, const Song& song)
 		case PlaybackCommand::kInsert:
 			// The playlist's edits, which the transport makes itself.
 			break;
+		case PlaybackCommand::kSetRepeat:
+		case PlaybackCommand::kSetShuffle:
+			decision.move = kReorder;
+			break;
 	}
 	return decision;
 }

@@ -16,7 +16,8 @@ public:
 		kPreviousSong,
 		kStopSong,
 		kAppend,		// the command's paths join the playlist
-		kReplace		// the command's paths are the playlist, from its start
+		kReplace,		// the command's paths are the playlist, from its start
+		kReorder		// the command's repeat or shuffle applies
 	};
 
 	struct Decision {

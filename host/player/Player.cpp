@@ -24,6 +24,10 @@ static const double kLongestFall = 2.0;
 // How long listening waits for the media players to say what they play,
 // so that the first name is already theirs.
 static const std::chrono::milliseconds kPlayersAnswer(1000);
+// As player.settings spells them, in the order of PlaybackState::Repeat.
+// Plain arrays: nothing may allocate before main sets up for running out.
+static const char* const kRepeatNames[] = {"off", "list", "song"};
+static const char* const kShuffleNames[] = {"off", "on"};
 
 
 Player::Player(const Options& options, const Script& script, MainWindow* window,
@@ -50,6 +54,8 @@ Player::Player(const Options& options, const Script& script, MainWindow* window,
 	fSettings(options.settings.empty() ? PreferenceStore::DefaultFolder()
 									   : options.settings),
 	fStoredVolume(1.0),
+	fStoredRepeat(PlaybackState::kRepeatOff),
+	fStoredShuffle(false),
 	fPublisher(window, options.listen),
 	fBus(NULL),
 	fTransport(options, requests, &fPacer, &fClock, &fPublisher, this),
@@ -89,6 +95,15 @@ Player::Run()
 	fSettings.Load();
 	fStoredVolume = fSettings.Number("volume", 1.0, 0.0, 1.0);
 	fTransport.SetVolume(fStoredVolume);
+	// An offline picture is of the list once through, in its order,
+	// whatever the desktop's player was left at.
+	if (!fOptions.headless) {
+		fStoredRepeat = fSettings.Choice("repeat", kRepeatNames,
+			PlaybackState::kRepeatOff);
+		fStoredShuffle = fSettings.Choice("shuffle", kShuffleNames, 0) == 1;
+		fTransport.SetRepeat((PlaybackState::Repeat)fStoredRepeat);
+		fTransport.SetShuffle(fStoredShuffle);
+	}
 	fAddOns.Load(fOptions);
 
 	if (!fOptions.record.empty()) {
@@ -126,6 +141,14 @@ Player::Run()
 	fAddOns.Unload();
 	if (fTransport.Volume() != fStoredVolume)
 		fSettings.SetNumber("volume", fTransport.Volume());
+	if (!fOptions.headless) {
+		if (fTransport.RepeatMode() != fStoredRepeat)
+			fSettings.SetString("repeat",
+				kRepeatNames[fTransport.RepeatMode()]);
+		if (fTransport.IsShuffled() != fStoredShuffle)
+			fSettings.SetString("shuffle",
+				kShuffleNames[fTransport.IsShuffled() ? 1 : 0]);
+	}
 	// Each failure has been reported as it happened; the run has lost them.
 	if (fController->Preferences().StoreFailed() || !fSettings.Save())
 		fStatus = 1;

@@ -87,6 +87,8 @@ private:
 
 			PlayerSettings	fSettings;
 			double			fStoredVolume;
+			int				fStoredRepeat;
+			bool			fStoredShuffle;
 			StatePublisher	fPublisher;
 			SessionBus*		fBus;
 			Transport		fTransport;

@@ -157,6 +157,30 @@ PlayerSettings::SetString(const std::string& name, const std::string& value)
 }
 
 
+int
+PlayerSettings::Choice(const std::string& name,
+	std::span<const char* const> choices, int fallback)
+{
+	auto found = fValues.find(name);
+	if (found == fValues.end())
+		return fallback;
+	std::string known;
+	for (size_t i = 0; i < choices.size(); i++) {
+		if (found->second == choices[i])
+			return (int)i;
+		if (i > 0)
+			known += i + 1 < choices.size() ? ", " : " or ";
+		known += choices[i];
+	}
+	_Warn(fPath + ": " + name + " = " + found->second + " is not " + known
+		+ "; ignored");
+	// Said once; the next Save writes what is used instead.
+	fDropped.insert(name);
+	fValues.erase(found);
+	return fallback;
+}
+
+
 bool
 PlayerSettings::Save()
 {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 
 // The player's own settings, apart from the add-ons' preferences: a text
@@ -33,6 +34,11 @@ public:
 								const std::string& fallback) const;
 			void			SetString(const std::string& name,
 								const std::string& value);
+	// Which of choices the value is, or fallback when it is missing or
+	// none of them (which is warned about once).
+			int				Choice(const std::string& name,
+								std::span<const char* const> choices,
+								int fallback);
 
 private:
 			void			_Warn(const std::string& problem) const;
@@ -43,7 +49,7 @@ private:
 			std::map<std::string, std::string> fValues;
 			// Set here since Load or the last Save.
 			std::map<std::string, std::string> fSet;
-			// Found unusable by Number: not kept when saved.
+			// Found unusable by Number or Choice: not kept when saved.
 			std::set<std::string> fDropped;
 			bool			fChanged;
 };

@@ -13,10 +13,13 @@ StatePublisher::StatePublisher(MainWindow* window, bool listening)
 	:
 	fMarked(-2),
 	fObserver(NULL),
-	fListening(listening)
+	fListening(listening),
+	fMarkedRepeat(-1),
+	fMarkedShuffle(-1)
 {
 	if (window != NULL) {
 		fSongMessenger = BMessenger(window->Song());
+		fWindowMessenger = BMessenger(window);
 		if (window->Playlist() != NULL)
 			fPlaylistMessenger = BMessenger(window->Playlist());
 	}
@@ -63,6 +66,16 @@ StatePublisher::Publish(const PlaybackState& state)
 		playing.AddInt32("song", state.song);
 		fPlaylistMessenger.SendMessage(&playing);
 		fMarked = state.song;
+	}
+	if (state.repeat != fMarkedRepeat
+		|| (int32)state.shuffle != fMarkedShuffle) {
+		BMessage marks(kMsgPlayOrder);
+		marks.AddInt32("repeat", state.repeat);
+		marks.AddBool("shuffle", state.shuffle);
+		if (fWindowMessenger.SendMessage(&marks) == B_OK) {
+			fMarkedRepeat = state.repeat;
+			fMarkedShuffle = state.shuffle;
+		}
 	}
 	if (fObserver != NULL)
 		fObserver->StateChanged(state);

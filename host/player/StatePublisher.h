@@ -42,8 +42,12 @@ private:
 			BMessenger		fPlaylistMessenger;
 	// The song the playlist window marks, -2 before it was told.
 			int32			fMarked;
+			BMessenger		fWindowMessenger;
 			PlaybackObserver* fObserver;
 			bool			fListening;
+	// What the window's marks were last told, -1 before the first.
+			int32			fMarkedRepeat;
+			int32			fMarkedShuffle;
 };
 
 #endif

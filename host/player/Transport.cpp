@@ -8,7 +8,6 @@
 #include "sources/DemoTune.h"
 #include "sources/SoundFile.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,7 +26,6 @@ Transport::Transport(const Options& options, PlayerRequests* requests,
 	fPublisher(publisher),
 	fDeck(deck),
 	fDemo(false),
-	fIndex(0),
 	fSong(-1),
 	fSongFrame(0),
 	fReadSeconds(0),
@@ -99,12 +97,12 @@ Transport::Listen(AudioSource& source)
 void
 Transport::PlayList()
 {
-	fIndex = 0;
+	fOrder.Reset(_CountSongs());
 	fControl.Play();
 	// Previous skips back past a song that cannot be played.
 	bool backwards = false;
 	while (!fStop) {
-		if (fIndex >= _CountSongs()
+		if (fOrder.IsPastEnd()
 			|| fControl.Status() == PlaybackState::kStopped) {
 			// Headless runs end with the playlist, as do those without a
 			// display; a window stays open.
@@ -118,14 +116,13 @@ Transport::PlayList()
 			continue;
 		}
 		std::string error;
-		std::unique_ptr<AudioSource> source = _OpenSong(fIndex, &error);
+		std::unique_ptr<AudioSource> source = _OpenSong(fOrder.Current(),
+			&error);
 		if (!source) {
 			// Said once: it leaves the playlist, so that the count and the
 			// numbers are of what plays, and no later pass tries it again.
 			fDeck->Fail(error);
-			_RemoveSong(fIndex);
-			if (backwards && fIndex > 0)
-				fIndex--;
+			_RemoveSong(fOrder.Current(), backwards);
 			Publish();
 			_PublishPlaylist();
 			continue;
@@ -134,22 +131,23 @@ Transport::PlayList()
 		bigtime_t total = source->CountFrames() >= 0 && source->SampleRate() > 0
 			? source->CountFrames() * 1000000 / source->SampleRate()
 			: -1;
+		double readBefore = fReadSeconds;
 		switch (_Play(*source, total)) {
 			case kGoOn:
 			case kEnded:
-				fIndex++;
+				fOrder.Advance(fReadSeconds > readBefore);
 				break;
 			case kNext:
-				fIndex++;
+				fOrder.Next();
 				break;
 			case kPrevious:
-				fIndex = std::max(0, fIndex - 1);
+				fOrder.Previous();
 				backwards = true;
 				break;
 			case kStopped:
 				break;
 			case kJump:
-				fIndex = fJumpTo;
+				fOrder.Jump(fJumpTo);
 				break;
 		}
 	}
@@ -157,13 +155,14 @@ Transport::PlayList()
 
 
 void
-Transport::_RemoveSong(int32 index)
+Transport::_RemoveSong(int32 index, bool backwards)
 {
 	fPlaylist.RemoveSong(fDemo ? index - 1 : index);
 	for (Song& song : fSongs) {
 		if (song.index > index)
 			song.index--;
 	}
+	fOrder.Removed(index, backwards);
 }
 
 
@@ -182,18 +181,18 @@ Transport::_WaitStopped()
 		Outcome outcome = _TakeCommands(NULL, NULL, NULL);
 		if (fStop)
 			break;
-		if (outcome == kNext)
-			fIndex = std::min(fIndex + 1, std::max(0, _CountSongs() - 1));
-		else if (outcome == kPrevious)
-			fIndex = std::max(0, std::min(fIndex, _CountSongs()) - 1);
+		if (outcome == kNext) {
+			fOrder.Next();
+			fOrder.StayInList();
+		} else if (outcome == kPrevious)
+			fOrder.Previous();
 		else if (outcome == kJump) {
-			fIndex = fJumpTo;
+			fOrder.Jump(fJumpTo);
 			fControl.Play();
 		}
 		if (fControl.Status() == PlaybackState::kPlaying) {
 			// Play after the end starts the playlist again.
-			if (fIndex >= _CountSongs())
-				fIndex = 0;
+			fOrder.Restart();
 			fClock->AskRepace();
 			return;
 		}
@@ -212,8 +211,9 @@ Transport::_Play(AudioSource& source, bigtime_t total)
 	// The song starts for the add-ons with its first delivered buffer, so
 	// on a sound card a new title shows when its song is heard.
 	int32 rate = source.SampleRate();
+	int32 index = fOrder.Current();
 	fSongs.push_back(
-		Song{name, source.Title(), source.Artist(), path, total, fIndex, rate});
+		Song{name, source.Title(), source.Artist(), path, total, index, rate});
 	if (!fOptions.listen) {
 		Details& known = fDetails[path];
 		if (known.name != name || known.length != total) {
@@ -274,7 +274,7 @@ Transport::_Play(AudioSource& source, bigtime_t total)
 
 		std::string renamed;
 		if (source.TakeNewName(&renamed)) {
-			fSongs.push_back(Song{renamed, "", "", path, total, fIndex, rate});
+			fSongs.push_back(Song{renamed, "", "", path, total, index, rate});
 			song = (int32)fSongs.size() - 1;
 			opening = true;
 		}
@@ -318,13 +318,13 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 		song.frames = source->CountFrames();
 		// Until its first buffer is heard, a song is heard at its start.
 		song.position = fSong == (int32)fSongs.size() - 1 ? fSongFrame : 0;
-		song.index = fIndex;
+		song.index = fOrder.Current();
 	}
 	Outcome outcome = kGoOn;
 	for (const PlaybackCommand& command : fRequests->TakeCommands()) {
 		if (_EditsPlaylist(command)) {
 			outcome = _EditPlaylist(command, outcome, source != NULL);
-			song.index = fIndex;
+			song.index = fOrder.Current();
 			Publish();
 			continue;
 		}
@@ -369,6 +369,7 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 				int32 added = fPlaylist.Add(command.paths, &problems);
 				for (const std::string& problem : problems)
 					fprintf(stderr, "orphix: %s\n", problem.c_str());
+				fOrder.Inserted(first, _CountSongs() - first);
 				if (command.play && added > 0) {
 					fJumpTo = first;
 					outcome = kJump;
@@ -389,10 +390,18 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 				fPlaylist.Add(command.paths, &problems);
 				for (const std::string& problem : problems)
 					fprintf(stderr, "orphix: %s\n", problem.c_str());
+				fOrder.Reset(_CountSongs());
 				fJumpTo = 0;
 				outcome = kJump;
+				_PublishPlaylist();
 				break;
 			}
+			case PlaybackControl::kReorder:
+				if (command.kind == PlaybackCommand::kSetRepeat)
+					fOrder.SetRepeat(command.repeat);
+				else
+					fOrder.SetShuffle(command.shuffle);
+				break;
 		}
 		Publish();
 	}
@@ -450,20 +459,21 @@ Transport::_EditPlaylist(const PlaybackCommand& command, Outcome outcome,
 			int32 index = command.song;
 			if (index < 0 || index >= count)
 				break;
-			if (fDemo && index == 0)
+			bool current = reading && index == fOrder.Current();
+			if (fDemo && index == 0) {
 				fDemo = false;
-			else
-				fPlaylist.RemoveSong(_ListIndex(index));
-			bool current = reading && index == fIndex;
-			_Renumber([index](int32 at) {
-				return at == index ? -1 : at > index ? at - 1 : at;
-			});
+				for (Song& song : fSongs) {
+					if (song.index >= 0)
+						song.index--;
+				}
+				fOrder.Removed(index, false);
+			} else
+				_RemoveSong(index, false);
 			if (current) {
-				// The song after it, now in its place, plays instead.
-				fJumpTo = index;
+				// The song after it in the order plays instead.
+				fJumpTo = fOrder.Current();
 				outcome = kJump;
-			} else if (fIndex < 0)
-				fIndex = index;
+			}
 			break;
 		}
 		case PlaybackCommand::kMoveSong:
@@ -476,6 +486,7 @@ Transport::_EditPlaylist(const PlaybackCommand& command, Outcome outcome,
 				|| from == to)
 				break;
 			fPlaylist.MoveSong(_ListIndex(from), _ListIndex(to));
+			fOrder.Moved(from, to);
 			_Renumber([from, to](int32 at) {
 				if (at == from)
 					return to;
@@ -495,6 +506,7 @@ Transport::_EditPlaylist(const PlaybackCommand& command, Outcome outcome,
 				&problems);
 			for (const std::string& problem : problems)
 				fprintf(stderr, "orphix: %s\n", problem.c_str());
+			fOrder.Inserted(at, added);
 			// The song being read stays the one read.
 			_Renumber([at, added, reading](int32 index) {
 				return index > at || (index == at && reading) ? index + added
@@ -514,7 +526,6 @@ Transport::_EditPlaylist(const PlaybackCommand& command, Outcome outcome,
 void
 Transport::_Renumber(const std::function<int32(int32)>& map)
 {
-	fIndex = map(fIndex);
 	for (Song& song : fSongs) {
 		if (song.index >= 0)
 			song.index = map(song.index);
@@ -615,9 +626,12 @@ Transport::State() const
 	state.songs = _CountSongs();
 	state.volume = fControl.Volume();
 	state.notice = fPacer->Problem();
+	state.repeat = fOrder.RepeatMode();
+	state.shuffle = fOrder.IsShuffled();
 	if (fSong >= 0) {
 		const Song& song = fSongs[fSong];
 		state.song = song.index;
+		state.canGoNext = fOrder.HasNext(song.index);
 		state.name = song.name;
 		state.title = song.title;
 		state.artist = song.artist;

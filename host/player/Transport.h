@@ -2,6 +2,7 @@
 #define TRANSPORT_H
 
 #include "commandline/Options.h"
+#include "player/PlayOrder.h"
 #include "player/PlaybackControl.h"
 #include "player/Playlist.h"
 #include "shared/PlaybackState.h"
@@ -80,6 +81,13 @@ public:
 			bool			IsPaused() const { return fControl.IsPaused(); }
 			double			Volume() const { return fControl.Volume(); }
 			void			SetVolume(double volume);
+			PlaybackState::Repeat RepeatMode() const
+								{ return fOrder.RepeatMode(); }
+			void			SetRepeat(PlaybackState::Repeat repeat)
+								{ fOrder.SetRepeat(repeat); }
+			bool			IsShuffled() const { return fOrder.IsShuffled(); }
+			void			SetShuffle(bool shuffle)
+								{ fOrder.SetShuffle(shuffle); }
 	// All that the --seconds option allows has been read.
 			bool			LimitReached() const;
 
@@ -94,8 +102,9 @@ private:
 			int32			_CountSongs() const;
 			std::unique_ptr<AudioSource> _OpenSong(int32 index,
 								std::string* error);
-	// One that cannot be opened; the songs after it move up.
-			void			_RemoveSong(int32 index);
+	// One that cannot be opened; the songs after it move up, and the one
+	// to play is the next in the order, or with backwards the one before.
+			void			_RemoveSong(int32 index, bool backwards);
 	// On the desktop, while stopped: waits for Play or the end.
 			void			_WaitStopped();
 			Outcome			_Play(AudioSource& source, bigtime_t total);
@@ -128,7 +137,8 @@ private:
 
 			Playlist		fPlaylist;
 			bool			fDemo;			// the demo tune is the only song
-			int32			fIndex;			// the song being read
+			// Its Current() is the song being read.
+			PlayOrder		fOrder;
 			int32			fJumpTo = -1;	// where kJump goes
 	// What opening a song told of it, by path, for the playlist window.
 			struct Details {

@@ -65,6 +65,8 @@ const char* const kIntrospection =
 	"<property name='CanPause' type='b' access='read'/>"
 	"<property name='CanSeek' type='b' access='read'/>"
 	"<property name='CanControl' type='b' access='read'/>"
+	"<property name='LoopStatus' type='s' access='readwrite'/>"
+	"<property name='Shuffle' type='b' access='readwrite'/>"
 	"</interface>"
 	"</node>";
 
@@ -85,8 +87,12 @@ SameSong(const PlaybackState& a, const PlaybackState& b)
 bool
 CanGoNext(const PlaybackState& state)
 {
-	return state.song >= 0 && state.song + 1 < state.songs;
+	return state.song >= 0 && state.canGoNext;
 }
+
+
+// In the order of PlaybackState::Repeat.
+const char* const kLoopStatuses[] = {"None", "Playlist", "Track"};
 
 }	// namespace
 
@@ -323,6 +329,10 @@ MprisService::_PlayerProperty(const std::string& name)
 		return g_variant_new_boolean(fState.song >= 0);
 	if (name == "CanControl")
 		return g_variant_new_boolean(TRUE);
+	if (name == "LoopStatus")
+		return g_variant_new_string(kLoopStatuses[fState.repeat]);
+	if (name == "Shuffle")
+		return g_variant_new_boolean(fState.shuffle);
 	return NULL;
 }
 
@@ -330,6 +340,27 @@ MprisService::_PlayerProperty(const std::string& name)
 bool
 MprisService::_SetPlayerProperty(const std::string& name, GVariant* value)
 {
+	if (name == "LoopStatus") {
+		const char* status = g_variant_get_string(value, NULL);
+		for (int32 repeat = 0; repeat < 3; repeat++) {
+			if (strcmp(status, kLoopStatuses[repeat]) != 0)
+				continue;
+			PlaybackCommand command;
+			command.kind = PlaybackCommand::kSetRepeat;
+			command.repeat = (PlaybackState::Repeat)repeat;
+			fRequests.Request(command);
+			return true;
+		}
+		// Not one the interface names: refused, the repeat unchanged.
+		return false;
+	}
+	if (name == "Shuffle") {
+		PlaybackCommand command;
+		command.kind = PlaybackCommand::kSetShuffle;
+		command.shuffle = g_variant_get_boolean(value);
+		fRequests.Request(command);
+		return true;
+	}
 	if (name != "Volume")
 		return false;
 	double volume = g_variant_get_double(value);
@@ -484,6 +515,12 @@ MprisService::StateChanged(const PlaybackState& state)
 		}
 		if (before.volume != state.volume)
 			add("Volume", g_variant_new_double(state.volume));
+		if (before.repeat != state.repeat) {
+			add("LoopStatus",
+				g_variant_new_string(kLoopStatuses[state.repeat]));
+		}
+		if (before.shuffle != state.shuffle)
+			add("Shuffle", g_variant_new_boolean(state.shuffle));
 		if (CanGoNext(before) != CanGoNext(state))
 			add("CanGoNext", g_variant_new_boolean(CanGoNext(state)));
 		if ((before.song >= 0) != (state.song >= 0)) {

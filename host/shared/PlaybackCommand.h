@@ -1,6 +1,8 @@
 #ifndef PLAYBACK_COMMAND_H
 #define PLAYBACK_COMMAND_H
 
+#include "shared/PlaybackState.h"
+
 #include <SupportDefs.h>
 
 #include <string>
@@ -26,7 +28,9 @@ struct PlaybackCommand {
 		kPlaySong,		// song index, from its start
 		kRemoveSong,	// song index
 		kMoveSong,		// song index, to the index to
-		kInsert			// paths, before song index
+		kInsert,		// paths, before song index
+		kSetRepeat,		// to repeat
+		kSetShuffle		// to shuffle
 	};
 
 	Kind			kind;
@@ -36,6 +40,8 @@ struct PlaybackCommand {
 	double			volume = 0;
 	std::vector<std::string> paths;
 	bool			play = false;
+	PlaybackState::Repeat repeat = PlaybackState::kRepeatOff;
+	bool			shuffle = false;
 };
 
 #endif

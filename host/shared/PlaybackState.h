@@ -8,6 +8,7 @@
 // What the player is doing, as its window and the session bus show it.
 struct PlaybackState {
 	enum Status { kPlaying, kPaused, kStopped };
+	enum Repeat { kRepeatOff, kRepeatList, kRepeatSong };
 
 	Status			status = kStopped;
 	int32			song = -1;			// index in the playlist, -1 for none
@@ -21,6 +22,9 @@ struct PlaybackState {
 	double			volume = 1.0;		// 0 to 1
 	// What the window's status line tells, as a card that failed.
 	std::string		notice;
+	Repeat			repeat = kRepeatOff;
+	bool			shuffle = false;
+	bool			canGoNext = false;	// Next would change the song
 
 	static	const char*		StatusName(Status status)
 							{

@@ -66,6 +66,18 @@ MainWindow::MainWindow(BRect frame, PlayerRequests* requests)
 		new BMenuItem("Volume Up", new BMessage(kMsgVolumeUp), B_UP_ARROW));
 	playback->AddItem(new BMenuItem("Volume Down", new BMessage(kMsgVolumeDown),
 		B_DOWN_ARROW));
+	playback->AddItem(new BSeparatorItem());
+	// Marked as the player says, so that the bus's changes show too.
+	const char* repeatLabels[] = {"Repeat Off", "Repeat List", "Repeat Song"};
+	for (int32 repeat = 0; repeat < 3; repeat++) {
+		BMessage* message = new BMessage(kMsgRepeat);
+		message->AddInt32("repeat", repeat);
+		fRepeatItems[repeat] = new BMenuItem(repeatLabels[repeat], message);
+		playback->AddItem(fRepeatItems[repeat]);
+	}
+	fRepeatItems[PlaybackState::kRepeatOff]->SetMarked(true);
+	fShuffleItem = new BMenuItem("Shuffle", new BMessage(kMsgShuffle));
+	playback->AddItem(fShuffleItem);
 	bar->AddItem(playback);
 
 	AddChild(bar);
@@ -220,6 +232,24 @@ MainWindow::MessageReceived(BMessage* message)
 			command.volume = value / 100.0;
 			break;
 		}
+		case kMsgRepeat:
+		{
+			int32 repeat;
+			if (message->FindInt32("repeat", &repeat) != B_OK || repeat < 0
+				|| repeat > PlaybackState::kRepeatSong) {
+				return;
+			}
+			command.kind = PlaybackCommand::kSetRepeat;
+			command.repeat = (PlaybackState::Repeat)repeat;
+			break;
+		}
+		case kMsgShuffle:
+			command.kind = PlaybackCommand::kSetShuffle;
+			command.shuffle = !fShuffleItem->IsMarked();
+			break;
+		case kMsgPlayOrder:
+			_MarkPlayOrder(message);
+			return;
 		case kMsgVolumeUp:
 		case kMsgVolumeDown:
 			command.kind = PlaybackCommand::kChangeVolume;
@@ -231,6 +261,20 @@ MainWindow::MessageReceived(BMessage* message)
 			return;
 	}
 	fRequests->Request(command);
+}
+
+
+void
+MainWindow::_MarkPlayOrder(BMessage* message)
+{
+	int32 repeat;
+	if (message->FindInt32("repeat", &repeat) == B_OK) {
+		for (int32 i = 0; i < 3; i++)
+			fRepeatItems[i]->SetMarked(i == repeat);
+	}
+	bool shuffle;
+	if (message->FindBool("shuffle", &shuffle) == B_OK)
+		fShuffleItem->SetMarked(shuffle);
 }
 
 

@@ -7,6 +7,7 @@
 
 class BMenu;
 class FileChooser;
+class BMenuItem;
 class PlayerRequests;
 class PlaylistWindow;
 class SongView;
@@ -33,7 +34,12 @@ enum {
 	kMsgSeekTo = 'OSkT',
 	kMsgSeeking = 'OSkg',
 	// From the volume slider ("be:value": percent).
-	kMsgSetVolume = 'OVSt'
+	kMsgSetVolume = 'OVSt',
+	kMsgRepeat = 'ORpt',		// "repeat" (int32, PlaybackState::Repeat)
+	kMsgShuffle = 'OShf',
+	// What the player plays in, for the menu's marks: "repeat" (int32),
+	// "shuffle" (bool)
+	kMsgPlayOrder = 'OOrd'
 };
 
 // The player's window: a key menu bar with "File", "Plugins" and
@@ -61,9 +67,13 @@ public:
 			PlaylistWindow*	Playlist() const { return fPlaylist; }
 
 private:
+			void			_MarkPlayOrder(BMessage* message);
+
 			PlayerRequests*	fRequests;
 			BMenu*			fPluginsMenu;
 			BMenu*			fPlaybackMenu;
+			BMenuItem*		fRepeatItems[3];
+			BMenuItem*		fShuffleItem;
 			SongView*		fSong;
 			MusicChooser	fChooser;
 			PlaylistWindow*	fPlaylist;

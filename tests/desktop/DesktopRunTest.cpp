@@ -1536,3 +1536,74 @@ TEST_F(DesktopRun, PlaylistIsPlayedReorderedAndEditedByMouseAndKeys)
 	Key("ctrl+q");
 	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
 }
+
+
+// The Playback menu's repeat and shuffle items on the screen: marked as
+// the player says, also after another program changed it, and a choice
+// there is what the bus then reads.
+TEST_F(DesktopRun, RepeatAndShuffleItemsAreMarkedAsTheBusReadsThem)
+{
+	PrivateBus bus;
+	ASSERT_TRUE(bus.IsRunning()) << "dbus-daemon did not start";
+	ASSERT_EQ(system("command -v playerctl >/dev/null"), 0)
+		<< "playerctl is not installed (Debian package playerctl)";
+	WriteRamp(fFolder + "/a.wav", 20, 8000, 1);
+	fPlayer = spawn({ORPHIX_PROGRAM, "--mute", "--settings", fSettings,
+						"--add-on", PROBE_ADD_ON, fFolder + "/a.wav"},
+		fScreen.Name(), fLog, {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
+	ASSERT_GT(fPlayer, 0);
+	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
+		<< Log();
+	auto ask = [&](const std::string& what) {
+		return command_output("DBUS_SESSION_BUS_ADDRESS='" + bus.Address()
+			+ "' playerctl -p orphix " + what + " 2>&1");
+	};
+	ASSERT_TRUE(wait_for([&] { return ask("status") == "Playing"; }, 15000))
+		<< Log();
+	ask("loop Track");
+	ASSERT_TRUE(wait_for([&] { return ask("loop") == "Track"; }));
+
+	// Its last rows, from the bottom: Shuffle, Repeat Song, Repeat List,
+	// Repeat Off. A mark is ink left of the label.
+	const int32 kPlaybackX = 105;
+	Rect menu;
+	auto open = [&] {
+		Click(fMain.x + kPlaybackX, fMain.y + 10);
+		return wait_for([&] { return Window("Playback", &menu); });
+	};
+	auto rowY = [&](int32 fromBottom) {
+		return menu.y + menu.height - 10 - fromBottom * kMenuRowHeight;
+	};
+	auto marked = [&](int32 fromBottom) {
+		std::vector<uint32> pixels;
+		if (!fScreen.Capture(&pixels))
+			return false;
+		int32 y0 = rowY(fromBottom);
+		uint32 empty =
+			pixels[(size_t)y0 * fScreen.Width() + menu.x + menu.width - 10];
+		for (int32 y = y0 - 5; y <= y0 + 5; y++) {
+			for (int32 x = menu.x + 4; x < menu.x + 18; x++) {
+				if (pixels[(size_t)y * fScreen.Width() + x] != empty)
+					return true;
+			}
+		}
+		return false;
+	};
+	ASSERT_TRUE(open()) << "the Playback menu did not open; log:\n" << Log();
+	MovePointer(menu.x + menu.width / 2, menu.y + 5);
+	EXPECT_TRUE(wait_for([&] { return marked(1) && !marked(3); }))
+		<< "Repeat Song is not the one marked";
+	EXPECT_FALSE(marked(0)) << "Shuffle is marked";
+
+	Click(menu.x + 40, rowY(0));
+	EXPECT_TRUE(wait_for([&] { return ask("shuffle") == "On"; }))
+		<< ask("shuffle");
+	ASSERT_TRUE(wait_for([&] { return !Window("Playback", NULL); }));
+	ASSERT_TRUE(open());
+	MovePointer(menu.x + menu.width / 2, menu.y + 5);
+	EXPECT_TRUE(wait_for([&] { return marked(0) && marked(1); }))
+		<< "Shuffle is not marked after it was chosen";
+
+	ASSERT_EQ(kill(fPlayer, SIGTERM), 0);
+	EXPECT_EQ(WaitPlayer(15000), 0) << Log();
+}
