@@ -7,25 +7,6 @@ DisplayBackend::~DisplayBackend()
 }
 
 
-bigtime_t
-DisplayBackend::ServeInterval() const
-{
-	return 0;
-}
-
-
-void
-DisplayBackend::SetWake(std::function<void()>)
-{
-}
-
-
-void
-DisplayBackend::Serve()
-{
-}
-
-
 void
 DisplayBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 	int32 height, BRect)
