@@ -21,12 +21,11 @@ XPresenter::XPresenter(XDesktop& desktop, MirrorStore& store,
 bool
 XPresenter::PresentHere()
 {
-	// Each frame of each window would otherwise wake the main thread; X
-	// takes pixels from any thread. Never waits for the main thread: while
-	// it serves, it takes the pixels along.
 	// What the windows draw now is seen nowhere.
 	if (fDesktop.Lost())
 		return true;
+	// Never waits for the main thread: while it serves, it takes the
+	// pixels along.
 	std::unique_lock<std::mutex> presenting(fStore.PresentLock(),
 		std::try_to_lock);
 	if (!presenting.owns_lock())
