@@ -1,9 +1,9 @@
 #include <Application.h>
 
 #include <AppDefs.h>
-#include <Display.h>
+#include <ApplicationScreen.h>
+#include <DesktopService.h>
 #include <Message.h>
-#include <Window.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -42,11 +42,12 @@ BApplication::Run()
 		ReadyToRun();
 		Unlock();
 	}
-	BPrivate::DisplayBackend* backend = BPrivate::Display::Default().Backend();
-	if (backend != NULL && backend->ServeInterval() > 0) {
-		backend->SetWake([this] { _Wake(); });
-		_ServeHere([backend] { backend->Serve(); }, backend->ServeInterval());
-		backend->SetWake(nullptr);
+	BPrivate::DesktopService* desktop = BPrivate::ApplicationScreen::Default()
+											.Desktop();
+	if (desktop != NULL && desktop->ServeInterval() > 0) {
+		desktop->SetWake([this] { _Wake(); });
+		_ServeHere([desktop] { desktop->Serve(); }, desktop->ServeInterval());
+		desktop->SetWake(nullptr);
 	} else
 		_ServeHere();
 	return Thread();
@@ -73,38 +74,17 @@ BApplication::Pulse()
 }
 
 
-// Open menus have windows of their own; they are not the application's.
-static bool
-is_application_window(BWindow* window)
-{
-	return window != NULL && !window->_IsMenuWindow();
-}
-
-
 int32
 BApplication::CountWindows() const
 {
-	BPrivate::Display& display = BPrivate::Display::Default();
-	int32 count = 0;
-	for (int32 i = 0; BWindow* window = display.WindowAt(i); i++) {
-		if (is_application_window(window))
-			count++;
-	}
-	return count;
+	return BPrivate::ApplicationScreen::Default().CountApplicationWindows();
 }
 
 
 BWindow*
 BApplication::WindowAt(int32 index) const
 {
-	if (index < 0)
-		return NULL;
-	BPrivate::Display& display = BPrivate::Display::Default();
-	for (int32 i = 0; BWindow* window = display.WindowAt(i); i++) {
-		if (is_application_window(window) && index-- == 0)
-			return window;
-	}
-	return NULL;
+	return BPrivate::ApplicationScreen::Default().ApplicationWindowAt(index);
 }
 
 

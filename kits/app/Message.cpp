@@ -1,11 +1,11 @@
 #include <Message.h>
 
+#include "FixedField.h"
+
 #include <DataIO.h>
 #include <Entry.h>
 #include <Messenger.h>
 #include <Path.h>
-#include <Point.h>
-#include <Rect.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -120,26 +120,6 @@ private:
 	size_t		fSize;
 	size_t		fAt;
 };
-
-// Fixed-size items are checked when added and when unflattened, so the
-// size test here only guards against a field of an unexpected layout.
-template <typename Value>
-status_t
-FindFixed(const BMessage& message, const char* name, type_code type,
-	int32 index, Value* value)
-{
-	if (value == NULL)
-		return B_BAD_VALUE;
-	const void* data;
-	ssize_t size;
-	status_t status = message.FindData(name, type, index, &data, &size);
-	if (status != B_OK)
-		return status;
-	if ((size_t)size != sizeof(Value))
-		return B_BAD_DATA;
-	memcpy(value, data, sizeof(Value));
-	return B_OK;
-}
 
 }	// namespace
 
@@ -328,22 +308,6 @@ BMessage::AddDouble(const char* name, double value)
 
 
 status_t
-BMessage::AddPoint(const char* name, BPoint point)
-{
-	float values[2] = {point.x, point.y};
-	return _Add(name, B_POINT_TYPE, values, sizeof(values));
-}
-
-
-status_t
-BMessage::AddRect(const char* name, BRect rect)
-{
-	float values[4] = {rect.left, rect.top, rect.right, rect.bottom};
-	return _Add(name, B_RECT_TYPE, values, sizeof(values));
-}
-
-
-status_t
 BMessage::AddPointer(const char* name, const void* pointer)
 {
 	return _Add(name, B_POINTER_TYPE, &pointer, sizeof(pointer));
@@ -440,7 +404,8 @@ BMessage::FindBool(const char* name, int32 index, bool* value) const
 	if (value == NULL)
 		return B_BAD_VALUE;
 	uint8 byte;
-	status_t status = FindFixed(*this, name, B_BOOL_TYPE, index, &byte);
+	status_t status = BPrivate::find_fixed_field(*this, name, B_BOOL_TYPE,
+		index, &byte);
 	if (status == B_OK)
 		*value = byte != 0;
 	return status;
@@ -450,89 +415,63 @@ BMessage::FindBool(const char* name, int32 index, bool* value) const
 status_t
 BMessage::FindInt8(const char* name, int8* value) const
 {
-	return FindFixed(*this, name, B_INT8_TYPE, 0, value);
+	return BPrivate::find_fixed_field(*this, name, B_INT8_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindInt16(const char* name, int16* value) const
 {
-	return FindFixed(*this, name, B_INT16_TYPE, 0, value);
+	return BPrivate::find_fixed_field(*this, name, B_INT16_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindInt32(const char* name, int32* value) const
 {
-	return FindFixed(*this, name, B_INT32_TYPE, 0, value);
+	return BPrivate::find_fixed_field(*this, name, B_INT32_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindInt32(const char* name, int32 index, int32* value) const
 {
-	return FindFixed(*this, name, B_INT32_TYPE, index, value);
+	return BPrivate::find_fixed_field(*this, name, B_INT32_TYPE, index, value);
 }
 
 
 status_t
 BMessage::FindInt64(const char* name, int64* value) const
 {
-	return FindFixed(*this, name, B_INT64_TYPE, 0, value);
+	return BPrivate::find_fixed_field(*this, name, B_INT64_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindInt64(const char* name, int32 index, int64* value) const
 {
-	return FindFixed(*this, name, B_INT64_TYPE, index, value);
+	return BPrivate::find_fixed_field(*this, name, B_INT64_TYPE, index, value);
 }
 
 
 status_t
 BMessage::FindFloat(const char* name, float* value) const
 {
-	return FindFixed(*this, name, B_FLOAT_TYPE, 0, value);
+	return BPrivate::find_fixed_field(*this, name, B_FLOAT_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindDouble(const char* name, double* value) const
 {
-	return FindFixed(*this, name, B_DOUBLE_TYPE, 0, value);
-}
-
-
-status_t
-BMessage::FindPoint(const char* name, BPoint* point) const
-{
-	if (point == NULL)
-		return B_BAD_VALUE;
-	float values[2];
-	status_t status = FindFixed(*this, name, B_POINT_TYPE, 0, &values);
-	if (status == B_OK)
-		point->Set(values[0], values[1]);
-	return status;
-}
-
-
-status_t
-BMessage::FindRect(const char* name, BRect* rect) const
-{
-	if (rect == NULL)
-		return B_BAD_VALUE;
-	float values[4];
-	status_t status = FindFixed(*this, name, B_RECT_TYPE, 0, &values);
-	if (status == B_OK)
-		rect->Set(values[0], values[1], values[2], values[3]);
-	return status;
+	return BPrivate::find_fixed_field(*this, name, B_DOUBLE_TYPE, 0, value);
 }
 
 
 status_t
 BMessage::FindPointer(const char* name, void** pointer) const
 {
-	return FindFixed(*this, name, B_POINTER_TYPE, 0, pointer);
+	return BPrivate::find_fixed_field(*this, name, B_POINTER_TYPE, 0, pointer);
 }
 
 
@@ -545,7 +484,8 @@ BMessage::FindMessenger(const char* name, BMessenger* messenger) const
 		int32 handler;
 		int32 looper;
 	} tokens;
-	status_t status = FindFixed(*this, name, B_MESSENGER_TYPE, 0, &tokens);
+	status_t status = BPrivate::find_fixed_field(*this, name, B_MESSENGER_TYPE,
+		0, &tokens);
 	if (status != B_OK)
 		return status;
 	messenger->fHandlerToken = tokens.handler;

@@ -43,6 +43,8 @@ public:
 			status_t		AddInt64(const char* name, int64 value);
 			status_t		AddFloat(const char* name, float value);
 			status_t		AddDouble(const char* name, double value);
+	// Points and rectangles are kept with their types, in the interface
+	// kit (MessageGeometry.cpp).
 			status_t		AddPoint(const char* name, BPoint point);
 			status_t		AddRect(const char* name, BRect rect);
 			status_t		AddPointer(const char* name, const void* pointer);

@@ -338,6 +338,53 @@ Display::WindowAt(int32 index) const
 }
 
 
+// Open menus have windows of their own; they are not the application's.
+static bool
+is_application_window(BWindow* window)
+{
+	return window != NULL && !window->_IsMenuWindow();
+}
+
+
+int32
+Display::CountApplicationWindows() const
+{
+	int32 count = 0;
+	for (int32 i = 0; BWindow* window = WindowAt(i); i++) {
+		if (is_application_window(window))
+			count++;
+	}
+	return count;
+}
+
+
+BWindow*
+Display::ApplicationWindowAt(int32 index) const
+{
+	if (index < 0)
+		return NULL;
+	for (int32 i = 0; BWindow* window = WindowAt(i); i++) {
+		if (is_application_window(window) && index-- == 0)
+			return window;
+	}
+	return NULL;
+}
+
+
+DesktopService*
+Display::Desktop() const
+{
+	return Backend();
+}
+
+
+ApplicationScreen&
+ApplicationScreen::Default()
+{
+	return Display::Default();
+}
+
+
 std::vector<BWindow*>
 Display::WindowsBackToFront() const
 {

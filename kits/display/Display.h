@@ -1,6 +1,8 @@
 #ifndef _KITS_DISPLAY_H
 #define _KITS_DISPLAY_H
 
+#include <ApplicationScreen.h>
+#include <DesktopService.h>
 #include <Rect.h>
 #include <SupportDefs.h>
 
@@ -20,7 +22,7 @@ struct KeyStroke;
 
 // The screen: every window's frame and order (floating feels above normal
 // windows), the pointer and its buttons, and the composed picture.
-class Display {
+class Display : public ApplicationScreen {
 public:
 	static	Display&		Default();
 
@@ -34,6 +36,9 @@ public:
 			int32			CountWindows() const;
 			BWindow*		WindowAt(int32 index) const;
 			std::vector<BWindow*> WindowsBackToFront() const;
+	virtual	int32			CountApplicationWindows() const;
+	virtual	BWindow*		ApplicationWindowAt(int32 index) const;
+	virtual	DesktopService*	Desktop() const;
 
 	// The pointer. Moves and button changes go as mouse messages to the
 	// window under the pointer (to the one that had the press while a
@@ -125,7 +130,9 @@ private:
 // of its own; a desktop backend mirrors each window on the real screen.
 // Called with the display's lock held, on whichever thread changed the
 // window: a backend copies what it needs and never calls the display back.
-class DisplayBackend {
+// A desktop backend is served on the main thread by BApplication::Run (see
+// DesktopService); install it before Run.
+class DisplayBackend : public DesktopService {
 public:
 	virtual					~DisplayBackend();
 	virtual	void			WindowAdded(BWindow* window) = 0;
@@ -143,13 +150,6 @@ public:
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons) = 0;
 	// The desktop's name for the window; empty by default.
 	virtual	std::string		WindowHandle(BWindow* window) const;
-
-	// A desktop backend is served on the main thread by BApplication::Run:
-	// Serve() between messages, at least every ServeInterval() and soon
-	// after the backend calls the wake function. Install it before Run.
-	virtual	bigtime_t		ServeInterval() const;	// <= 0: nothing to serve
-	virtual	void			SetWake(std::function<void()> wake);
-	virtual	void			Serve();
 };
 
 }	// namespace BPrivate

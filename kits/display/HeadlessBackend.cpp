@@ -7,25 +7,6 @@ DisplayBackend::~DisplayBackend()
 }
 
 
-bigtime_t
-DisplayBackend::ServeInterval() const
-{
-	return 0;
-}
-
-
-void
-DisplayBackend::SetWake(std::function<void()>)
-{
-}
-
-
-void
-DisplayBackend::Serve()
-{
-}
-
-
 std::string
 DisplayBackend::WindowHandle(BWindow* window) const
 {

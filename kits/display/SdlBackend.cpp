@@ -1,12 +1,12 @@
 #include "SdlBackend.h"
 
-#include "DamageList.h"
 #include "DesktopPointer.h"
 #include "DesktopScale.h"
 #include "FrameLatencyLog.h"
 #include "KeyStroke.h"
 #include "PixelScaler.h"
 #include "XDesktop.h"
+#include "XPresenter.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
@@ -100,115 +100,6 @@ static const bigtime_t kPollInterval = 10000;
 // With one: events, frames and window changes all wake the loop, so this
 // only bounds the wait.
 static const bigtime_t kIdleInterval = 3600000000LL;
-// Areas of a window kept apart before they merge into one.
-static const size_t kMaxDamage = 8;
-
-namespace {
-
-// Adds area (inclusive pixels) to a list of areas to upload.
-void
-add_damage(std::vector<BRect>& list, BRect area)
-{
-	DamageList::Add(list, area, kMaxDamage);
-}
-
-
-void
-copy_area(const std::vector<uint32>& from, std::vector<uint32>& to, int32 width,
-	const BRect& area)
-{
-	const int32 left = (int32)area.left;
-	const int32 count = (int32)area.right - left + 1;
-	for (int32 y = (int32)area.top; y <= (int32)area.bottom; y++) {
-		const size_t start = (size_t)y * width + left;
-		std::copy(from.begin() + start, from.begin() + start + count,
-			to.begin() + start);
-	}
-}
-
-}	// namespace
-
-struct SdlBackend::Mirror {
-	BWindow*			window;		// a key only: never followed
-	BMessenger			messenger;
-
-	// Left by the window threads, under fLock.
-	BRect				frame;
-	window_look			look = B_TITLED_WINDOW_LOOK;
-	window_feel			feel = B_NORMAL_WINDOW_FEEL;
-	uint32				flags = 0;
-	// The window's size limits (BWindow::GetSizeLimits).
-	float				limits[4] = {0, 0, 0, 0};
-	std::string			title;
-	bool				visible = false;
-	bool				changed = true;
-	std::vector<uint32>	pixels;
-	int32				width = 0;
-	int32				height = 0;
-	// What changed in pixels since the main thread took it.
-	std::vector<BRect>	damage;
-	bool				fresh = false;
-	bigtime_t			flushedAt = 0;
-
-	// With fPresentLock held (by the main thread alone where SDL is
-	// called): what the SDL window shows now (x to h in the kits' units).
-	SDL_Window*			sdl = nullptr;
-	uint32				id = 0;
-	unsigned long		xid = 0;
-	// xid for other threads, which do not hold the present lock.
-	std::atomic<unsigned long> xidShown{0};
-	// Placed by the window manager rather than only by us.
-	bool				managed = true;
-	bool				shownNow = false;
-	int					x = 0;
-	int					y = 0;
-	int					w = 0;
-	int					h = 0;
-	std::string			titleWanted;
-	std::string			titleNow;
-	BRect				frameWanted;
-	float				limitsWanted[4] = {0, 0, 0, 0};
-	// The smallest and largest size the user may give it, as SDL has them.
-	int					sizeLimitsNow[4] = {0, 0, 0, 0};
-	bool				visibleWanted = false;
-	std::vector<uint32>	frameBits;
-	int32				frameWidth = 0;
-	int32				frameHeight = 0;
-	// What the SDL window does not show yet, in frameBits.
-	std::vector<BRect>	frameDamage;
-	bigtime_t			frameFlushedAt = 0;
-	// Uploaded through the X connection rather than SDL's surface.
-	bool				direct = false;
-
-	void				DamageAll()
-	{
-		frameDamage.clear();
-		if (frameWidth > 0 && frameHeight > 0)
-			frameDamage.push_back(BRect(0, 0, frameWidth - 1, frameHeight - 1));
-	}
-
-	// With both locks held: what the window left goes into the frame, only
-	// the changed areas unless the size changed.
-	void				TakeFresh()
-	{
-		if (frameWidth != width || frameHeight != height) {
-			frameBits = pixels;
-			frameWidth = width;
-			frameHeight = height;
-			DamageAll();
-		} else {
-			for (const BRect& area : damage) {
-				copy_area(pixels, frameBits, width, area);
-				add_damage(frameDamage, area);
-			}
-		}
-		damage.clear();
-		if (frameFlushedAt == 0)
-			frameFlushedAt = flushedAt;
-		fresh = false;
-	}
-};
-
 static int
 round_edge(float value)
 {
@@ -258,14 +149,9 @@ button_bit(uint8 button)
 
 SdlBackend::SdlBackend()
 	:
-	fWakePending(false),
-	fHolds(0),
-	fWakeHeld(false),
-	fShowHeld(false),
 	fScale(1),
 	fLatencyLog(FrameLatencyLog::FromEnvironment()),
-	fRestack(false),
-	fPutPending(false)
+	fRestack(false)
 {
 }
 
@@ -312,6 +198,10 @@ SdlBackend::Create(int32 scale, std::string* error)
 	if (driver != NULL && strcmp(driver, "x11") == 0) {
 		SdlBackend* raw = backend.get();
 		backend->fX = XDesktop::Open([raw] { raw->_ServerLost(); });
+		if (backend->fX) {
+			backend->fPresenter.reset(new XPresenter(*backend->fX,
+				backend->fStore, backend->fLatencyLog.get()));
+		}
 	}
 	if (scale < DesktopScale::kMin) {
 		std::string dpi;
@@ -335,22 +225,19 @@ SdlBackend::~SdlBackend()
 {
 	if (fX)
 		fX->Stop();
-	// Without fPresentLock: the display replaces its backend on the main
+	// Without the present lock: the display replaces its backend on the main
 	// thread with its own lock held, which every present from a window's
 	// thread holds too.
 	// A lost server's windows are left as they are: SDL would wait
 	// forever for it to unmap them.
 	const bool lost = _Lost();
 	if (!lost) {
-		for (std::shared_ptr<Mirror>& mirror : fLive)
+		for (std::shared_ptr<WindowMirror>& mirror : fLive)
 			_Destroy(*mirror);
 	}
 	fLive.clear();
-	{
-		std::lock_guard<std::mutex> held(fLock);
-		fMirrors.clear();
-		fGone.clear();
-	}
+	fStore.Clear();
+	fPresenter.reset();
 	fX.reset();
 	if (!lost) {
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -365,7 +252,7 @@ SdlBackend::~SdlBackend()
 void
 SdlBackend::SetQuitHandler(std::function<void()> handler)
 {
-	std::lock_guard<std::mutex> held(fLock);
+	std::lock_guard<std::mutex> held(fHandlerLock);
 	fQuitHandler = std::move(handler);
 }
 
@@ -373,7 +260,7 @@ SdlBackend::SetQuitHandler(std::function<void()> handler)
 void
 SdlBackend::SetLostHandler(std::function<void()> handler)
 {
-	std::lock_guard<std::mutex> held(fLock);
+	std::lock_guard<std::mutex> held(fHandlerLock);
 	fLostHandler = std::move(handler);
 }
 
@@ -396,55 +283,23 @@ SdlBackend::_ServerLost()
 void
 SdlBackend::WindowAdded(BWindow* window)
 {
-	std::shared_ptr<Mirror> mirror(new Mirror);
-	mirror->window = window;
-	mirror->messenger = BMessenger(NULL, window);
-	mirror->frame = window->Frame();
-	mirror->look = window->Look();
-	mirror->feel = window->Feel();
-	mirror->flags = window->Flags();
-	window->GetSizeLimits(&mirror->limits[0], &mirror->limits[1],
-		&mirror->limits[2], &mirror->limits[3]);
-	mirror->title = window->Title() != NULL ? window->Title() : "";
-	mirror->visible = !window->IsHidden();
-	std::lock_guard<std::mutex> held(fLock);
-	fMirrors[window] = mirror;
+	fStore.Add(window);
 }
 
 
 void
 SdlBackend::WindowRemoved(BWindow* window)
 {
-	{
-		std::lock_guard<std::mutex> held(fLock);
-		auto found = fMirrors.find(window);
-		if (found == fMirrors.end())
-			return;
-		// Out of the map at once: a new window may come at the same address.
-		fGone.push_back(found->second);
-		fMirrors.erase(found);
-	}
-	_Wake();
+	if (fStore.Remove(window))
+		fStore.Wake();
 }
 
 
 void
 SdlBackend::WindowChanged(BWindow* window)
 {
-	{
-		std::lock_guard<std::mutex> held(fLock);
-		auto found = fMirrors.find(window);
-		if (found == fMirrors.end())
-			return;
-		Mirror& mirror = *found->second;
-		mirror.frame = window->Frame();
-		window->GetSizeLimits(&mirror.limits[0], &mirror.limits[1],
-			&mirror.limits[2], &mirror.limits[3]);
-		mirror.visible = !window->IsHidden();
-		mirror.title = window->Title() != NULL ? window->Title() : "";
-		mirror.changed = true;
-	}
-	_Wake();
+	if (fStore.Change(window))
+		fStore.Wake();
 }
 
 
@@ -461,51 +316,15 @@ void
 SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 	int32 height, BRect damage)
 {
-	if (bits == NULL || width <= 0 || height <= 0)
-		return;
-	bigtime_t now = system_time();
-	{
-		std::lock_guard<std::mutex> held(fLock);
-		auto found = fMirrors.find(window);
-		if (found == fMirrors.end())
-			return;
-		Mirror& mirror = *found->second;
-		const BRect whole(0, 0, width - 1, height - 1);
-		if (width != mirror.width || height != mirror.height) {
-			mirror.pixels.assign(bits, bits + (size_t)width * height);
-			mirror.width = width;
-			mirror.height = height;
-			mirror.damage.assign(1, whole);
-		} else {
-			damage = damage & whole;
-			if (!damage.IsValid())
-				return;
-			// Only the newest pixels matter; what is not yet shown is
-			// overwritten.
-			const int32 left = (int32)damage.left;
-			const int32 count = (int32)damage.right - left + 1;
-			for (int32 y = (int32)damage.top; y <= (int32)damage.bottom; y++) {
-				const size_t start = (size_t)y * width + left;
-				std::copy(bits + start, bits + start + count,
-					mirror.pixels.begin() + start);
-			}
-			add_damage(mirror.damage, damage);
-		}
-		if (!mirror.fresh)
-			mirror.flushedAt = now;
-		mirror.fresh = true;
-	}
-	_Show();
+	if (fStore.Damage(window, bits, width, height, damage))
+		_Show();
 }
 
 
 std::string
 SdlBackend::WindowHandle(BWindow* window) const
 {
-	std::lock_guard<std::mutex> held(fLock);
-	auto found = fMirrors.find(window);
-	unsigned long xid = found != fMirrors.end() ? found->second->xidShown.load()
-												: 0;
+	unsigned long xid = fStore.ShownXid(window);
 	if (xid == 0)
 		return "";
 	char name[32];
@@ -557,22 +376,7 @@ SdlBackend::ServeInterval() const
 void
 SdlBackend::SetWake(std::function<void()> wake)
 {
-	std::lock_guard<std::mutex> held(fLock);
-	fWake = std::move(wake);
-	fWakePending = false;
-}
-
-
-bool
-SdlBackend::_KeptForReleaseLocked(bool wake)
-{
-	if (fHolds == 0)
-		return false;
-	if (wake)
-		fWakeHeld = true;
-	else
-		fShowHeld = true;
-	return true;
+	fStore.SetWake(std::move(wake));
 }
 
 
@@ -589,116 +393,34 @@ SdlBackend::_EventsLeft() const
 
 
 void
-SdlBackend::_Wake()
-{
-	std::lock_guard<std::mutex> held(fLock);
-	if (_KeptForReleaseLocked(true))
-		return;
-	if (fWakePending || !fWake)
-		return;
-	fWakePending = true;
-	fWake();
-}
-
-
-void
 SdlBackend::HoldPresents(bool hold)
 {
-	bool wake;
-	bool show;
-	{
-		std::lock_guard<std::mutex> held(fLock);
-		if (hold) {
-			fHolds++;
-			return;
-		}
-		if (fHolds == 0)
-			return;
-		fHolds--;
-		wake = fHolds == 0 && fWakeHeld;
-		show = fHolds == 0 && fShowHeld;
-		if (fHolds == 0)
-			fWakeHeld = fShowHeld = false;
+	switch (fStore.Hold(hold)) {
+		case MirrorStore::kWakeAsked:
+			fStore.Wake();
+			break;
+		case MirrorStore::kShowAsked:
+			_Show();
+			break;
+		case MirrorStore::kNothingAsked:
+			break;
 	}
-	// Events and window changes need the main thread, whatever the
-	// pixels could do here.
-	if (wake)
-		_Wake();
-	else if (show)
-		_Show();
 }
 
 
 void
 SdlBackend::_Show()
 {
-	{
-		std::lock_guard<std::mutex> held(fLock);
-		if (_KeptForReleaseLocked(false))
-			return;
-	}
-	if (!_PresentHere())
-		_Wake();
-}
-
-
-bool
-SdlBackend::_PresentHere()
-{
-	// Each frame of each window would otherwise wake the main thread; X
-	// takes pixels from any thread. Never waits for the main thread: while
-	// it serves, it takes the pixels along.
-	if (!fX)
-		return false;
-	// What the windows draw now is seen nowhere.
-	if (fX->Lost())
-		return true;
-	std::unique_lock<std::mutex> presenting(fPresentLock, std::try_to_lock);
-	if (!presenting.owns_lock() || fRestack)
-		return false;
-	std::vector<std::shared_ptr<Mirror>>& touched = fHereTouched;
-	touched.clear();
-	{
-		std::lock_guard<std::mutex> held(fLock);
-		if (fHolds > 0 || fWakePending || !fGone.empty())
-			return false;
-		// Anything but new pixels in windows already up is the main
-		// thread's, and so are those pixels then, to keep their order.
-		for (auto& entry : fMirrors) {
-			const Mirror& mirror = *entry.second;
-			if (mirror.changed)
-				return false;
-			if (mirror.fresh
-				&& (!mirror.direct || mirror.sdl == nullptr || !mirror.shownNow
-					|| mirror.frameWidth != mirror.width
-					|| mirror.frameHeight != mirror.height))
-				return false;
-		}
-		for (auto& entry : fMirrors) {
-			if (!entry.second->fresh)
-				continue;
-			entry.second->TakeFresh();
-			touched.push_back(entry.second);
-		}
-	}
-	for (std::shared_ptr<Mirror>& mirror : touched)
-		_Present(*mirror);
-	touched.clear();
-	_FinishPuts();
-	return true;
+	if (fStore.KeepShowForRelease())
+		return;
+	if (!fPresenter || !fPresenter->PresentHere())
+		fStore.Wake();
 }
 
 
 void
-SdlBackend::_FinishPuts()
+SdlBackend::_FinishUploads()
 {
-	// Everything uploaded goes out at once, without a round trip: the
-	// server draws it as it reads it. (Before a window is destroyed its
-	// uploads are waited for; see XConnection::Forget.)
-	if (fPutPending) {
-		fX->Flush();
-		fPutPending = false;
-	}
 	if (!fUploadedAt.empty()) {
 		fLatencyLog->Sent(fUploadedAt, system_time());
 		fUploadedAt.clear();
@@ -711,39 +433,19 @@ SdlBackend::Serve()
 {
 	if (_Lost())
 		return;
-	std::lock_guard<std::mutex> presenting(fPresentLock);
-	std::vector<std::shared_ptr<Mirror>>& gone = fServeGone;
-	std::vector<std::shared_ptr<Mirror>>& touched = fServeTouched;
+	std::lock_guard<std::mutex> presenting(fStore.PresentLock());
+	MirrorStore::Mirrors& gone = fServeGone;
+	MirrorStore::Mirrors& touched = fServeTouched;
 	gone.clear();
 	touched.clear();
-	{
-		std::lock_guard<std::mutex> held(fLock);
-		fWakePending = false;
-		gone.swap(fGone);
-		for (auto& entry : fMirrors) {
-			Mirror& mirror = *entry.second;
-			if (!mirror.changed && !mirror.fresh)
-				continue;
-			if (mirror.changed) {
-				mirror.frameWanted = mirror.frame;
-				std::copy(mirror.limits, mirror.limits + 4,
-					mirror.limitsWanted);
-				mirror.visibleWanted = mirror.visible;
-				mirror.titleWanted = mirror.title;
-				mirror.changed = false;
-			}
-			if (mirror.fresh)
-				mirror.TakeFresh();
-			touched.push_back(entry.second);
-		}
-	}
+	fStore.TakeForServe(gone, touched);
 
-	for (std::shared_ptr<Mirror>& mirror : gone) {
+	for (std::shared_ptr<WindowMirror>& mirror : gone) {
 		_Destroy(*mirror);
 		fLive.erase(std::remove(fLive.begin(), fLive.end(), mirror),
 			fLive.end());
 	}
-	for (std::shared_ptr<Mirror>& mirror : touched) {
+	for (std::shared_ptr<WindowMirror>& mirror : touched) {
 		bool wasLive = mirror->sdl != nullptr;
 		_Apply(*mirror);
 		if (!wasLive && mirror->sdl != nullptr)
@@ -753,7 +455,9 @@ SdlBackend::Serve()
 	if (fRestack)
 		_Restack();
 	_HandleEvents();
-	_FinishPuts();
+	if (fPresenter)
+		fPresenter->Finish();
+	_FinishUploads();
 	gone.clear();
 	touched.clear();
 	if (fX)
@@ -761,12 +465,12 @@ SdlBackend::Serve()
 	// Read but not handled: served again at once, not when the socket
 	// next has something.
 	if (_EventsLeft())
-		_Wake();
+		fStore.Wake();
 }
 
 
 void
-SdlBackend::_Apply(Mirror& mirror)
+SdlBackend::_Apply(WindowMirror& mirror)
 {
 	int x = round_edge(mirror.frameWanted.left);
 	int y = round_edge(mirror.frameWanted.top);
@@ -811,7 +515,7 @@ SdlBackend::_Apply(Mirror& mirror)
 
 
 bool
-SdlBackend::_CreateWindow(Mirror& mirror, int x, int y, int w, int h)
+SdlBackend::_CreateWindow(WindowMirror& mirror, int x, int y, int w, int h)
 {
 	// Nothing on the desktop until the window is first shown.
 	if (!mirror.visibleWanted)
@@ -846,11 +550,11 @@ SdlBackend::_CreateWindow(Mirror& mirror, int x, int y, int w, int h)
 		mirror.xid = (unsigned long)info.info.x11.window;
 		mirror.xidShown = mirror.xid;
 		if (fX)
-			fX->Adopt(info.info.x11.display, [this] { _Wake(); });
+			fX->Adopt(info.info.x11.display, [this] { fStore.Wake(); });
 	}
 	// Pixels go to the X server as they are; enlarged ones take SDL's way.
-	mirror.direct = fScale == 1 && fX && mirror.xid != 0
-		&& fX->CanPut(mirror.xid);
+	mirror.direct = fScale == 1 && fPresenter && mirror.xid != 0
+		&& fPresenter->CanPut(mirror.xid);
 	mirror.x = x;
 	mirror.y = y;
 	mirror.w = w;
@@ -861,7 +565,7 @@ SdlBackend::_CreateWindow(Mirror& mirror, int x, int y, int w, int h)
 
 
 void
-SdlBackend::_ApplySizeLimits(Mirror& mirror, int w, int h)
+SdlBackend::_ApplySizeLimits(WindowMirror& mirror, int w, int h)
 {
 	// A side the flags fix keeps the size the program gives it.
 	const float* limits = mirror.limitsWanted;
@@ -893,7 +597,7 @@ SdlBackend::_Restack()
 		return;
 	std::vector<BWindow*> order = Display::Default().WindowsBackToFront();
 	for (BWindow* window : order) {
-		for (std::shared_ptr<Mirror>& mirror : fLive) {
+		for (std::shared_ptr<WindowMirror>& mirror : fLive) {
 			if (mirror->window == window && mirror->shownNow && mirror->xid != 0
 				&& is_floating(mirror->feel))
 				fX->Raise(mirror->xid);
@@ -903,67 +607,54 @@ SdlBackend::_Restack()
 
 
 void
-SdlBackend::_Present(Mirror& mirror)
+SdlBackend::_Present(WindowMirror& mirror)
 {
-	if (mirror.frameDamage.empty() || mirror.sdl == nullptr || !mirror.shownNow
-		|| mirror.frameBits.empty())
+	if (mirror.direct) {
+		fPresenter->Present(mirror);
+		return;
+	}
+	if (!mirror.HasFrameToShow())
 		return;
 	std::vector<BRect>& areas = fServeAreas;
 	areas.clear();
 	areas.swap(mirror.frameDamage);
+	SDL_Surface* surface = SDL_GetWindowSurface(mirror.sdl);
+	if (surface == nullptr)
+		return;
 	// Each area goes up on its own, clipped to the window as it is now.
-	const BRect shown(0, 0, std::min(mirror.frameWidth, (int32)mirror.w) - 1,
-		std::min(mirror.frameHeight, (int32)mirror.h) - 1);
-	if (mirror.direct) {
-		for (const BRect& area : areas) {
-			BRect part = area & shown;
-			if (!part.IsValid())
-				continue;
-			fX->Put(mirror.xid, mirror.frameBits.data(), mirror.frameWidth,
-				mirror.frameHeight, (int32)part.left, (int32)part.top,
-				part.IntegerWidth() + 1, part.IntegerHeight() + 1);
-			fPutPending = true;
-		}
-	} else {
-		SDL_Surface* surface = SDL_GetWindowSurface(mirror.sdl);
-		if (surface == nullptr)
-			return;
-		const BRect fits = shown
-			& BRect(0, 0, surface->w / fScale - 1, surface->h / fScale - 1);
-		if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-			return;
-		std::vector<SDL_Rect>& rects = fServeRects;
-		rects.clear();
-		for (const BRect& area : areas) {
-			BRect part = area & fits;
-			if (!part.IsValid())
-				continue;
-			const int x = (int)part.left;
-			const int y = (int)part.top;
-			const int width = part.IntegerWidth() + 1;
-			const int height = part.IntegerHeight() + 1;
-			_Blit(mirror, surface, x, y, width, height);
-			rects.push_back({_ToScreen(x), _ToScreen(y), _ToScreen(width),
-				_ToScreen(height)});
-		}
-		if (SDL_MUSTLOCK(surface))
-			SDL_UnlockSurface(surface);
-		if (!rects.empty())
-			SDL_UpdateWindowSurfaceRects(mirror.sdl, rects.data(),
-				(int)rects.size());
+	const BRect fits = mirror.ShownArea()
+		& BRect(0, 0, surface->w / fScale - 1, surface->h / fScale - 1);
+	if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+		return;
+	std::vector<SDL_Rect>& rects = fServeRects;
+	rects.clear();
+	for (const BRect& area : areas) {
+		BRect part = area & fits;
+		if (!part.IsValid())
+			continue;
+		const int x = (int)part.left;
+		const int y = (int)part.top;
+		const int width = part.IntegerWidth() + 1;
+		const int height = part.IntegerHeight() + 1;
+		_Blit(mirror, surface, x, y, width, height);
+		rects.push_back(
+			{_ToScreen(x), _ToScreen(y), _ToScreen(width), _ToScreen(height)});
 	}
+	if (SDL_MUSTLOCK(surface))
+		SDL_UnlockSurface(surface);
+	if (!rects.empty())
+		SDL_UpdateWindowSurfaceRects(mirror.sdl, rects.data(),
+			(int)rects.size());
 
-	if (mirror.frameFlushedAt != 0) {
-		if (fLatencyLog)
-			fUploadedAt.push_back(mirror.frameFlushedAt);
-		mirror.frameFlushedAt = 0;
-	}
+	bigtime_t flushedAt = mirror.TakeFlushedAt();
+	if (flushedAt != 0 && fLatencyLog)
+		fUploadedAt.push_back(flushedAt);
 }
 
 
 void
-SdlBackend::_Blit(const Mirror& mirror, SDL_Surface* surface, int x, int y,
-	int width, int height)
+SdlBackend::_Blit(const WindowMirror& mirror, SDL_Surface* surface, int x,
+	int y, int width, int height)
 {
 	const uint32* source = mirror.frameBits.data()
 		+ (size_t)y * mirror.frameWidth + x;
@@ -1003,10 +694,10 @@ SdlBackend::_ToKits(int screen) const
 
 
 void
-SdlBackend::_Destroy(Mirror& mirror)
+SdlBackend::_Destroy(WindowMirror& mirror)
 {
 	if (mirror.direct)
-		fX->Forget(mirror.xid);
+		fPresenter->Forget(mirror);
 	mirror.direct = false;
 	if (mirror.sdl != nullptr)
 		SDL_DestroyWindow(mirror.sdl);
@@ -1016,10 +707,10 @@ SdlBackend::_Destroy(Mirror& mirror)
 }
 
 
-SdlBackend::Mirror*
+WindowMirror*
 SdlBackend::_MirrorOf(uint32 windowID)
 {
-	for (std::shared_ptr<Mirror>& mirror : fLive) {
+	for (std::shared_ptr<WindowMirror>& mirror : fLive) {
 		if (mirror->sdl != nullptr && mirror->id == windowID)
 			return mirror.get();
 	}
@@ -1030,7 +721,7 @@ SdlBackend::_MirrorOf(uint32 windowID)
 bool
 SdlBackend::_ScreenPoint(uint32 windowID, int32 x, int32 y, BPoint* where)
 {
-	Mirror* mirror = _MirrorOf(windowID);
+	WindowMirror* mirror = _MirrorOf(windowID);
 	if (mirror == nullptr)
 		return false;
 	int left = 0;
@@ -1048,7 +739,7 @@ SdlBackend::_DeliverDrop()
 {
 	std::vector<std::string> paths;
 	paths.swap(fDropped);
-	Mirror* mirror = _MirrorOf(fDropWindow);
+	WindowMirror* mirror = _MirrorOf(fDropWindow);
 	if (mirror == nullptr || paths.empty())
 		return;
 	BPoint where = Display::Default().PointerPosition();
@@ -1144,7 +835,7 @@ SdlBackend::_HandlePointer(const SDL_Event& event)
 void
 SdlBackend::_HandleWindowEvent(const SDL_WindowEvent& event)
 {
-	Mirror* mirror = _MirrorOf(event.windowID);
+	WindowMirror* mirror = _MirrorOf(event.windowID);
 	if (mirror == nullptr)
 		return;
 	switch (event.event) {
@@ -1168,7 +859,7 @@ SdlBackend::_HandleWindowEvent(const SDL_WindowEvent& event)
 
 
 void
-SdlBackend::_FollowResize(Mirror& mirror, int width, int height)
+SdlBackend::_FollowResize(WindowMirror& mirror, int width, int height)
 {
 	// Resized by the user: the window and its views follow. (Our own
 	// resizes report the size we have.)
@@ -1190,7 +881,7 @@ SdlBackend::_FollowResize(Mirror& mirror, int width, int height)
 
 
 void
-SdlBackend::_FollowMove(Mirror& mirror, int x, int y)
+SdlBackend::_FollowMove(WindowMirror& mirror, int x, int y)
 {
 	// Placed elsewhere by the window manager: the window learns where it
 	// is, so that the pointer finds it. (A late report of a move of our
@@ -1214,7 +905,7 @@ SdlBackend::_FollowMove(Mirror& mirror, int x, int y)
 void
 SdlBackend::_HandleKey(const SDL_KeyboardEvent& event)
 {
-	Mirror* mirror = _MirrorOf(event.windowID);
+	WindowMirror* mirror = _MirrorOf(event.windowID);
 	if (mirror == nullptr)
 		return;
 	KeyStroke stroke;
@@ -1240,7 +931,7 @@ SdlBackend::_HandleKey(const SDL_KeyboardEvent& event)
 void
 SdlBackend::_HandleText(const SDL_TextInputEvent& event)
 {
-	Mirror* mirror = _MirrorOf(event.windowID);
+	WindowMirror* mirror = _MirrorOf(event.windowID);
 	// A space came as its key already.
 	if (mirror == nullptr || event.text[0] == '\0'
 		|| strcmp(event.text, " ") == 0
@@ -1293,7 +984,7 @@ SdlBackend::_CallHandler(const std::function<void()>& slot)
 	// Called outside the lock: a handler may ask the backend for more.
 	std::function<void()> handler;
 	{
-		std::lock_guard<std::mutex> held(fLock);
+		std::lock_guard<std::mutex> held(fHandlerLock);
 		handler = slot;
 	}
 	if (handler)

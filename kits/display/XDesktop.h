@@ -27,8 +27,8 @@ class XConnection;
 // and the main thread; it is taken alone. Every X call is serialised by
 // XConnection's own lock, which is innermost: callers may hold their own
 // locks, none is taken under it (the loss hook runs inside Xlib and takes
-// none of ours). Put, Flush and Forget are for whoever presents (the
-// backend serialises them); the rest is safe from any thread.
+// none of ours). Put, Flush and Forget are XPresenter's, with the mirror
+// store's present lock held; the rest is safe from any thread.
 class XDesktop {
 public:
 	// Null without an X server. lost is called once, on whichever thread
