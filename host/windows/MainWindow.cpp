@@ -142,7 +142,6 @@ MainWindow::SetPlaybackEnabled(bool enabled)
 void
 MainWindow::MessageReceived(BMessage* message)
 {
-	PlaybackCommand command;
 	switch (message->what) {
 		case kMsgQuitPlayer:
 			fRequests->RequestStop();
@@ -168,54 +167,6 @@ MainWindow::MessageReceived(BMessage* message)
 			fChooser.Ask(message->what == kMsgAddFolder ? FileChooser::kFolder
 														: FileChooser::kFiles);
 			return;
-		case MusicChooser::kMsgFilesChosen:
-		case MusicChooser::kMsgFolderChosen:
-		case MusicChooser::kMsgNoDesktopChooser:
-			if (!fChooser.Take(message, &command))
-				return;
-			break;
-		case B_SIMPLE_DATA:
-		{
-			command.kind = PlaybackCommand::kAppend;
-			entry_ref ref;
-			for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
-				BPath path(&ref);
-				if (path.InitCheck() == B_OK)
-					command.paths.push_back(path.Path());
-			}
-			if (command.paths.empty())
-				return;
-			break;
-		}
-		case kMsgPlayPause:
-			command.kind = PlaybackCommand::kPlayPause;
-			break;
-		case kMsgStop:
-			command.kind = PlaybackCommand::kStop;
-			break;
-		case kMsgNext:
-			command.kind = PlaybackCommand::kNext;
-			break;
-		case kMsgPrevious:
-			command.kind = PlaybackCommand::kPrevious;
-			break;
-		case kMsgSeekForward:
-		case kMsgSeekBack:
-			command.kind = PlaybackCommand::kSeek;
-			command.offset = message->what == kMsgSeekForward ? kSeekStep
-															  : -kSeekStep;
-			break;
-		case kMsgSeekTo:
-		{
-			int32 value;
-			if (message->FindInt32("be:value", &value) != B_OK
-				|| fSong->CurrentSong() < 0)
-				return;
-			command.kind = PlaybackCommand::kSetPosition;
-			command.song = fSong->CurrentSong();
-			command.offset = (bigtime_t)value * 1000;
-			break;
-		}
 		case kMsgSeeking:
 		{
 			int32 value;
@@ -223,44 +174,102 @@ MainWindow::MessageReceived(BMessage* message)
 				fSong->ShowSeeking((bigtime_t)value * 1000);
 			return;
 		}
+		case kMsgPlayOrder:
+			_MarkPlayOrder(message);
+			return;
+	}
+
+	PlaybackCommand command;
+	status_t status = _CommandFor(message, &command);
+	if (status == B_OK)
+		fRequests->Request(command);
+	else if (status == B_BAD_TYPE)
+		BWindow::MessageReceived(message);
+}
+
+
+// B_BAD_VALUE: one of the player's messages, but with nothing usable in it,
+// so that it goes nowhere rather than to the window's default handling.
+status_t
+MainWindow::_CommandFor(BMessage* message, PlaybackCommand* command)
+{
+	switch (message->what) {
+		case MusicChooser::kMsgFilesChosen:
+		case MusicChooser::kMsgFolderChosen:
+		case MusicChooser::kMsgNoDesktopChooser:
+			return fChooser.Take(message, command) ? B_OK : B_BAD_VALUE;
+		case B_SIMPLE_DATA:
+		{
+			command->kind = PlaybackCommand::kAppend;
+			entry_ref ref;
+			for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+				BPath path(&ref);
+				if (path.InitCheck() == B_OK)
+					command->paths.push_back(path.Path());
+			}
+			return command->paths.empty() ? B_BAD_VALUE : B_OK;
+		}
+		case kMsgPlayPause:
+			command->kind = PlaybackCommand::kPlayPause;
+			return B_OK;
+		case kMsgStop:
+			command->kind = PlaybackCommand::kStop;
+			return B_OK;
+		case kMsgNext:
+			command->kind = PlaybackCommand::kNext;
+			return B_OK;
+		case kMsgPrevious:
+			command->kind = PlaybackCommand::kPrevious;
+			return B_OK;
+		case kMsgSeekForward:
+		case kMsgSeekBack:
+			command->kind = PlaybackCommand::kSeek;
+			command->offset = message->what == kMsgSeekForward ? kSeekStep
+															   : -kSeekStep;
+			return B_OK;
+		case kMsgSeekTo:
+		{
+			int32 value;
+			if (message->FindInt32("be:value", &value) != B_OK
+				|| fSong->CurrentSong() < 0)
+				return B_BAD_VALUE;
+			command->kind = PlaybackCommand::kSetPosition;
+			command->song = fSong->CurrentSong();
+			command->offset = (bigtime_t)value * 1000;
+			return B_OK;
+		}
 		case kMsgSetVolume:
 		{
 			int32 value;
 			if (message->FindInt32("be:value", &value) != B_OK)
-				return;
-			command.kind = PlaybackCommand::kSetVolume;
-			command.volume = value / 100.0;
-			break;
+				return B_BAD_VALUE;
+			command->kind = PlaybackCommand::kSetVolume;
+			command->volume = value / 100.0;
+			return B_OK;
 		}
 		case kMsgRepeat:
 		{
 			int32 repeat;
 			if (message->FindInt32("repeat", &repeat) != B_OK || repeat < 0
 				|| repeat > PlaybackState::kRepeatSong) {
-				return;
+				return B_BAD_VALUE;
 			}
-			command.kind = PlaybackCommand::kSetRepeat;
-			command.repeat = (PlaybackState::Repeat)repeat;
-			break;
+			command->kind = PlaybackCommand::kSetRepeat;
+			command->repeat = (PlaybackState::Repeat)repeat;
+			return B_OK;
 		}
 		case kMsgShuffle:
-			command.kind = PlaybackCommand::kSetShuffle;
-			command.shuffle = !fShuffleItem->IsMarked();
-			break;
-		case kMsgPlayOrder:
-			_MarkPlayOrder(message);
-			return;
+			command->kind = PlaybackCommand::kSetShuffle;
+			command->shuffle = !fShuffleItem->IsMarked();
+			return B_OK;
 		case kMsgVolumeUp:
 		case kMsgVolumeDown:
-			command.kind = PlaybackCommand::kChangeVolume;
-			command.volume = message->what == kMsgVolumeUp ? kVolumeStep
-														   : -kVolumeStep;
-			break;
-		default:
-			BWindow::MessageReceived(message);
-			return;
+			command->kind = PlaybackCommand::kChangeVolume;
+			command->volume = message->what == kMsgVolumeUp ? kVolumeStep
+															: -kVolumeStep;
+			return B_OK;
 	}
-	fRequests->Request(command);
+	return B_BAD_TYPE;
 }
 
 

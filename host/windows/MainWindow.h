@@ -67,6 +67,10 @@ public:
 			PlaylistWindow*	Playlist() const { return fPlaylist; }
 
 private:
+	// What a menu, key, slider or drop asks the player to do; B_BAD_TYPE
+	// for a message that asks nothing of it.
+			status_t		_CommandFor(BMessage* message,
+								PlaybackCommand* command);
 			void			_MarkPlayOrder(BMessage* message);
 
 			PlayerRequests*	fRequests;
