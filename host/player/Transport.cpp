@@ -300,26 +300,10 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 		return kGoOn;
 	}
 	if (fOptions.listen) {
-		// The desktop's sound is not ours to pause, seek or skip: the
-		// program that plays it has the controls.
-		for (const PlaybackCommand& command : fRequests->TakeCommands()) {
-			if (command.kind == PlaybackCommand::kAppend
-				|| command.kind == PlaybackCommand::kReplace) {
-				fprintf(stderr,
-					"orphix: warning: listening to the desktop; "
-					"dropped files are not played\n");
-			}
-		}
+		_DropCommandsListening();
 		return kGoOn;
 	}
-	PlaybackControl::Song song;
-	if (source != NULL) {
-		song.rate = source->SampleRate();
-		song.frames = source->CountFrames();
-		// Until its first buffer is heard, a song is heard at its start.
-		song.position = fSong == (int32)fSongs.size() - 1 ? fSongFrame : 0;
-		song.index = fOrder.Current();
-	}
+	PlaybackControl::Song song = _SongHeard(source);
 	Outcome outcome = kGoOn;
 	for (const PlaybackCommand& command : fRequests->TakeCommands()) {
 		if (_EditsPlaylist(command)) {
@@ -328,13 +312,7 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 			Publish();
 			continue;
 		}
-		bool moves = command.kind == PlaybackCommand::kStop
-			|| command.kind == PlaybackCommand::kNext
-			|| command.kind == PlaybackCommand::kPrevious
-			|| command.kind == PlaybackCommand::kSeek
-			|| command.kind == PlaybackCommand::kSetPosition
-			|| command.kind == PlaybackCommand::kReplace;
-		if (outcome != kGoOn && moves) {
+		if (outcome != kGoOn && _MovesSong(command)) {
 			// Asked after the song already ended: for the next one.
 			fRequests->Request(command);
 			continue;
@@ -363,39 +341,11 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 				outcome = kStopped;
 				break;
 			case PlaybackControl::kAppend:
-			{
-				std::vector<std::string> problems;
-				int32 first = _CountSongs();
-				int32 added = fPlaylist.Add(command.paths, &problems);
-				for (const std::string& problem : problems)
-					fprintf(stderr, "orphix: %s\n", problem.c_str());
-				fOrder.Inserted(first, _CountSongs() - first);
-				if (command.play && added > 0) {
-					fJumpTo = first;
-					outcome = kJump;
-					if (fControl.Status() != PlaybackState::kPlaying) {
-						fControl.Play();
-						if (paused)
-							_PausedChanged();
-					}
-				}
-				_PublishPlaylist();
+				outcome = _Append(command, paused, outcome);
 				break;
-			}
 			case PlaybackControl::kReplace:
-			{
-				fPlaylist.Clear();
-				fDemo = false;
-				std::vector<std::string> problems;
-				fPlaylist.Add(command.paths, &problems);
-				for (const std::string& problem : problems)
-					fprintf(stderr, "orphix: %s\n", problem.c_str());
-				fOrder.Reset(_CountSongs());
-				fJumpTo = 0;
-				outcome = kJump;
-				_PublishPlaylist();
+				outcome = _Replace(command);
 				break;
-			}
 			case PlaybackControl::kReorder:
 				if (command.kind == PlaybackCommand::kSetRepeat)
 					fOrder.SetRepeat(command.repeat);
@@ -406,6 +356,94 @@ Transport::_TakeCommands(AudioSource* source, int64* readFrame, bool* opening)
 		Publish();
 	}
 	return outcome;
+}
+
+
+void
+Transport::_DropCommandsListening()
+{
+	// The desktop's sound is not ours to pause, seek or skip: the program
+	// that plays it has the controls.
+	for (const PlaybackCommand& command : fRequests->TakeCommands()) {
+		if (command.kind == PlaybackCommand::kAppend
+			|| command.kind == PlaybackCommand::kReplace) {
+			fprintf(stderr,
+				"orphix: warning: listening to the desktop; "
+				"dropped files are not played\n");
+		}
+	}
+}
+
+
+PlaybackControl::Song
+Transport::_SongHeard(AudioSource* source) const
+{
+	PlaybackControl::Song song;
+	if (source != NULL) {
+		song.rate = source->SampleRate();
+		song.frames = source->CountFrames();
+		// Until its first buffer is heard, a song is heard at its start.
+		song.position = fSong == (int32)fSongs.size() - 1 ? fSongFrame : 0;
+		song.index = fOrder.Current();
+	}
+	return song;
+}
+
+
+bool
+Transport::_MovesSong(const PlaybackCommand& command)
+{
+	return command.kind == PlaybackCommand::kStop
+		|| command.kind == PlaybackCommand::kNext
+		|| command.kind == PlaybackCommand::kPrevious
+		|| command.kind == PlaybackCommand::kSeek
+		|| command.kind == PlaybackCommand::kSetPosition
+		|| command.kind == PlaybackCommand::kReplace;
+}
+
+
+Transport::Outcome
+Transport::_Append(const PlaybackCommand& command, bool wasPaused,
+	Outcome outcome)
+{
+	int32 first = _CountSongs();
+	int32 added = _AddPaths(command.paths);
+	fOrder.Inserted(first, _CountSongs() - first);
+	if (command.play && added > 0) {
+		fJumpTo = first;
+		outcome = kJump;
+		if (fControl.Status() != PlaybackState::kPlaying) {
+			fControl.Play();
+			if (wasPaused)
+				_PausedChanged();
+		}
+	}
+	_PublishPlaylist();
+	return outcome;
+}
+
+
+Transport::Outcome
+Transport::_Replace(const PlaybackCommand& command)
+{
+	fPlaylist.Clear();
+	fDemo = false;
+	_AddPaths(command.paths);
+	fOrder.Reset(_CountSongs());
+	fJumpTo = 0;
+	_PublishPlaylist();
+	return kJump;
+}
+
+
+int32
+Transport::_AddPaths(const std::vector<std::string>& paths)
+{
+	std::vector<std::string> problems;
+	int32 added = fPlaylist.Add(paths, &problems);
+	for (const std::string& problem : problems)
+		fprintf(stderr, "orphix: %s\n", problem.c_str());
+	return added;
 }
 
 

@@ -113,6 +113,19 @@ private:
 								int64* readFrame, bool* opening);
 			Outcome			_SeekTo(AudioSource& source, int64 frame,
 								int64* readFrame, bool* opening);
+	// Warns of files dropped while the desktop's sound plays.
+			void			_DropCommandsListening();
+	// Where the song being read is heard now, for the controls.
+			PlaybackControl::Song _SongHeard(AudioSource* source) const;
+	// Asked once the song ended, these wait for the next one.
+	static	bool			_MovesSong(const PlaybackCommand& command);
+	// Files at the end; with play, the first of them plays at once.
+			Outcome			_Append(const PlaybackCommand& command,
+								bool wasPaused, Outcome outcome);
+	// Files in place of the playlist, played from the first.
+			Outcome			_Replace(const PlaybackCommand& command);
+	// What cannot be added is said on stderr; the count added is returned.
+			int32			_AddPaths(const std::vector<std::string>& paths);
 	// The playlist window's requests: play a song, take one out, move
 	// one, put files in at a place. reading: a song is being read.
 	static	bool			_EditsPlaylist(const PlaybackCommand& command);
