@@ -84,6 +84,20 @@ escaped_label(const char* label)
 	return text;
 }
 
+
+// The property names a panel asks for; none asked means all of them.
+std::set<std::string>
+names_in(GVariant* array)
+{
+	std::set<std::string> names;
+	GVariantIter iter;
+	g_variant_iter_init(&iter, array);
+	const char* name;
+	while (g_variant_iter_next(&iter, "&s", &name))
+		names.insert(name);
+	return names;
+}
+
 }	// namespace
 
 
@@ -411,129 +425,165 @@ TrayMenu::_Choose(int32 id)
 SessionBus::Reply
 TrayMenu::_Method(const std::string& method, GVariant* parameters)
 {
-	SessionBus::Reply reply;
-	auto names_of = [](GVariant* array) {
-		std::set<std::string> names;
-		GVariantIter iter;
-		g_variant_iter_init(&iter, array);
-		const char* name;
-		while (g_variant_iter_next(&iter, "&s", &name))
-			names.insert(name);
-		return names;
-	};
-	if (method == "GetLayout") {
-		gint32 parent, depth;
-		GVariant* properties;
-		g_variant_get(parameters, "(ii@as)", &parent, &depth, &properties);
-		std::set<std::string> names = names_of(properties);
-		g_variant_unref(properties);
-		_Update();
-		const Node* node = fLayout->Find(parent);
-		if (node == NULL) {
-			return SessionBus::Reply::Error(
-				"org.freedesktop.DBus.Error.InvalidArgs", "no such item");
-		}
-		reply.value = g_variant_new("(u@(ia{sv}av))", fRevision,
-			node->Layout(depth, names));
-		return reply;
-	}
-	if (method == "GetGroupProperties") {
-		GVariant* ids;
-		GVariant* properties;
-		g_variant_get(parameters, "(@ai@as)", &ids, &properties);
-		std::set<std::string> names = names_of(properties);
-		if (!fLayout)
-			_Update();
-		GVariantBuilder builder;
-		g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ia{sv})"));
-		gsize count = 0;
-		const gint32* wanted = static_cast<const gint32*>(
-			g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
-		for (gsize i = 0; i < count; i++) {
-			if (const Node* node = fLayout->Find(wanted[i])) {
-				g_variant_builder_add(&builder, "(i@a{sv})", node->id,
-					node->Properties(names));
-			}
-		}
-		g_variant_unref(ids);
-		g_variant_unref(properties);
-		reply.value = g_variant_new("(@a(ia{sv}))",
-			g_variant_builder_end(&builder));
-		return reply;
-	}
-	if (method == "GetProperty") {
-		gint32 id;
-		const char* name;
-		g_variant_get(parameters, "(i&s)", &id, &name);
-		if (!fLayout)
-			_Update();
-		const Node* node = fLayout->Find(id);
-		GVariant* value = NULL;
-		if (node != NULL) {
-			GVariant* all = g_variant_ref_sink(node->Properties({name}));
-			value = g_variant_lookup_value(all, name, NULL);
-			g_variant_unref(all);
-		}
-		if (value == NULL) {
-			return SessionBus::Reply::Error(
-				"org.freedesktop.DBus.Error.InvalidArgs", "no such property");
-		}
-		reply.value = g_variant_new("(v)", value);
-		g_variant_unref(value);
-		return reply;
-	}
-	if (method == "Event") {
-		gint32 id;
-		const char* event;
-		g_variant_get(parameters, "(i&svu)", &id, &event, NULL, NULL);
-		if (!fLayout)
-			_Update();
-		if (fLayout->Find(id) == NULL) {
-			return SessionBus::Reply::Error(
-				"org.freedesktop.DBus.Error.InvalidArgs", "no such item");
-		}
-		if (std::string(event) == "clicked")
-			_Choose(id);
-		return reply;
-	}
-	if (method == "EventGroup") {
-		if (!fLayout)
-			_Update();
-		GVariantBuilder errors;
-		g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-		GVariantIter* events;
-		g_variant_get(parameters, "(a(isvu))", &events);
-		gint32 id;
-		const char* event;
-		GVariant* data;
-		guint32 time;
-		while (
-			g_variant_iter_next(events, "(i&svu)", &id, &event, &data, &time)) {
-			g_variant_unref(data);
-			if (fLayout->Find(id) == NULL)
-				g_variant_builder_add(&errors, "i", id);
-			else if (std::string(event) == "clicked")
-				_Choose(id);
-		}
-		g_variant_iter_free(events);
-		reply.value = g_variant_new("(@ai)", g_variant_builder_end(&errors));
-		return reply;
-	}
+	if (method == "GetLayout")
+		return _GetLayout(parameters);
+	if (method == "GetGroupProperties")
+		return _GetGroupProperties(parameters);
+	if (method == "GetProperty")
+		return _GetProperty(parameters);
+	if (method == "Event")
+		return _Event(parameters);
+	if (method == "EventGroup")
+		return _EventGroup(parameters);
 	if (method == "AboutToShow") {
+		SessionBus::Reply reply;
 		reply.value = g_variant_new("(b)", _Update());
 		return reply;
 	}
-	if (method == "AboutToShowGroup") {
-		GVariantBuilder updates;
-		g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
-		if (_Update())
-			g_variant_builder_add(&updates, "i", 0);
-		reply.value = g_variant_new("(@ai@ai)", g_variant_builder_end(&updates),
-			g_variant_new_array(G_VARIANT_TYPE_INT32, NULL, 0));
-		return reply;
-	}
+	if (method == "AboutToShowGroup")
+		return _AboutToShowGroup();
 	return SessionBus::Reply::Error("org.freedesktop.DBus.Error.UnknownMethod",
 		method);
+}
+
+
+SessionBus::Reply
+TrayMenu::_GetLayout(GVariant* parameters)
+{
+	gint32 parent, depth;
+	GVariant* properties;
+	g_variant_get(parameters, "(ii@as)", &parent, &depth, &properties);
+	std::set<std::string> names = names_in(properties);
+	g_variant_unref(properties);
+	// A panel asks for the layout as it opens the menu: built afresh.
+	_Update();
+	const Node* node = fLayout->Find(parent);
+	if (node == NULL) {
+		return SessionBus::Reply::Error(
+			"org.freedesktop.DBus.Error.InvalidArgs", "no such item");
+	}
+	SessionBus::Reply reply;
+	reply.value = g_variant_new("(u@(ia{sv}av))", fRevision,
+		node->Layout(depth, names));
+	return reply;
+}
+
+
+SessionBus::Reply
+TrayMenu::_GetGroupProperties(GVariant* parameters)
+{
+	GVariant* ids;
+	GVariant* properties;
+	g_variant_get(parameters, "(@ai@as)", &ids, &properties);
+	std::set<std::string> names = names_in(properties);
+	if (!fLayout)
+		_Update();
+	GVariantBuilder builder;
+	g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ia{sv})"));
+	gsize count = 0;
+	const gint32* wanted = static_cast<const gint32*>(
+		g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
+	// Ids no longer in the menu are left out, not an error.
+	for (gsize i = 0; i < count; i++) {
+		if (const Node* node = fLayout->Find(wanted[i])) {
+			g_variant_builder_add(&builder, "(i@a{sv})", node->id,
+				node->Properties(names));
+		}
+	}
+	g_variant_unref(ids);
+	g_variant_unref(properties);
+	SessionBus::Reply reply;
+	reply.value = g_variant_new("(@a(ia{sv}))",
+		g_variant_builder_end(&builder));
+	return reply;
+}
+
+
+SessionBus::Reply
+TrayMenu::_GetProperty(GVariant* parameters)
+{
+	gint32 id;
+	const char* name;
+	g_variant_get(parameters, "(i&s)", &id, &name);
+	if (!fLayout)
+		_Update();
+	const Node* node = fLayout->Find(id);
+	GVariant* value = NULL;
+	if (node != NULL) {
+		GVariant* all = g_variant_ref_sink(node->Properties({name}));
+		value = g_variant_lookup_value(all, name, NULL);
+		g_variant_unref(all);
+	}
+	if (value == NULL) {
+		return SessionBus::Reply::Error(
+			"org.freedesktop.DBus.Error.InvalidArgs", "no such property");
+	}
+	SessionBus::Reply reply;
+	reply.value = g_variant_new("(v)", value);
+	g_variant_unref(value);
+	return reply;
+}
+
+
+SessionBus::Reply
+TrayMenu::_Event(GVariant* parameters)
+{
+	gint32 id;
+	const char* event;
+	g_variant_get(parameters, "(i&svu)", &id, &event, NULL, NULL);
+	if (!fLayout)
+		_Update();
+	if (fLayout->Find(id) == NULL) {
+		return SessionBus::Reply::Error(
+			"org.freedesktop.DBus.Error.InvalidArgs", "no such item");
+	}
+	if (std::string(event) == "clicked")
+		_Choose(id);
+	return SessionBus::Reply();
+}
+
+
+SessionBus::Reply
+TrayMenu::_EventGroup(GVariant* parameters)
+{
+	if (!fLayout)
+		_Update();
+	GVariantBuilder errors;
+	g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+	GVariantIter* events;
+	g_variant_get(parameters, "(a(isvu))", &events);
+	gint32 id;
+	const char* event;
+	GVariant* data;
+	guint32 time;
+	// The others are still carried out when one id is unknown.
+	while (g_variant_iter_next(events, "(i&svu)", &id, &event, &data, &time)) {
+		g_variant_unref(data);
+		if (fLayout->Find(id) == NULL)
+			g_variant_builder_add(&errors, "i", id);
+		else if (std::string(event) == "clicked")
+			_Choose(id);
+	}
+	g_variant_iter_free(events);
+	SessionBus::Reply reply;
+	reply.value = g_variant_new("(@ai)", g_variant_builder_end(&errors));
+	return reply;
+}
+
+
+SessionBus::Reply
+TrayMenu::_AboutToShowGroup()
+{
+	// The whole menu is one layout: when it changed, it is the root that
+	// needs reading again.
+	GVariantBuilder updates;
+	g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
+	if (_Update())
+		g_variant_builder_add(&updates, "i", 0);
+	SessionBus::Reply reply;
+	reply.value = g_variant_new("(@ai@ai)", g_variant_builder_end(&updates),
+		g_variant_new_array(G_VARIANT_TYPE_INT32, NULL, 0));
+	return reply;
 }
 
 

@@ -50,6 +50,13 @@ private:
 	struct Node;
 			SessionBus::Reply _Method(const std::string& method,
 								GVariant* parameters);
+	// The menu's methods, one each; parameters as the bus gave them.
+			SessionBus::Reply _GetLayout(GVariant* parameters);
+			SessionBus::Reply _GetGroupProperties(GVariant* parameters);
+			SessionBus::Reply _GetProperty(GVariant* parameters);
+			SessionBus::Reply _Event(GVariant* parameters);
+			SessionBus::Reply _EventGroup(GVariant* parameters);
+			SessionBus::Reply _AboutToShowGroup();
 			GVariant*		_Property(const std::string& name);
 	// Bus thread. Reads the menus under their windows' locks.
 			std::unique_ptr<Node> _Build();
