@@ -116,12 +116,12 @@ SoundFile::_Close()
 
 
 static const char*
-Tag(AVFormatContext* format, AVStream* stream, const char* key)
+Tag(AVFormatContext* format, const AVStream& stream, const char* key)
 {
 	// Ogg keeps its comments on the stream, most containers on the file.
 	AVDictionaryEntry* entry = av_dict_get(format->metadata, key, NULL, 0);
 	if (entry == NULL || !HasText(entry->value))
-		entry = av_dict_get(stream->metadata, key, NULL, 0);
+		entry = av_dict_get(stream.metadata, key, NULL, 0);
 	return entry != NULL ? entry->value : NULL;
 }
 
@@ -135,20 +135,39 @@ SoundFile::Open(const char* path, std::string* error)
 	fTitle.clear();
 	fArtist.clear();
 	fPath = path;
-	const std::string cannot = EscapedBytes(fPath) + ": cannot play: ";
 
 	std::string reason;
-	fStream.reset(new FileStream);
-	if (!fStream->Open(path, &reason)) {
-		*error = cannot + reason;
+	if (!_OpenContainer(&reason) || !_OpenDecoder(&reason)) {
+		*error = EscapedBytes(fPath) + ": cannot play: " + reason;
 		_Close();
 		return false;
 	}
+	const AVStream& stream = *fFormat->streams[fStreamIndex];
+	_ReadLength(stream);
+	_ReadTags(stream);
+
+	// What cannot give one frame is no song to the user.
+	if (!_DecodeFrame() && fDamaged) {
+		*error = EscapedBytes(fPath) + ": cannot play: not an audio file";
+		_Close();
+		return false;
+	}
+	if (fHaveFrame && fFrame->best_effort_timestamp != AV_NOPTS_VALUE)
+		fOrigin = fFrame->best_effort_timestamp;
+	return true;
+}
+
+
+bool
+SoundFile::_OpenContainer(std::string* reason)
+{
+	fStream.reset(new FileStream);
+	if (!fStream->Open(fPath.c_str(), reason))
+		return false;
 
 	fFormat = avformat_alloc_context();
 	if (fFormat == NULL) {
-		*error = cannot + "out of memory";
-		_Close();
+		*reason = "out of memory";
 		return false;
 	}
 	fFormat->pb = fStream->Context();
@@ -159,18 +178,22 @@ SoundFile::Open(const char* path, std::string* error)
 	// packets show it as well.
 	fFormat->max_probe_packets = 8;
 	// The name only hints at the format by its extension.
-	if (avformat_open_input(&fFormat, path, NULL, NULL) < 0
+	if (avformat_open_input(&fFormat, fPath.c_str(), NULL, NULL) < 0
 		|| avformat_find_stream_info(fFormat, NULL) < 0) {
-		*error = cannot + "not an audio file";
-		_Close();
+		*reason = "not an audio file";
 		return false;
 	}
+	return true;
+}
 
+
+bool
+SoundFile::_OpenDecoder(std::string* reason)
+{
 	fStreamIndex = av_find_best_stream(fFormat, AVMEDIA_TYPE_AUDIO, -1, -1,
 		NULL, 0);
 	if (fStreamIndex < 0) {
-		*error = cannot + "not an audio file";
-		_Close();
+		*reason = "not an audio file";
 		return false;
 	}
 	AVStream* stream = fFormat->streams[fStreamIndex];
@@ -180,9 +203,8 @@ SoundFile::Open(const char* path, std::string* error)
 	}
 	const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
 	if (decoder == NULL) {
-		*error = cannot + "no decoder for its sound ("
+		*reason = std::string("no decoder for its sound (")
 			+ avcodec_get_name(stream->codecpar->codec_id) + ")";
-		_Close();
 		return false;
 	}
 	fCodec = avcodec_alloc_context3(decoder);
@@ -190,29 +212,33 @@ SoundFile::Open(const char* path, std::string* error)
 	fFrame = av_frame_alloc();
 	if (fCodec == NULL || fPacket == NULL || fFrame == NULL
 		|| avcodec_parameters_to_context(fCodec, stream->codecpar) < 0) {
-		*error = cannot + "out of memory";
-		_Close();
+		*reason = "out of memory";
 		return false;
 	}
 	fCodec->pkt_timebase = stream->time_base;
 	if (avcodec_open2(fCodec, decoder, NULL) < 0) {
-		*error = cannot + "damaged at 0:00";
-		_Close();
+		*reason = "damaged at 0:00";
 		return false;
 	}
 	if (fCodec->sample_rate <= 0 || fCodec->ch_layout.nb_channels <= 0) {
-		*error = cannot + "not an audio file";
-		_Close();
+		*reason = "not an audio file";
 		return false;
 	}
+	return true;
+}
+
+
+void
+SoundFile::_ReadLength(const AVStream& stream)
+{
 	fInputRate = fCodec->sample_rate;
 	fRate = fInputRate >= kLowestRate && fInputRate <= kHighestRate
 		? fInputRate
 		: kOtherRate;
 
 	AVRational rate = {1, fRate};
-	if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-		fFrames = av_rescale_q(stream->duration, stream->time_base, rate);
+	if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+		fFrames = av_rescale_q(stream.duration, stream.time_base, rate);
 	else if (fFormat->duration != AV_NOPTS_VALUE && fFormat->duration > 0)
 		fFrames = av_rescale_q(fFormat->duration, AVRational{1, AV_TIME_BASE},
 			rate);
@@ -221,25 +247,20 @@ SoundFile::Open(const char* path, std::string* error)
 	// A length guessed from the bit rate says nothing about a cut.
 	fDurationKnown = fFrames > 0
 		&& fFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+}
 
+
+void
+SoundFile::_ReadTags(const AVStream& stream)
+{
 	// AIFF names its artist the author.
 	const char* artist = Tag(fFormat, stream, "artist");
 	if (!HasText(artist))
 		artist = Tag(fFormat, stream, "author");
 	const char* title = Tag(fFormat, stream, "title");
-	fName = SongName(path, title, artist);
+	fName = SongName(fPath.c_str(), title, artist);
 	fTitle = HasText(title) ? title : "";
 	fArtist = HasText(artist) ? artist : "";
-
-	// What cannot give one frame is no song to the user.
-	if (!_DecodeFrame() && fDamaged) {
-		*error = cannot + "not an audio file";
-		_Close();
-		return false;
-	}
-	if (fHaveFrame && fFrame->best_effort_timestamp != AV_NOPTS_VALUE)
-		fOrigin = fFrame->best_effort_timestamp;
-	return true;
 }
 
 

@@ -15,6 +15,7 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
+struct AVStream;
 struct SwrContext;
 class FileStream;
 
@@ -44,6 +45,12 @@ private:
 			SoundFile&		operator=(const SoundFile&) = delete;
 
 			void			_Close();
+			// The steps of Open; the two that can fail say why the file
+			// cannot be played.
+			bool			_OpenContainer(std::string* reason);
+			bool			_OpenDecoder(std::string* reason);
+			void			_ReadLength(const AVStream& stream);
+			void			_ReadTags(const AVStream& stream);
 			// The next decoded frame into fFrame; false at the end.
 			bool			_DecodeFrame();
 			bool			_SendNextPacket();
