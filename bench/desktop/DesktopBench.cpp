@@ -313,6 +313,65 @@ struct Bench {
 		unlink(log.c_str());
 		return measured;
 	}
+
+	// The song, the X server, the sound server and the runs' environment;
+	// false, said on stderr, when there is no X server or song.
+	bool Prepare()
+	{
+		song = settings.file;
+		if (song.empty()) {
+			song = folder + "/music.ogg";
+			if (!MakeFixture(folder, kLeadIn + settings.seconds + 5, song)) {
+				fprintf(stderr,
+					"bench_desktop: cannot make %s with ffmpeg: %s\n",
+					song.c_str(), LastLine(folder + "/ffmpeg.log").c_str());
+				return false;
+			}
+		}
+		std::string error;
+		const std::string display = StartXServer(1920, 1080, &xServer, &error);
+		if (display.empty()) {
+			fprintf(stderr, "bench_desktop: %s\n", error.c_str());
+			return false;
+		}
+		socket = StartSoundServer(folder, &sound);
+		env = {
+			"PATH=/usr/bin:/bin",
+			"HOME=" + folder,
+			"DISPLAY=" + display,
+			"XDG_RUNTIME_DIR=" + folder,
+			"XDG_CONFIG_HOME=" + folder,
+			"DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/no-bus",
+		};
+		return true;
+	}
+
+	// Every row, rounds times, each round starting one row later; ratios
+	// to the floor only for rounds where the floor was measured.
+	void Measure(std::vector<Row>& rows)
+	{
+		for (int round = 0; round < settings.rounds; round++) {
+			std::vector<RunCost> costs(rows.size());
+			std::vector<bool> measured(rows.size(), false);
+			for (size_t step = 0; step < rows.size(); step++) {
+				size_t index = (round + step) % rows.size();
+				if (rows[index].skipped)
+					continue;
+				measured[index] = Run(rows[index], round, &costs[index]);
+				if (measured[index])
+					rows[index].costs.push_back(costs[index]);
+			}
+			for (size_t i = 0; i < rows.size(); i++) {
+				if (!measured[i] || !measured[kFloor])
+					continue;
+				rows[i].programRatios.push_back(
+					costs[i].program / costs[kFloor].program);
+				if (costs[kFloor].xServer > 0)
+					rows[i].xRatios.push_back(
+						costs[i].xServer / costs[kFloor].xServer);
+			}
+		}
+	}
 };
 
 
@@ -355,86 +414,34 @@ Ratio(const std::vector<double>& ratios)
 	return text;
 }
 
-}	// namespace
 
-
-int
-main(int argc, char** argv)
+// Every program given runs and the song given reads, before anything starts.
+bool
+Usable(const Settings& settings)
 {
-	Bench bench;
-	bool help = false;
-	if (int status = ParseCommandLine(argc, argv, &bench.settings, &help))
-		return status;
-	if (help) {
-		fputs(kSynopsis, stdout);
-		fputs(kOptions, stdout);
-		return 0;
-	}
-	Settings& settings = bench.settings;
 	for (const std::string& program :
 		{settings.program, settings.floor, settings.compare}) {
 		if (!program.empty() && access(program.c_str(), X_OK) != 0) {
 			fprintf(stderr, "bench_desktop: %s: %s\n", program.c_str(),
 				strerror(errno));
-			return 1;
+			return false;
 		}
 	}
 	if (!settings.file.empty() && access(settings.file.c_str(), R_OK) != 0) {
 		fprintf(stderr, "bench_desktop: %s: %s\n", settings.file.c_str(),
 			strerror(errno));
-		return 1;
+		return false;
 	}
+	return true;
+}
 
-	char pattern[] = "/tmp/orphix-desktop-bench-XXXXXX";
-	if (mkdtemp(pattern) == NULL) {
-		perror("bench_desktop: mkdtemp");
-		return 1;
-	}
-	bench.folder = pattern;
-	struct Cleanup {
-		Bench& bench;
-		~Cleanup()
-		{
-			if (bench.sound > 0)
-				Stop(bench.sound);
-			if (bench.xServer > 0)
-				Stop(bench.xServer);
-			std::error_code ignored;
-			std::filesystem::remove_all(bench.folder, ignored);
-		}
-	} cleanup{bench};
 
-	bench.song = settings.file;
-	if (bench.song.empty()) {
-		bench.song = bench.folder + "/music.ogg";
-		if (!MakeFixture(bench.folder, kLeadIn + settings.seconds + 5,
-				bench.song)) {
-			fprintf(stderr, "bench_desktop: cannot make %s with ffmpeg: %s\n",
-				bench.song.c_str(),
-				LastLine(bench.folder + "/ffmpeg.log").c_str());
-			return 1;
-		}
-	}
-
-	std::string error;
-	const std::string display = StartXServer(1920, 1080, &bench.xServer,
-		&error);
-	if (display.empty()) {
-		fprintf(stderr, "bench_desktop: %s\n", error.c_str());
-		return 1;
-	}
-	bench.socket = StartSoundServer(bench.folder, &bench.sound);
-	bench.env = {
-		"PATH=/usr/bin:/bin",
-		"HOME=" + bench.folder,
-		"DISPLAY=" + display,
-		"XDG_RUNTIME_DIR=" + bench.folder,
-		"XDG_CONFIG_HOME=" + bench.folder,
-		"DBUS_SESSION_BUS_ADDRESS=unix:path=" + bench.folder + "/no-bus",
-	};
-
-	// The floor first and the pair last: the ratios are read by these
-	// places.
+// The floor first and the pair last: the ratios are read by these places.
+// A row that cannot run here is skipped, said on stderr.
+std::vector<Row>
+RowsFor(const Bench& bench)
+{
+	const Settings& settings = bench.settings;
 	std::vector<Row> rows = {
 		{kFloor, "the floor (bench_floor)"},
 		{kMuted, "orphix --mute, both add-ons", settings.program},
@@ -468,30 +475,14 @@ main(int argc, char** argv)
 			row.skipped = true;
 		}
 	}
+	return rows;
+}
 
-	for (int round = 0; round < settings.rounds; round++) {
-		std::vector<RunCost> costs(rows.size());
-		std::vector<bool> measured(rows.size(), false);
-		// Each round starts one row later.
-		for (size_t step = 0; step < rows.size(); step++) {
-			size_t index = (round + step) % rows.size();
-			if (rows[index].skipped)
-				continue;
-			measured[index] = bench.Run(rows[index], round, &costs[index]);
-			if (measured[index])
-				rows[index].costs.push_back(costs[index]);
-		}
-		for (size_t i = 0; i < rows.size(); i++) {
-			if (!measured[i] || !measured[kFloor])
-				continue;
-			rows[i].programRatios.push_back(
-				costs[i].program / costs[kFloor].program);
-			if (costs[kFloor].xServer > 0)
-				rows[i].xRatios.push_back(
-					costs[i].xServer / costs[kFloor].xServer);
-		}
-	}
 
+// The table; false when a row that ran gave no figures.
+bool
+PrintFigures(const Settings& settings, const std::vector<Row>& rows)
+{
 	printf("%g s measured per run, from %g s in; %d rounds; pinned to CPUs "
 		   "%s\n",
 		settings.seconds, kLeadIn, settings.rounds, Pinning().c_str());
@@ -499,13 +490,13 @@ main(int argc, char** argv)
 		   "second of every thread\n\n");
 	printf("%-30s %-20s %-20s %-20s %-9s %s\n", "what runs", "the program",
 		"X server", "sound server", "wake-ups", "x floor (program, X)");
-	bool failed = false;
+	bool complete = true;
 	for (const Row& row : rows) {
 		if (row.skipped)
 			continue;
 		if (row.costs.empty()) {
 			printf("%-30s no figures (see above)\n", row.what.c_str());
-			failed = true;
+			complete = false;
 			continue;
 		}
 		std::vector<double> wakeUps;
@@ -532,7 +523,52 @@ main(int argc, char** argv)
 			   "%.2f (medians)\n",
 			total(sound) / total(pair));
 	}
+	return complete;
+}
 
+}	// namespace
+
+
+int
+main(int argc, char** argv)
+{
+	Bench bench;
+	bool help = false;
+	if (int status = ParseCommandLine(argc, argv, &bench.settings, &help))
+		return status;
+	if (help) {
+		fputs(kSynopsis, stdout);
+		fputs(kOptions, stdout);
+		return 0;
+	}
+	const Settings& settings = bench.settings;
+	if (!Usable(settings))
+		return 1;
+
+	char pattern[] = "/tmp/orphix-desktop-bench-XXXXXX";
+	if (mkdtemp(pattern) == NULL) {
+		perror("bench_desktop: mkdtemp");
+		return 1;
+	}
+	bench.folder = pattern;
+	struct Cleanup {
+		Bench& bench;
+		~Cleanup()
+		{
+			if (bench.sound > 0)
+				Stop(bench.sound);
+			if (bench.xServer > 0)
+				Stop(bench.xServer);
+			std::error_code ignored;
+			std::filesystem::remove_all(bench.folder, ignored);
+		}
+	} cleanup{bench};
+	if (!bench.Prepare())
+		return 1;
+
+	std::vector<Row> rows = RowsFor(bench);
+	bench.Measure(rows);
+	bool failed = !PrintFigures(settings, rows);
 	if (settings.paused) {
 		printf("\n%s",
 			PausedCostRows(settings.program, bench.env, bench.xServer,
