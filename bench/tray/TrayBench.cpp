@@ -146,6 +146,139 @@ RandomBox(std::mt19937& random)
 	return pixels;
 }
 
+
+bool
+MakeNoise(const std::string& song, double seconds)
+{
+	std::string command = "ffmpeg -loglevel error -y -f lavfi -i "
+						  "anoisesrc=color=pink:amplitude=0.3:duration="
+		+ std::to_string((int)(seconds * 2 + 20)) + " -c:a libvorbis '" + song
+		+ "'";
+	if (system(command.c_str()) != 0) {
+		fprintf(stderr, "bench_tray: cannot make %s with ffmpeg\n",
+			song.c_str());
+		return false;
+	}
+	return true;
+}
+
+
+// What is measured: the panel, the X server and the bus daemon, and the
+// icon changes the panel was told of.
+struct Watched {
+	pid_t panel = -1;
+	std::vector<pid_t> server;
+	std::vector<pid_t> daemon;
+	std::atomic<int> newIcons{0};
+};
+
+
+// An icon of ours alone, its picture still and then changing at one rate
+// after another; false, said on stderr, when it cannot be shown.
+bool
+MeasureIcons(SessionBus& connection, Watched& watched, double seconds)
+{
+	printf("xfce4-panel, CPU per second (ms), %.0f s each\n", seconds);
+	printf("%-34s %10s %12s %8s %8s\n", "icon", "changes/s", "panel ms/s",
+		"X ms/s", "bus ms/s");
+	std::vector<double> idle = CpuPerSecond({Family(watched.panel),
+												watched.server, watched.daemon},
+		seconds);
+	printf("%-34s %10s %12.2f %8.2f %8.2f\n", "none", "-", idle[0], idle[1],
+		idle[2]);
+
+	// One picture per buffer of 1024 frames at 44.1 kHz, as the player
+	// has them; the item passes on as many as its interval lets through.
+	const double kRates[] = {0, 5, 10, 20, 43};
+	for (double rate : kRates) {
+		bigtime_t interval = rate > 0 ? (bigtime_t)(1000000 / rate) : 1000000;
+		std::unique_ptr<StatusNotifierItem> item(
+			new StatusNotifierItem(connection, interval));
+		std::string error;
+		if (!item->Start("/MenuBar", &error)) {
+			fprintf(stderr, "bench_tray: %s\n", error.c_str());
+			return false;
+		}
+		std::atomic<bool> feeding{true};
+		std::thread feeder([&] {
+			std::mt19937 random(1);
+			std::vector<uint32> still = RandomBox(random);
+			while (feeding) {
+				item->SetPicture(rate > 0 ? RandomBox(random) : still, 34, 16);
+				std::this_thread::sleep_for(std::chrono::microseconds(23220));
+			}
+		});
+		std::this_thread::sleep_for(std::chrono::seconds(2));
+		int first = watched.newIcons;
+		std::vector<double> cost = CpuPerSecond({Family(watched.panel),
+													watched.server,
+													watched.daemon},
+			seconds);
+		double changes = (watched.newIcons - first) / seconds;
+		feeding = false;
+		feeder.join();
+		item->Withdraw();
+		item.reset();
+		char label[64];
+		snprintf(label, sizeof(label),
+			rate > 0 ? "changing, at most %.0f/s" : "still picture", rate);
+		printf("%-34s %10.1f %12.2f %8.2f %8.2f\n", label, changes, cost[0],
+			cost[1], cost[2]);
+		std::this_thread::sleep_for(std::chrono::seconds(1));
+	}
+	return true;
+}
+
+
+// The player run with args: icon changes a second, and the CPU of the
+// panel, the player, the X server and the bus.
+std::pair<double, std::vector<double>>
+MeasurePlayer(const std::vector<std::string>& args,
+	const std::map<std::string, std::string>& desktop, const std::string& log,
+	Watched& watched, double seconds)
+{
+	pid_t player = Spawn(args, desktop, log, log);
+	std::this_thread::sleep_for(std::chrono::seconds(4));
+	int first = watched.newIcons;
+	std::vector<double> cost = CpuPerSecond({Family(watched.panel), {player},
+												watched.server, watched.daemon},
+		seconds);
+	double changes = (watched.newIcons - first) / seconds;
+	Stop(player);
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	return std::make_pair(changes, cost);
+}
+
+
+// The player itself: its box in the panel, its window hidden; then, the
+// panel and its watcher gone, on its own with its window shown.
+void
+MeasurePlayers(SessionBus& connection, Watched& watched,
+	const std::map<std::string, std::string>& desktop,
+	const std::string& folder, const std::string& song, double seconds)
+{
+	const std::string log = folder + "/log";
+	std::vector<std::string> alone = {ORPHIX_PROGRAM, "--mute", "--settings",
+		folder + "/settings", "--add-on", TRAYWAVE_ADD_ON, song};
+	std::vector<std::string> withTray = alone;
+	withTray.insert(withTray.begin() + 1, "--tray");
+	auto tray = MeasurePlayer(withTray, desktop, log, watched, seconds);
+	printf("\norphix --mute --tray playing pink noise, CPU per second (ms)\n");
+	printf("%-34s %10s %12s %8s %8s %12s\n", "", "changes/s", "panel ms/s",
+		"X ms/s", "bus ms/s", "orphix ms/s");
+	printf("%-34s %10.1f %12.2f %8.2f %8.2f %12.2f\n", "with the panel",
+		tray.first, tray.second[0], tray.second[2], tray.second[3],
+		tray.second[1]);
+	// Without a panel's tray: the panel and its watcher gone.
+	Stop(watched.panel);
+	watched.panel = -1;
+	wait_for([&] { return !StatusNotifierItem::WatcherPresent(connection); },
+		5000);
+	auto shown = MeasurePlayer(alone, desktop, log, watched, seconds);
+	printf("%-34s %10.1f %12s %8.2f %8.2f %12.2f\n", "no panel (window shown)",
+		shown.first, "-", shown.second[2], shown.second[3], shown.second[1]);
+}
+
 }	// namespace
 
 
@@ -165,15 +298,8 @@ main(int argc, char** argv)
 	const std::string folder = pattern;
 	const std::string log = folder + "/log";
 	const std::string song = folder + "/noise.ogg";
-	std::string command = "ffmpeg -loglevel error -y -f lavfi -i "
-						  "anoisesrc=color=pink:amplitude=0.3:duration="
-		+ std::to_string((int)(seconds * 2 + 20)) + " -c:a libvorbis '" + song
-		+ "'";
-	if (system(command.c_str()) != 0) {
-		fprintf(stderr, "bench_tray: cannot make %s with ffmpeg\n",
-			song.c_str());
+	if (!MakeNoise(song, seconds))
 		return 1;
-	}
 
 	XScreen screen;
 	std::string error;
@@ -196,13 +322,15 @@ main(int argc, char** argv)
 		{"XDG_DATA_HOME", folder + "/data"}, {"NO_AT_BRIDGE", "1"},
 		{"SESSION_MANAGER", ""}, {"SDL_AUDIODRIVER", ""}};
 	pid_t settings = Spawn({kXfconfDaemon}, desktop, log, log);
+	// Before the connection, whose signals count into it until it goes.
+	Watched watched;
 	std::unique_ptr<SessionBus> connection =
 		SessionBus::ConnectTo(bus.Address(), error);
 	if (!connection) {
 		fprintf(stderr, "bench_tray: %s\n", error.c_str());
 		return 1;
 	}
-	pid_t panel = Spawn({kPanelProgram, "--disable-wm-check"}, desktop, log,
+	watched.panel = Spawn({kPanelProgram, "--disable-wm-check"}, desktop, log,
 		log);
 	if (!wait_for(
 			[&] { return StatusNotifierItem::WatcherPresent(*connection); },
@@ -212,91 +340,16 @@ main(int argc, char** argv)
 		return 1;
 	}
 	std::this_thread::sleep_for(std::chrono::seconds(2));
-	std::vector<pid_t> server = {ChildNamed("Xvfb")};
-	std::vector<pid_t> daemon = {ChildNamed("dbus-daemon")};
-
-	std::atomic<int> newIcons{0};
+	watched.server = {ChildNamed("Xvfb")};
+	watched.daemon = {ChildNamed("dbus-daemon")};
 	connection->Subscribe("", "org.kde.StatusNotifierItem", "NewIcon", "",
 		[&](const std::string&, const std::string&, const std::string&,
-			const std::string&, GVariant*) { newIcons++; });
+			const std::string&, GVariant*) { watched.newIcons++; });
 
-	printf("xfce4-panel, CPU per second (ms), %.0f s each\n", seconds);
-	printf("%-34s %10s %12s %8s %8s\n", "icon", "changes/s", "panel ms/s",
-		"X ms/s", "bus ms/s");
-	std::vector<double> idle = CpuPerSecond({Family(panel), server, daemon},
-		seconds);
-	printf("%-34s %10s %12.2f %8.2f %8.2f\n", "none", "-", idle[0], idle[1],
-		idle[2]);
+	if (!MeasureIcons(*connection, watched, seconds))
+		return 1;
 
-	// One picture per buffer of 1024 frames at 44.1 kHz, as the player
-	// has them; the item passes on as many as its interval lets through.
-	const double kRates[] = {0, 5, 10, 20, 43};
-	for (double rate : kRates) {
-		bigtime_t interval = rate > 0 ? (bigtime_t)(1000000 / rate) : 1000000;
-		std::unique_ptr<StatusNotifierItem> item(
-			new StatusNotifierItem(*connection, interval));
-		if (!item->Start("/MenuBar", &error)) {
-			fprintf(stderr, "bench_tray: %s\n", error.c_str());
-			return 1;
-		}
-		std::atomic<bool> feeding{true};
-		std::thread feeder([&] {
-			std::mt19937 random(1);
-			std::vector<uint32> still = RandomBox(random);
-			while (feeding) {
-				item->SetPicture(rate > 0 ? RandomBox(random) : still, 34, 16);
-				std::this_thread::sleep_for(std::chrono::microseconds(23220));
-			}
-		});
-		std::this_thread::sleep_for(std::chrono::seconds(2));
-		int first = newIcons;
-		std::vector<double> cost = CpuPerSecond({Family(panel), server, daemon},
-			seconds);
-		double changes = (newIcons - first) / seconds;
-		feeding = false;
-		feeder.join();
-		item->Withdraw();
-		item.reset();
-		char label[64];
-		snprintf(label, sizeof(label),
-			rate > 0 ? "changing, at most %.0f/s" : "still picture", rate);
-		printf("%-34s %10.1f %12.2f %8.2f %8.2f\n", label, changes, cost[0],
-			cost[1], cost[2]);
-		std::this_thread::sleep_for(std::chrono::seconds(1));
-	}
-
-	// The player itself: its box in the panel, its window hidden.
-	auto play = [&](bool withTray) {
-		std::vector<std::string> args = {ORPHIX_PROGRAM, "--mute", "--settings",
-			folder + "/settings", "--add-on", TRAYWAVE_ADD_ON, song};
-		if (withTray)
-			args.insert(args.begin() + 1, "--tray");
-		pid_t player = Spawn(args, desktop, log, log);
-		std::this_thread::sleep_for(std::chrono::seconds(4));
-		int first = newIcons;
-		std::vector<double> cost = CpuPerSecond({Family(panel), {player},
-													server, daemon},
-			seconds);
-		double changes = (newIcons - first) / seconds;
-		Stop(player);
-		std::this_thread::sleep_for(std::chrono::seconds(1));
-		return std::make_pair(changes, cost);
-	};
-	auto tray = play(true);
-	printf("\norphix --mute --tray playing pink noise, CPU per second (ms)\n");
-	printf("%-34s %10s %12s %8s %8s %12s\n", "", "changes/s", "panel ms/s",
-		"X ms/s", "bus ms/s", "orphix ms/s");
-	printf("%-34s %10.1f %12.2f %8.2f %8.2f %12.2f\n", "with the panel",
-		tray.first, tray.second[0], tray.second[2], tray.second[3],
-		tray.second[1]);
-	// Without a panel's tray: the panel and its watcher gone.
-	Stop(panel);
-	panel = -1;
-	wait_for([&] { return !StatusNotifierItem::WatcherPresent(*connection); },
-		5000);
-	auto alone = play(false);
-	printf("%-34s %10.1f %12s %8.2f %8.2f %12.2f\n", "no panel (window shown)",
-		alone.first, "-", alone.second[2], alone.second[3], alone.second[1]);
+	MeasurePlayers(*connection, watched, desktop, folder, song, seconds);
 
 	connection.reset();
 	Stop(settings);
