@@ -773,12 +773,16 @@ BWindow::_UpdateView(BView* view, BRect windowRect, bool fullResizeUpdate)
 void
 BWindow::_LastUnlocking()
 {
+	if (!fPulseRegistered || fTopView == NULL)
+		return;
 	// Never on the main thread: serving the desktop, it tells windows what
 	// happened with the backend's own locks held, which a pulse may want.
-	if (gettid() == getpid())
+	// Asked once per thread, since windows are unlocked on every buffer and
+	// two system calls each time cost more than the pulse check itself.
+	static thread_local const bool sMainThread = gettid() == getpid();
+	if (sMainThread)
 		return;
-	if (fPulseRegistered && fTopView != NULL
-		&& Clock::Default()._TakeDuePulse(this))
+	if (Clock::Default()._TakeDuePulse(this))
 		_PulseView(fTopView);
 }
 

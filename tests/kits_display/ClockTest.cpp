@@ -213,3 +213,29 @@ TEST(ClockTest, RealPulsesRunOnAThreadThatUnlocksTheWindowOften)
 	if (window->Lock())
 		window->Quit();
 }
+
+
+// The main thread serves the desktop with the backend's locks held, so
+// however often it unlocks a window, the clock's thread runs the pulses.
+TEST(ClockTest, RealPulsesNeverRunOnTheMainThread)
+{
+	Clock::Default().SetMode(Clock::kReal);
+	BWindow* window = new BWindow(BRect(0, 0, 9, 9), "pulse",
+		B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+	ThreadPulseView* view = new ThreadPulseView;
+	window->AddChild(view);
+	window->SetPulseRate(100000);
+	window->Show();
+
+	view->fUnlocker = std::this_thread::get_id();
+	bigtime_t end = system_time() + 500000;
+	while (system_time() < end) {
+		if (window->Lock())
+			window->Unlock();
+		snooze(10000);
+	}
+	EXPECT_EQ(view->fOnUnlocker.load(), 0);
+	EXPECT_GE(view->fElsewhere.load(), 2);
+	if (window->Lock())
+		window->Quit();
+}
