@@ -1,6 +1,7 @@
 // The built player on a real X server: real windows, the real pointer
 // moved with xdotool, and pictures read back from the server.
 
+#include "CommandOutput.h"
 #include "HostRun.h"
 #include "PlayerEnvironment.h"
 #include "Polling.h"
@@ -726,25 +727,6 @@ wait_held(const std::string& probeLog, int32* held)
 	});
 }
 
-
-// The output of a command, its last line break taken off.
-std::string
-command_output(const std::string& command)
-{
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == NULL)
-		return output;
-	char buffer[512];
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, got);
-	pclose(pipe);
-	while (!output.empty() && output.back() == '\n')
-		output.pop_back();
-	return output;
-}
-
 }	// namespace
 
 
@@ -901,7 +883,7 @@ TEST_F(DesktopRun, SessionBusControlsThePlayerAndTellsWhatPlays)
 	std::string playerctl = "DBUS_SESSION_BUS_ADDRESS='" + bus.Address()
 		+ "' playerctl -p orphix ";
 	auto ask = [&](const std::string& what) {
-		return command_output(playerctl + what + " 2>&1");
+		return CommandOutput(playerctl + what + " 2>&1");
 	};
 	ASSERT_TRUE(wait_for([&] { return ask("status") == "Playing"; }, 15000))
 		<< ask("status") << "\n"
@@ -1029,7 +1011,7 @@ TEST_F(DesktopRun, QuitPluginTakesTheBoxOutOfTheBar)
 // the user widens the window; an emoji in it in its own colours.
 TEST_F(DesktopRun, LongTitleFitsAWiderWindowAndEmojiShowInColour)
 {
-	const bool colorEmoji = !command_output(
+	const bool colorEmoji = !CommandOutput(
 		"fc-list ':charset=1f525:color=true' file 2>/dev/null")
 								 .empty();
 	const std::string title =
@@ -1555,7 +1537,7 @@ TEST_F(DesktopRun, RepeatAndShuffleItemsAreMarkedAsTheBusReadsThem)
 	ASSERT_TRUE(wait_for([&] { return Window(kMainTitle, &fMain); }, 15000))
 		<< Log();
 	auto ask = [&](const std::string& what) {
-		return command_output("DBUS_SESSION_BUS_ADDRESS='" + bus.Address()
+		return CommandOutput("DBUS_SESSION_BUS_ADDRESS='" + bus.Address()
 			+ "' playerctl -p orphix " + what + " 2>&1");
 	};
 	ASSERT_TRUE(wait_for([&] { return ask("status") == "Playing"; }, 15000))

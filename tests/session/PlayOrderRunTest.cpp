@@ -1,6 +1,7 @@
 // Repeat and shuffle of the built player, asked and read back over a
 // session bus of the test's own as other programs do, with no display.
 
+#include "CommandOutput.h"
 #include "HostRun.h"
 #include "PlayerEnvironment.h"
 #include "Polling.h"
@@ -84,20 +85,8 @@ protected:
 	// What playerctl says to this, its last line break taken off.
 	std::string Ask(const std::string& what)
 	{
-		std::string command = "DBUS_SESSION_BUS_ADDRESS='" + fBus.Address()
-			+ "' playerctl -p orphix " + what + " 2>&1";
-		std::string output;
-		FILE* pipe = popen(command.c_str(), "r");
-		if (pipe == NULL)
-			return output;
-		char buffer[512];
-		size_t got;
-		while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-			output.append(buffer, got);
-		pclose(pipe);
-		while (!output.empty() && output.back() == '\n')
-			output.pop_back();
-		return output;
+		return CommandOutput("DBUS_SESSION_BUS_ADDRESS='" + fBus.Address()
+			+ "' playerctl -p orphix " + what + " 2>&1");
 	}
 
 	// Sets it and waits until the player says it is so.

@@ -1,6 +1,7 @@
 // The built player on a session bus of the test's own, as the desktop's
 // other programs and a second start of it reach it there.
 
+#include "CommandOutput.h"
 #include "HostRun.h"
 #include "PlayerEnvironment.h"
 #include "Polling.h"
@@ -30,24 +31,6 @@ namespace {
 const char* const kMpris = "org.mpris.MediaPlayer2.orphix";
 const char* const kMprisPath = "/org/mpris/MediaPlayer2";
 const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
-
-
-std::string
-command_output(const std::string& command)
-{
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == NULL)
-		return output;
-	char buffer[512];
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, got);
-	pclose(pipe);
-	while (!output.empty() && output.back() == '\n')
-		output.pop_back();
-	return output;
-}
 
 
 class PlayerOnBus : public testing::Test {
@@ -116,7 +99,7 @@ protected:
 
 	std::string Ask(const std::string& what) const
 	{
-		return command_output("DBUS_SESSION_BUS_ADDRESS='" + fBus.Address()
+		return CommandOutput("DBUS_SESSION_BUS_ADDRESS='" + fBus.Address()
 			+ "' playerctl -p orphix " + what + " 2>&1");
 	}
 
