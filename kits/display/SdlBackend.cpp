@@ -18,6 +18,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -858,6 +859,21 @@ SdlBackend::_HandleWindowEvent(const SDL_WindowEvent& event)
 }
 
 
+// What the desktop did to a window, told to it under its own lock.
+static void
+with_locked_window(BMessenger target, const std::function<void(BWindow*)>& tell)
+{
+	BLooper* looper = NULL;
+	if (!target.LockTarget())
+		return;
+	target.Target(&looper);
+	BWindow* window = dynamic_cast<BWindow*>(looper);
+	if (window != NULL)
+		tell(window);
+	looper->Unlock();
+}
+
+
 void
 SdlBackend::_FollowResize(WindowMirror& mirror, int width, int height)
 {
@@ -868,15 +884,9 @@ SdlBackend::_FollowResize(WindowMirror& mirror, int width, int height)
 		return;
 	mirror.w = width;
 	mirror.h = height;
-	BMessenger target = mirror.messenger;
-	BLooper* looper = NULL;
-	if (target.LockTarget()) {
-		target.Target(&looper);
-		BWindow* window = dynamic_cast<BWindow*>(looper);
-		if (window != NULL)
-			window->ResizeTo(mirror.w - 1, mirror.h - 1);
-		looper->Unlock();
-	}
+	with_locked_window(mirror.messenger, [&mirror](BWindow* window) {
+		window->ResizeTo(mirror.w - 1, mirror.h - 1);
+	});
 }
 
 
@@ -890,15 +900,8 @@ SdlBackend::_FollowMove(WindowMirror& mirror, int x, int y)
 		return;
 	mirror.x = x;
 	mirror.y = y;
-	BMessenger target = mirror.messenger;
-	BLooper* looper = NULL;
-	if (target.LockTarget()) {
-		target.Target(&looper);
-		BWindow* window = dynamic_cast<BWindow*>(looper);
-		if (window != NULL)
-			window->MoveTo(mirror.x, mirror.y);
-		looper->Unlock();
-	}
+	with_locked_window(mirror.messenger,
+		[&mirror](BWindow* window) { window->MoveTo(mirror.x, mirror.y); });
 }
 
 
