@@ -59,9 +59,14 @@ void
 Painter::FillPixels(BRect rect, rgb_color color)
 {
 	PixelRect area;
-	if (!_Area(rect, &area))
-		return;
-	uint32 value = pixel_of(color);
+	if (_Area(rect, &area))
+		_FillArea(area, pixel_of(color));
+}
+
+
+void
+Painter::_FillArea(const PixelRect& area, uint32 value)
+{
 	for (int32 y = area.top; y <= area.bottom; y++)
 		fill_row(fCanvas.Row(y) + area.left, area.right - area.left + 1, value);
 	fCanvas.Touch(area.left, area.top, area.right, area.bottom);
@@ -95,6 +100,26 @@ Painter::StrokeRect(BRect rect, const pattern& p)
 	int32 bottom = round_edge(rect.bottom);
 	if (left > right || top > bottom)
 		return;
+	if (fDrawingMode == B_OP_COPY && (p == B_SOLID_HIGH || p == B_SOLID_LOW)) {
+		// The frame of every box: four spans, each clipped once, with no
+		// rounding or pattern on the way.
+		const uint32 value = pixel_of(p == B_SOLID_LOW ? fLowColor : fHighColor);
+		const PixelRect& clip = fCanvas.Clip();
+		const PixelRect edges[4] = {
+			{left, top, right, top},
+			{left, bottom, right, bottom},
+			{left, top + 1, left, bottom - 1},
+			{right, top + 1, right, bottom - 1},
+		};
+		for (const PixelRect& edge : edges) {
+			PixelRect area{std::max(edge.left, clip.left),
+				std::max(edge.top, clip.top), std::min(edge.right, clip.right),
+				std::min(edge.bottom, clip.bottom)};
+			if (!area.IsEmpty())
+				_FillArea(area, value);
+		}
+		return;
+	}
 	FillRect(BRect(left, top, right, top), p);
 	if (bottom > top)
 		FillRect(BRect(left, bottom, right, bottom), p);
@@ -109,12 +134,12 @@ Painter::StrokeRect(BRect rect, const pattern& p)
 void
 Painter::StrokeLine(BPoint start, BPoint end, const pattern& p)
 {
-	_DrawLine(start, end, &p, fHighColor);
+	_DrawLine(start, end, &p, pixel_of(fHighColor));
 }
 
 
 void
-Painter::_DrawLine(BPoint a, BPoint b, const pattern* p, rgb_color color)
+Painter::_DrawLine(BPoint a, BPoint b, const pattern* p, uint32 value)
 {
 	const PixelRect& clip = fCanvas.Clip();
 	int32 x0 = round_edge(a.x);
@@ -133,7 +158,6 @@ Painter::_DrawLine(BPoint a, BPoint b, const pattern* p, rgb_color color)
 	int32 sx = x0 < x1 ? 1 : -1;
 	int32 sy = y0 < y1 ? 1 : -1;
 	int64 error = dx + dy;
-	const uint32 value = pixel_of(color);
 	// Whatever the line touches lies in its box, clipped.
 	fCanvas.Touch(std::max(std::min(x0, x1), clip.left),
 		std::max(std::min(y0, y1), clip.top),
@@ -223,7 +247,7 @@ struct PointRun {
 				continue;
 			const int32 column = (int32)px;
 			const int32 row = (int32)py;
-			bits[(size_t)row * stride + column] = pixel_of(item.color);
+			bits[(size_t)row * stride + column] = item.pixel;
 			l = std::min(l, column);
 			t = std::min(t, row);
 			r = std::max(r, column);
@@ -260,7 +284,7 @@ Painter::StrokeLines(const LineItem* items, size_t count, BPoint origin)
 			|| !quick_round(item.end.x + origin.x, &x1)
 			|| !quick_round(item.end.y + origin.y, &y1)
 			|| (x0 != x1 && y0 != y1)) {
-			_DrawLine(item.start + origin, item.end + origin, NULL, item.color);
+			_DrawLine(item.start + origin, item.end + origin, NULL, item.pixel);
 			continue;
 		}
 		// A row or a column: the clipped span is the same set of pixels as
@@ -271,7 +295,7 @@ Painter::StrokeLines(const LineItem* items, size_t count, BPoint origin)
 		int32 bottom = std::min(std::max(y0, y1), clip.bottom);
 		if (left > right || top > bottom)
 			continue;
-		const uint32 value = pixel_of(item.color);
+		const uint32 value = item.pixel;
 		uint32* pixel = bits + (size_t)top * stride + left;
 		if (top == bottom)
 			fill_row(pixel, right - left + 1, value);

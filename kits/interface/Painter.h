@@ -41,9 +41,11 @@ private:
 	// The pixels of rect that the clip lets through.
 			bool			_Area(BRect rect, PixelRect* area) const;
 			void			_Plot(int32 x, int32 y, const pattern& p);
-	// With a pattern, in the drawing mode; without one, color copied.
+	// With a pattern, in the drawing mode; without one, value copied.
 			void			_DrawLine(BPoint a, BPoint b, const pattern* p,
-								rgb_color color);
+								uint32 value);
+	// Area already clipped.
+			void			_FillArea(const PixelRect& area, uint32 value);
 
 			const Canvas	fCanvas;
 			const rgb_color	fHighColor;

@@ -1,6 +1,8 @@
 #ifndef _KITS_PIXEL_OPS_H
 #define _KITS_PIXEL_OPS_H
 
+#include "PixelValue.h"
+
 #include <GraphicsDefs.h>
 #include <InterfaceDefs.h>
 
@@ -34,13 +36,6 @@ fill_row(uint32* row, int32 count, uint32 value)
 		*row++ = value;
 }
 
-
-static inline uint32
-pixel_of(rgb_color color)
-{
-	return 0xff000000u | ((uint32)color.red << 16) | ((uint32)color.green << 8)
-		| color.blue;
-}
 
 
 // color over the pixel old, with coverage alpha out of 255.

@@ -33,6 +33,7 @@ struct PixelRect {
 						right = std::max(right, other.right);
 						bottom = std::max(bottom, other.bottom);
 					}
+	bool			operator==(const PixelRect& other) const = default;
 };
 
 }	// namespace BPrivate

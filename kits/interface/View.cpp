@@ -36,6 +36,7 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	fPenLocation(0, 0),
 	fLineCount(0),
 	fInLineArray(false),
+	fPendingCount(0),
 	fInUpdate(false),
 	fResizeUpdate(false),
 	fAreaStamp(0),
@@ -269,6 +270,9 @@ BView::_Detach()
 {
 	if (fWindow == NULL)
 		return;
+	// What it drew stays in the window.
+	if (fWindow->fPendingLines == this)
+		_PaintPendingLines();
 	for (size_t i = 0; i < fChildren.size(); i++)
 		fChildren[i]->_Detach();
 	DetachedFromWindow();
@@ -834,6 +838,7 @@ BView::_DrawingArea(PixelClip* clip, BPoint* origin) const
 inline Canvas
 BView::_Canvas(const PixelClip& clip) const
 {
+	fWindow->_PaintPendingLines();
 	return Canvas(fWindow->fBits.data(), fWindow->fBitsWidth, clip,
 		&fWindow->fDamage);
 }
@@ -910,9 +915,13 @@ BView::StrokeLine(BPoint start, BPoint end, pattern p)
 void
 BView::BeginLineArray(int32 count)
 {
-	fLineCount = 0;
-	if (count > 0 && (size_t)count > fLineArray.size())
-		fLineArray.resize((size_t)std::min(count, (int32)4096));
+	// New lines go after those still waiting to be painted.
+	fLineCount = fPendingCount;
+	if (count > 0) {
+		size_t wanted = fPendingCount + (size_t)std::min(count, (int32)4096);
+		if (wanted > fLineArray.size())
+			fLineArray.resize(wanted);
+	}
 	fInLineArray = true;
 }
 
@@ -929,13 +938,49 @@ BView::EndLineArray()
 {
 	if (!fInLineArray)
 		return;
+	fInLineArray = false;
 	PixelClip clip;
 	BPoint origin;
-	if (fLineCount > 0 && _DrawingArea(&clip, &origin)) {
-		_Painter(clip).StrokeLines(fLineArray.data(), fLineCount, origin);
+	if (fLineCount == fPendingCount || !_DrawingArea(&clip, &origin)) {
+		fLineCount = fPendingCount;
+		return;
 	}
-	fLineCount = 0;
-	fInLineArray = false;
+	// Painting waits for the next drawing, read of the pixels or flush in
+	// the window, so that a box of bars drawn array by array is painted in
+	// one run; each batch keeps the clip and origin it was ended with.
+	BView* waiting = fWindow->fPendingLines;
+	if (waiting != NULL && (waiting != this || clip != fPendingClip
+			|| origin != fPendingOrigin)) {
+		waiting->_PaintPendingLines();
+	}
+	fPendingClip = clip;
+	fPendingOrigin = origin;
+	fPendingCount = fLineCount;
+	fWindow->fPendingLines = this;
+	if (fPendingCount >= kMaxPendingLines)
+		_PaintPendingLines();
+}
+
+
+void
+BView::_PaintPendingLines()
+{
+	if (fPendingCount > 0 && fWindow != NULL) {
+		const Canvas canvas(fWindow->fBits.data(), fWindow->fBitsWidth,
+			fPendingClip, &fWindow->fDamage);
+		BPrivate::Painter(canvas, fHighColor, fLowColor, B_OP_COPY)
+			.StrokeLines(fLineArray.data(), fPendingCount, fPendingOrigin);
+	}
+	// Lines of an array still open move up to the front.
+	if (fLineCount > fPendingCount) {
+		std::copy(fLineArray.begin() + fPendingCount,
+			fLineArray.begin() + fLineCount, fLineArray.begin());
+		fLineCount -= fPendingCount;
+	} else
+		fLineCount = 0;
+	fPendingCount = 0;
+	if (fWindow != NULL && fWindow->fPendingLines == this)
+		fWindow->fPendingLines = NULL;
 }
 
 

@@ -212,6 +212,9 @@ private:
 			bool			_DrawingArea(PixelClip* clip, BPoint* origin) const;
 	static	void			_GeometryChanged();
 			void			_GrowLineArray();
+			void			_PaintPendingLines();
+
+	static	const size_t	kMaxPendingLines = 4096;
 	// The window's bits within clip, for the painters.
 			BPrivate::Canvas _Canvas(const PixelClip& clip) const;
 	// A painter over _Canvas(clip) in the view's colours and drawing mode.
@@ -239,10 +242,15 @@ private:
 			BFont			fFont;
 			BPoint			fPenLocation;
 
-			// The batch being built: its first fLineCount items.
+			// The batch being built: its first fLineCount items, after the
+			// fPendingCount ended ones that wait to be painted with the
+			// clip and origin they were ended with.
 			std::vector<LineItem> fLineArray;
 			size_t			fLineCount;
 			bool			fInLineArray;
+			size_t			fPendingCount;
+			PixelClip		fPendingClip;
+			BPoint			fPendingOrigin;
 			// During Draw: the update area in window coordinates.
 			BRect			fUpdateClip;
 			bool			fInUpdate;
@@ -265,7 +273,7 @@ BView::AddLine(BPoint start, BPoint end, rgb_color color)
 		return;
 	if (__builtin_expect(fLineCount == fLineArray.size(), 0))
 		_GrowLineArray();
-	fLineArray[fLineCount++] = LineItem{start, end, color};
+	fLineArray[fLineCount++] = LineItem{start, end, BPrivate::pixel_of(color)};
 }
 
 

@@ -98,6 +98,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look,
 	fFocus = NULL;
 	fBitsWidth = 0;
 	fBitsHeight = 0;
+	fPendingLines = NULL;
 	fDamage = BPrivate::PixelRect::Empty();
 	fPulseRegistered = false;
 	fRegisteredRate = 0;
@@ -679,8 +680,16 @@ BWindow::IsActive() const
 
 
 void
+BWindow::_PaintLinesOf(BView* view)
+{
+	view->_PaintPendingLines();
+}
+
+
+void
 BWindow::_Flush()
 {
+	_PaintPendingLines();
 	BRect damage;
 	if (_IsDamaged())
 		damage.Set(fDamage.left, fDamage.top, fDamage.right, fDamage.bottom);
@@ -695,6 +704,7 @@ BWindow::_ResizeBits(int32 width, int32 height)
 {
 	if (width == fBitsWidth && height == fBitsHeight)
 		return;
+	_PaintPendingLines();
 	std::vector<uint32> bits((size_t)width * height, 0xffffffffu);
 	int32 keepWidth = std::min(width, fBitsWidth);
 	int32 keepHeight = std::min(height, fBitsHeight);

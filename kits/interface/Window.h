@@ -136,7 +136,11 @@ public:
 
 	// Layer's own: the pixels of the window, 0xAARRGGBB, row by row, as the
 	// views drew them (valid under the window's lock).
-			uint32*			_Bits() { return fBits.data(); }
+			uint32*			_Bits()
+								{
+									_PaintPendingLines();
+									return fBits.data();
+								}
 			int32			_BytesPerRow() const { return fBitsWidth * 4; }
 			int32			_BitsWidth() const { return fBitsWidth; }
 			int32			_BitsHeight() const { return fBitsHeight; }
@@ -165,7 +169,18 @@ private:
 									right, bottom});
 							}
 			bool			_IsDamaged() const
-								{ return !fDamage.IsEmpty(); }
+								{
+									return !fDamage.IsEmpty()
+										|| fPendingLines != NULL;
+								}
+	// Line arrays wait in their view to be painted in one run; whatever
+	// draws, reads the pixels or resizes them paints them first.
+			void			_PaintPendingLines()
+								{
+									if (fPendingLines != NULL)
+										_PaintLinesOf(fPendingLines);
+								}
+	static	void			_PaintLinesOf(BView* view);
 			void			_PostUpdate(BRect windowRect, bool fullResizeUpdate);
 			void			_PulseView(BView* view);
 	// A pulse due about now runs here, on the unlocking thread (not the
@@ -204,6 +219,7 @@ private:
 			BView*			fFocus;
 
 			std::vector<uint32> fBits;
+			BView*			fPendingLines;
 			int32			fBitsWidth;
 			int32			fBitsHeight;
 			// What drew since the last flush, in pixels of fBits; the

@@ -191,6 +191,47 @@ TEST_F(PixelTest, LineArraysFollowAViewThatMovedOrHid)
 }
 
 
+// Line arrays are painted together later; each must still land where and in
+// the order it was drawn, whatever happens to its view in between.
+TEST_F(PixelTest, EndedLineArraysKeepTheirPlaceAndOrder)
+{
+	BView* under = new BView(BRect(0, 0, 9, 9), "under", B_FOLLOW_NONE, 0);
+	BView* over = new BView(BRect(0, 0, 9, 9), "over", B_FOLLOW_NONE, 0);
+	fView->AddChild(under);
+	fView->AddChild(over);
+	auto dot = [](BView* view, BPoint where, rgb_color color) {
+		view->BeginLineArray(1);
+		view->AddLine(where, where, color);
+		view->EndLineArray();
+	};
+
+	dot(under, BPoint(2, 2), kRed);
+	over->SetHighColor(kBlue);
+	over->FillRect(BRect(2, 2, 2, 2));
+	EXPECT_EQ(kBluePixel, Pixel(2, 2)) << "a later fill covers the dot";
+
+	Clear();
+	dot(under, BPoint(3, 3), kRed);
+	dot(over, BPoint(3, 3), kBlue);
+	dot(under, BPoint(4, 4), kRed);
+	EXPECT_EQ(kBluePixel, Pixel(3, 3)) << "views' arrays in drawing order";
+	EXPECT_EQ(kRedPixel, Pixel(4, 4));
+
+	Clear();
+	dot(under, BPoint(1, 1), kRed);
+	under->MoveTo(20, 10);
+	dot(under, BPoint(1, 1), kBlue);
+	EXPECT_EQ(kRedPixel, Pixel(1, 1)) << "drawn before the move";
+	EXPECT_EQ(kBluePixel, Pixel(21, 11));
+
+	Clear();
+	dot(under, BPoint(5, 5), kRed);
+	fView->RemoveChild(under);
+	delete under;
+	EXPECT_EQ(kRedPixel, Pixel(25, 15)) << "what a removed view drew stays";
+}
+
+
 TEST_F(PixelTest, StrokeLineIncludesBothEnds)
 {
 	fView->SetHighColor(kRed);
