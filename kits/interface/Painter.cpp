@@ -247,7 +247,7 @@ struct PointRun {
 				continue;
 			const int32 column = (int32)px;
 			const int32 row = (int32)py;
-			bits[(size_t)row * stride + column] = item.pixel;
+			bits[(size_t)row * stride + column] = item.Pixel();
 			l = std::min(l, column);
 			t = std::min(t, row);
 			r = std::max(r, column);
@@ -284,7 +284,7 @@ Painter::StrokeLines(const LineItem* items, size_t count, BPoint origin)
 			|| !quick_round(item.end.x + origin.x, &x1)
 			|| !quick_round(item.end.y + origin.y, &y1)
 			|| (x0 != x1 && y0 != y1)) {
-			_DrawLine(item.start + origin, item.end + origin, NULL, item.pixel);
+			_DrawLine(item.start + origin, item.end + origin, NULL, item.Pixel());
 			continue;
 		}
 		// A row or a column: the clipped span is the same set of pixels as
@@ -295,7 +295,7 @@ Painter::StrokeLines(const LineItem* items, size_t count, BPoint origin)
 		int32 bottom = std::min(std::max(y0, y1), clip.bottom);
 		if (left > right || top > bottom)
 			continue;
-		const uint32 value = item.pixel;
+		const uint32 value = item.Pixel();
 		uint32* pixel = bits + (size_t)top * stride + left;
 		if (top == bottom)
 			fill_row(pixel, right - left + 1, value);

@@ -34,7 +34,8 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	fDrawingMode(B_OP_COPY),
 	fFont(be_plain_font),
 	fPenLocation(0, 0),
-	fLineCount(0),
+	fLineCursor(NULL),
+	fLineLimit(NULL),
 	fInLineArray(false),
 	fPendingCount(0),
 	fInUpdate(false),
@@ -916,20 +917,25 @@ void
 BView::BeginLineArray(int32 count)
 {
 	// New lines go after those still waiting to be painted.
-	fLineCount = fPendingCount;
-	if (count > 0) {
-		size_t wanted = fPendingCount + (size_t)std::min(count, (int32)4096);
-		if (wanted > fLineArray.size())
-			fLineArray.resize(wanted);
-	}
+	size_t wanted = fPendingCount + (size_t)std::clamp(count, (int32)1, (int32)4096);
+	if (wanted > fLineArray.size())
+		fLineArray.resize(wanted);
+	fLineCursor = fLineArray.data() + fPendingCount;
+	fLineLimit = fLineArray.data() + fLineArray.size();
 	fInLineArray = true;
 }
 
 
 void
-BView::_GrowLineArray()
+BView::_AddLineSlowly(BPoint start, BPoint end, rgb_color color)
 {
+	if (!fInLineArray)
+		return;
+	size_t count = _LineCount();
 	fLineArray.resize(std::max<size_t>(16, fLineArray.size() * 2));
+	fLineCursor = fLineArray.data() + count;
+	fLineLimit = fLineArray.data() + fLineArray.size();
+	*fLineCursor++ = LineItem{start, end, LineItem::Bits(color)};
 }
 
 
@@ -939,12 +945,14 @@ BView::EndLineArray()
 	if (!fInLineArray)
 		return;
 	fInLineArray = false;
+	const size_t count = _LineCount();
 	PixelClip clip;
 	BPoint origin;
-	if (fLineCount == fPendingCount || !_DrawingArea(&clip, &origin)) {
-		fLineCount = fPendingCount;
+	if (count == fPendingCount || !_DrawingArea(&clip, &origin)) {
+		fLineCursor = fLineLimit = fLineArray.data() + fPendingCount;
 		return;
 	}
+	fLineLimit = fLineCursor;
 	// Painting waits for the next drawing, read of the pixels or flush in
 	// the window, so that a box of bars drawn array by array is painted in
 	// one run; each batch keeps the clip and origin it was ended with.
@@ -955,7 +963,7 @@ BView::EndLineArray()
 	}
 	fPendingClip = clip;
 	fPendingOrigin = origin;
-	fPendingCount = fLineCount;
+	fPendingCount = _LineCount();
 	fWindow->fPendingLines = this;
 	if (fPendingCount >= kMaxPendingLines)
 		_PaintPendingLines();
@@ -972,12 +980,11 @@ BView::_PaintPendingLines()
 			.StrokeLines(fLineArray.data(), fPendingCount, fPendingOrigin);
 	}
 	// Lines of an array still open move up to the front.
-	if (fLineCount > fPendingCount) {
-		std::copy(fLineArray.begin() + fPendingCount,
-			fLineArray.begin() + fLineCount, fLineArray.begin());
-		fLineCount -= fPendingCount;
-	} else
-		fLineCount = 0;
+	LineItem* first = fLineArray.data();
+	size_t open = _LineCount() - fPendingCount;
+	std::copy(first + fPendingCount, first + fPendingCount + open, first);
+	fLineCursor = first + open;
+	fLineLimit = fInLineArray ? first + fLineArray.size() : fLineCursor;
 	fPendingCount = 0;
 	if (fWindow != NULL && fWindow->fPendingLines == this)
 		fWindow->fPendingLines = NULL;

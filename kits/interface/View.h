@@ -211,7 +211,11 @@ private:
 	// window anywhere moves, resizes, hides, shows or changes parents.
 			bool			_DrawingArea(PixelClip* clip, BPoint* origin) const;
 	static	void			_GeometryChanged();
-			void			_GrowLineArray();
+	// Outside a batch: nothing; in one that is full: more room, then the line.
+			void			_AddLineSlowly(BPoint start, BPoint end,
+								rgb_color color);
+			size_t			_LineCount() const
+								{ return fLineCursor - fLineArray.data(); }
 			void			_PaintPendingLines();
 
 	static	const size_t	kMaxPendingLines = 4096;
@@ -242,11 +246,14 @@ private:
 			BFont			fFont;
 			BPoint			fPenLocation;
 
-			// The batch being built: its first fLineCount items, after the
-			// fPendingCount ended ones that wait to be painted with the
-			// clip and origin they were ended with.
+			// The batch being built, from after the fPendingCount ended
+			// items that wait to be painted with the clip and origin they
+			// were ended with up to fLineCursor. Outside a batch
+			// fLineLimit is fLineCursor, so that AddLine's one test sends
+			// it the slow way.
 			std::vector<LineItem> fLineArray;
-			size_t			fLineCount;
+			LineItem*		fLineCursor;
+			LineItem*		fLineLimit;
 			bool			fInLineArray;
 			size_t			fPendingCount;
 			PixelClip		fPendingClip;
@@ -269,11 +276,11 @@ private:
 inline void
 BView::AddLine(BPoint start, BPoint end, rgb_color color)
 {
-	if (!fInLineArray)
+	if (__builtin_expect(fLineCursor == fLineLimit, 0)) {
+		_AddLineSlowly(start, end, color);
 		return;
-	if (__builtin_expect(fLineCount == fLineArray.size(), 0))
-		_GrowLineArray();
-	fLineArray[fLineCount++] = LineItem{start, end, BPrivate::pixel_of(color)};
+	}
+	*fLineCursor++ = LineItem{start, end, LineItem::Bits(color)};
 }
 
 
