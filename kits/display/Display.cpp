@@ -220,12 +220,9 @@ Display::Impl::ComposeArea(uint32* pixels, int32 areaLeft, int32 areaTop,
 	areaBottom = std::min(areaBottom, screenHeight - 1);
 	if (areaLeft > areaRight || areaTop > areaBottom)
 		return;
-	rgb_color desktop = ui_color(B_DESKTOP_COLOR);
-	uint32 background = 0xff000000u | ((uint32)desktop.red << 16)
-		| ((uint32)desktop.green << 8) | desktop.blue;
 	for (int32 y = areaTop; y <= areaBottom; y++) {
 		uint32* row = pixels + (size_t)y * screenWidth;
-		std::fill(row + areaLeft, row + areaRight + 1, background);
+		std::fill(row + areaLeft, row + areaRight + 1, kDesktopColor);
 	}
 	for (Surface* surface : stack) {
 		if (!surface->shown || surface->hidden || surface->pixels.empty())

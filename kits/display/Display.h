@@ -26,6 +26,9 @@ class Display : public ApplicationScreen {
 public:
 	static	Display&		Default();
 
+	// Where no window is, 0xAARRGGBB; ui_color(B_DESKTOP_COLOR) too.
+	static	constexpr uint32 kDesktopColor = 0xff336698;
+
 	// Headless (the virtual screen) unless a backend is installed.
 			void			SetBackend(std::unique_ptr<DisplayBackend> backend);
 			DisplayBackend*	Backend() const;
