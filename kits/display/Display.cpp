@@ -9,7 +9,6 @@
 #include <AppDefs.h>
 #include <Entry.h>
 #include <InterfaceDefs.h>
-#include <MenuTracker.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
@@ -59,6 +58,7 @@ struct Display::Impl {
 	std::mutex				idleLock;
 	std::unique_ptr<DisplayBackend> backend;
 	Display::FlushWatcher	flushWatcher;
+	Display::PressWatcher	pressWatcher;
 	int32					screenWidth = 1024;
 	int32					screenHeight = 768;
 	int32					pictureScale = 1;
@@ -475,6 +475,7 @@ Display::PressButtons(uint32 buttons)
 	bool firstPress;
 	BWindow* pressedWindow = nullptr;
 	BPoint pressedWhere;
+	PressWatcher pressWatcher;
 	{
 		std::lock_guard<std::mutex> held(fImpl->lock);
 		uint32 added = buttons & ~fImpl->buttons;
@@ -508,9 +509,11 @@ Display::PressButtons(uint32 buttons)
 				firstPress ? fImpl->clicks : 1);
 		}
 		pressedWhere = fImpl->pointer;
+		if (firstPress)
+			pressWatcher = fImpl->pressWatcher;
 	}
-	if (firstPress)
-		BPrivate::MenuTracker::NoticePress(pressedWindow, pressedWhere);
+	if (pressWatcher)
+		pressWatcher(pressedWindow, pressedWhere);
 	deliver(deliveries);
 }
 
@@ -914,6 +917,14 @@ Display::SetFlushWatcher(FlushWatcher watcher)
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	fImpl->flushWatcher = std::move(watcher);
+}
+
+
+void
+Display::SetPressWatcher(PressWatcher watcher)
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	fImpl->pressWatcher = std::move(watcher);
 }
 
 

@@ -106,6 +106,12 @@ public:
 	// other programs to stand over it; empty when it has no such name.
 			std::string		WindowHandle(BWindow* window) const;
 
+	// Hears of every first press of a button, outside the display's lock:
+	// the window that gets it (NULL for none) and where it is on the
+	// screen. Open menus close by it when the press is not theirs.
+	using PressWatcher = std::function<void(BWindow* target, BPoint where)>;
+			void			SetPressWatcher(PressWatcher watcher);
+
 	// Called by the windows.
 			void			_AddWindow(BWindow* window);
 			void			_RemoveWindow(BWindow* window);
