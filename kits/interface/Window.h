@@ -7,6 +7,7 @@
 #include <Rect.h>
 #include <String.h>
 #include <WindowDefs.h>
+#include "WindowFace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +18,6 @@ class BMenuBar;
 class BView;
 
 namespace BPrivate {
-class Display;
 class MenuWindow;
 }	// namespace BPrivate
 
@@ -100,8 +100,8 @@ public:
 
 private:
 	friend class BView;
-	friend class BPrivate::Display;
 	friend class BPrivate::MenuWindow;
+	friend class BPrivate::WindowFace;
 
 			void			_Init(BRect frame, const char* title,
 								window_look look, window_feel feel,
@@ -172,6 +172,8 @@ private:
 			// Set by the menu window's constructor while the window may
 			// already be listed.
 			std::atomic<bool> fMenuWindow;
+			// What the display knows of the window.
+			BPrivate::WindowFace fFace{*this};
 };
 
 #endif
