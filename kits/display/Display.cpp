@@ -2,18 +2,16 @@
 
 #include "DamageList.h"
 #include "DesktopScale.h"
+#include "DisplayWindow.h"
 #include "HeadlessBackend.h"
 #include "KeyStroke.h"
 #include "PngWriter.h"
 
 #include <AppDefs.h>
 #include <Entry.h>
-#include <InterfaceDefs.h>
-#include <MenuTracker.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
-#include <Window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +29,7 @@ static const bigtime_t kDoubleClickTime = 500000;
 static const float kDoubleClickDistance = 4;
 
 struct Display::Surface {
-	BWindow*			window;
+	DisplayWindow*		window;
 	BMessenger			messenger;
 	BRect				frame;
 	window_feel			feel;
@@ -59,6 +57,7 @@ struct Display::Impl {
 	std::mutex				idleLock;
 	std::unique_ptr<DisplayBackend> backend;
 	Display::FlushWatcher	flushWatcher;
+	Display::PressWatcher	pressWatcher;
 	int32					screenWidth = 1024;
 	int32					screenHeight = 768;
 	int32					pictureScale = 1;
@@ -70,13 +69,13 @@ struct Display::Impl {
 	BPoint					pointer;
 	uint32					buttons = 0;
 	// The window that had the press while a button is held.
-	BWindow*				pressed = nullptr;
+	DisplayWindow*			pressed = nullptr;
 	// The window last under the pointer, told when the pointer leaves it.
-	BWindow*				under = nullptr;
+	DisplayWindow*			under = nullptr;
 	// The last window clicked that takes the focus.
-	BWindow*				active = nullptr;
+	DisplayWindow*			active = nullptr;
 	// The last first press, counted into double and triple clicks.
-	BWindow*				clickWindow = nullptr;
+	DisplayWindow*			clickWindow = nullptr;
 	BPoint					clickWhere;
 	bigtime_t				clickTime = 0;
 	int32					clicks = 0;
@@ -104,10 +103,19 @@ struct Display::Impl {
 	void					ComposeArea(uint32* pixels, int32 left, int32 top,
 								int32 right, int32 bottom) const;
 
-	Surface*				Find(BWindow* window) const
+	Surface*				Find(DisplayWindow* window) const
 	{
 		for (Surface* surface : windows) {
 			if (surface->window == window)
+				return surface;
+		}
+		return nullptr;
+	}
+
+	Surface*				FindByWindow(BWindow* window) const
+	{
+		for (Surface* surface : windows) {
+			if (surface->window->Window() == window)
 				return surface;
 		}
 		return nullptr;
@@ -220,12 +228,9 @@ Display::Impl::ComposeArea(uint32* pixels, int32 areaLeft, int32 areaTop,
 	areaBottom = std::min(areaBottom, screenHeight - 1);
 	if (areaLeft > areaRight || areaTop > areaBottom)
 		return;
-	rgb_color desktop = ui_color(B_DESKTOP_COLOR);
-	uint32 background = 0xff000000u | ((uint32)desktop.red << 16)
-		| ((uint32)desktop.green << 8) | desktop.blue;
 	for (int32 y = areaTop; y <= areaBottom; y++) {
 		uint32* row = pixels + (size_t)y * screenWidth;
-		std::fill(row + areaLeft, row + areaRight + 1, background);
+		std::fill(row + areaLeft, row + areaRight + 1, kDesktopColor);
 	}
 	for (Surface* surface : stack) {
 		if (!surface->shown || surface->hidden || surface->pixels.empty())
@@ -295,7 +300,10 @@ std::string
 Display::WindowHandle(BWindow* window) const
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
-	return fImpl->backend ? fImpl->backend->WindowHandle(window) : "";
+	Surface* surface = fImpl->FindByWindow(window);
+	if (surface == nullptr || !fImpl->backend)
+		return "";
+	return fImpl->backend->WindowHandle(surface->window);
 }
 
 
@@ -334,24 +342,19 @@ Display::WindowAt(int32 index) const
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	if (index < 0 || index >= (int32)fImpl->windows.size())
 		return NULL;
-	return fImpl->windows[index]->window;
-}
-
-
-// Open menus have windows of their own; they are not the application's.
-static bool
-is_application_window(BWindow* window)
-{
-	return window != NULL && !window->_IsMenuWindow();
+	return fImpl->windows[index]->window->Window();
 }
 
 
 int32
 Display::CountApplicationWindows() const
 {
+	std::lock_guard<std::mutex> held(fImpl->lock);
 	int32 count = 0;
-	for (int32 i = 0; BWindow* window = WindowAt(i); i++) {
-		if (is_application_window(window))
+	for (Surface* surface : fImpl->windows) {
+		// Open menus have windows of their own; they are not the
+		// application's.
+		if (!surface->window->IsMenuWindow())
 			count++;
 	}
 	return count;
@@ -363,9 +366,10 @@ Display::ApplicationWindowAt(int32 index) const
 {
 	if (index < 0)
 		return NULL;
-	for (int32 i = 0; BWindow* window = WindowAt(i); i++) {
-		if (is_application_window(window) && index-- == 0)
-			return window;
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	for (Surface* surface : fImpl->windows) {
+		if (!surface->window->IsMenuWindow() && index-- == 0)
+			return surface->window->Window();
 	}
 	return NULL;
 }
@@ -390,6 +394,17 @@ Display::WindowsBackToFront() const
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	std::vector<BWindow*> result;
+	for (Surface* surface : fImpl->stack)
+		result.push_back(surface->window->Window());
+	return result;
+}
+
+
+std::vector<DisplayWindow*>
+Display::_Stacking() const
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	std::vector<DisplayWindow*> result;
 	for (Surface* surface : fImpl->stack)
 		result.push_back(surface->window);
 	return result;
@@ -478,6 +493,7 @@ Display::PressButtons(uint32 buttons)
 	bool firstPress;
 	BWindow* pressedWindow = nullptr;
 	BPoint pressedWhere;
+	PressWatcher pressWatcher;
 	{
 		std::lock_guard<std::mutex> held(fImpl->lock);
 		uint32 added = buttons & ~fImpl->buttons;
@@ -494,7 +510,7 @@ Display::PressButtons(uint32 buttons)
 		if (target != nullptr) {
 			Impl::AddMouse(deliveries, target, B_MOUSE_DOWN, fImpl->pointer,
 				fImpl->buttons);
-			pressedWindow = target->window;
+			pressedWindow = target->window->Window();
 			if (firstPress) {
 				bigtime_t now = system_time();
 				BPoint moved = fImpl->pointer - fImpl->clickWhere;
@@ -511,9 +527,11 @@ Display::PressButtons(uint32 buttons)
 				firstPress ? fImpl->clicks : 1);
 		}
 		pressedWhere = fImpl->pointer;
+		if (firstPress)
+			pressWatcher = fImpl->pressWatcher;
 	}
-	if (firstPress)
-		BPrivate::MenuTracker::NoticePress(pressedWindow, pressedWhere);
+	if (pressWatcher)
+		pressWatcher(pressedWindow, pressedWhere);
 	deliver(deliveries);
 }
 
@@ -546,7 +564,7 @@ Display::ActiveWindow() const
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	Surface* surface = fImpl->KeyWindow();
-	return surface != nullptr ? surface->window : nullptr;
+	return surface != nullptr ? surface->window->Window() : nullptr;
 }
 
 
@@ -639,7 +657,7 @@ Display::WaitIdle()
 		uint64 activityBefore = fImpl->activity;
 		uint64 sequence = ++fImpl->syncSequence;
 		std::vector<Delivery> deliveries;
-		std::vector<BWindow*> waiting;
+		std::vector<DisplayWindow*> waiting;
 		for (Surface* surface : fImpl->windows) {
 			if (!surface->shown)
 				continue;
@@ -772,22 +790,22 @@ Display::WriteScreenshot(const char* path) const
 
 
 void
-Display::_AddWindow(BWindow* window)
+Display::_AddWindow(DisplayWindow* window)
 {
 	if (window == NULL)
 		return;
-	BMessenger messenger(NULL, window);
+	BMessenger messenger = window->Messenger();
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	if (fImpl->Find(window) != nullptr)
 		return;
 	Surface* surface = new Surface;
 	surface->window = window;
 	surface->messenger = messenger;
-	surface->frame = window->fFrame;
-	surface->feel = window->fFeel;
-	surface->menu = window->_IsMenuWindow();
-	surface->hidden = window->fHidden;
-	surface->shown = window->fShown;
+	surface->frame = window->Frame();
+	surface->feel = window->Feel();
+	surface->menu = window->IsMenuWindow();
+	surface->hidden = window->IsHidden();
+	surface->shown = window->IsShown();
 	surface->width = surface->height = 0;
 	surface->syncHandled = 0;
 	fImpl->windows.push_back(surface);
@@ -804,7 +822,7 @@ Display::_AddWindow(BWindow* window)
 
 
 void
-Display::_RemoveWindow(BWindow* window)
+Display::_RemoveWindow(DisplayWindow* window)
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	Surface* surface = fImpl->Find(window);
@@ -832,7 +850,7 @@ Display::_RemoveWindow(BWindow* window)
 
 
 void
-Display::_WindowChanged(BWindow* window)
+Display::_WindowChanged(DisplayWindow* window)
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	Surface* surface = fImpl->Find(window);
@@ -840,11 +858,11 @@ Display::_WindowChanged(BWindow* window)
 		return;
 	bool wasVisible = surface->shown && !surface->hidden;
 	BRect before = Impl::Placement(surface);
-	surface->frame = window->fFrame;
-	surface->feel = window->fFeel;
-	surface->menu = window->_IsMenuWindow();
-	surface->hidden = window->fHidden;
-	surface->shown = window->fShown;
+	surface->frame = window->Frame();
+	surface->feel = window->Feel();
+	surface->menu = window->IsMenuWindow();
+	surface->hidden = window->IsHidden();
+	surface->shown = window->IsShown();
 	bool visible = surface->shown && !surface->hidden;
 	if (!surface->pixels.empty()
 		&& (visible != wasVisible
@@ -871,8 +889,8 @@ Display::_WindowChanged(BWindow* window)
 
 
 void
-Display::_WindowFlushed(BWindow* window, const uint32* bits, int32 width,
-	int32 height, BRect damage)
+Display::_WindowFlushed(DisplayWindow* window, const uint32* bits,
+	int32 width, int32 height, BRect damage)
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	Surface* surface = fImpl->Find(window);
@@ -887,7 +905,7 @@ Display::_WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 		fImpl->DamageSurface(surface);
 		fImpl->backend->WindowFlushed(window, bits, width, height);
 		if (fImpl->flushWatcher) {
-			fImpl->flushWatcher(window, bits, width, height,
+			fImpl->flushWatcher(window->Window(), bits, width, height,
 				BRect(0, 0, width - 1, height - 1));
 		}
 		return;
@@ -896,7 +914,7 @@ Display::_WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 	if (!damage.IsValid())
 		return;
 	if (fImpl->flushWatcher)
-		fImpl->flushWatcher(window, bits, width, height, damage);
+		fImpl->flushWatcher(window->Window(), bits, width, height, damage);
 	const int32 left = (int32)damage.left;
 	const int32 right = (int32)damage.right;
 	for (int32 y = (int32)damage.top; y <= (int32)damage.bottom; y++) {
@@ -920,8 +938,16 @@ Display::SetFlushWatcher(FlushWatcher watcher)
 }
 
 
+void
+Display::SetPressWatcher(PressWatcher watcher)
+{
+	std::lock_guard<std::mutex> held(fImpl->lock);
+	fImpl->pressWatcher = std::move(watcher);
+}
+
+
 bool
-Display::_MessageHandled(BWindow* window, const BMessage* message)
+Display::_MessageHandled(DisplayWindow* window, const BMessage* message)
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	int64 sequence;

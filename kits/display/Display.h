@@ -18,6 +18,7 @@ class BWindow;
 namespace BPrivate {
 
 class DisplayBackend;
+class DisplayWindow;
 struct KeyStroke;
 
 // The screen: every window's frame and order (floating feels above normal
@@ -25,6 +26,9 @@ struct KeyStroke;
 class Display : public ApplicationScreen {
 public:
 	static	Display&		Default();
+
+	// Where no window is, 0xAARRGGBB; ui_color(B_DESKTOP_COLOR) too.
+	static	constexpr uint32 kDesktopColor = 0xff336698;
 
 	// Headless (the virtual screen) unless a backend is installed.
 			void			SetBackend(std::unique_ptr<DisplayBackend> backend);
@@ -103,21 +107,31 @@ public:
 	// other programs to stand over it; empty when it has no such name.
 			std::string		WindowHandle(BWindow* window) const;
 
+	// Hears of every first press of a button, outside the display's lock:
+	// the window that gets it (NULL for none) and where it is on the
+	// screen. Open menus close by it when the press is not theirs.
+	using PressWatcher = std::function<void(BWindow* target, BPoint where)>;
+			void			SetPressWatcher(PressWatcher watcher);
+
 	// Called by the windows.
-			void			_AddWindow(BWindow* window);
-			void			_RemoveWindow(BWindow* window);
-			void			_WindowChanged(BWindow* window);
+			void			_AddWindow(DisplayWindow* window);
+			void			_RemoveWindow(DisplayWindow* window);
+			void			_WindowChanged(DisplayWindow* window);
 	// damage: the pixels drawn since the last flush (all of them when the
 	// size changed), inclusive; invalid when nothing was drawn.
-			void			_WindowFlushed(BWindow* window, const uint32* bits,
-								int32 width, int32 height, BRect damage);
+			void			_WindowFlushed(DisplayWindow* window,
+								const uint32* bits, int32 width, int32 height,
+								BRect damage);
 	// A window shows every message to the display before dispatching it;
 	// true for WaitIdle's own, which needs nothing more. It reports the
 	// end of every other one, which WaitIdle counts: what a message sent
 	// on may reach a window that has already answered.
-			bool			_MessageHandled(BWindow* window,
+			bool			_MessageHandled(DisplayWindow* window,
 								const BMessage* message);
 			void			_MessageFinished();
+
+	// Called by the backends: the stacking, back to front.
+			std::vector<DisplayWindow*> _Stacking() const;
 
 private:
 							Display();
@@ -135,21 +149,23 @@ private:
 class DisplayBackend : public DesktopService {
 public:
 	virtual					~DisplayBackend();
-	virtual	void			WindowAdded(BWindow* window) = 0;
-	virtual	void			WindowRemoved(BWindow* window) = 0;
-	virtual	void			WindowChanged(BWindow* window) = 0;
-	virtual	void			WindowFlushed(BWindow* window, const uint32* bits,
-								int32 width, int32 height) = 0;
+	virtual	void			WindowAdded(DisplayWindow* window) = 0;
+	virtual	void			WindowRemoved(DisplayWindow* window) = 0;
+	virtual	void			WindowChanged(DisplayWindow* window) = 0;
+	virtual	void			WindowFlushed(DisplayWindow* window,
+								const uint32* bits, int32 width,
+								int32 height) = 0;
 	// Only damage (window pixels, inclusive) differs from the last frame
 	// of the same size; by default the whole frame goes to WindowFlushed.
-	virtual	void			WindowDamaged(BWindow* window, const uint32* bits,
-								int32 width, int32 height, BRect damage);
+	virtual	void			WindowDamaged(DisplayWindow* window,
+								const uint32* bits, int32 width, int32 height,
+								BRect damage);
 	// Between a hold and its release flushes need not be shown yet.
 	virtual	void			HoldPresents(bool hold);
 	// Reads the desktop pointer; false leaves the display's own.
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons) = 0;
 	// The desktop's name for the window; empty by default.
-	virtual	std::string		WindowHandle(BWindow* window) const;
+	virtual	std::string		WindowHandle(DisplayWindow* window) const;
 };
 
 }	// namespace BPrivate

@@ -8,15 +8,15 @@ DisplayBackend::~DisplayBackend()
 
 
 std::string
-DisplayBackend::WindowHandle(BWindow* window) const
+DisplayBackend::WindowHandle(DisplayWindow* window) const
 {
 	return "";
 }
 
 
 void
-DisplayBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
-	int32 height, BRect)
+DisplayBackend::WindowDamaged(DisplayWindow* window, const uint32* bits,
+	int32 width, int32 height, BRect)
 {
 	WindowFlushed(window, bits, width, height);
 }
@@ -29,31 +29,32 @@ DisplayBackend::HoldPresents(bool)
 
 
 void
-HeadlessBackend::WindowDamaged(BWindow*, const uint32*, int32, int32, BRect)
+HeadlessBackend::WindowDamaged(DisplayWindow*, const uint32*, int32, int32,
+	BRect)
 {
 }
 
 
 void
-HeadlessBackend::WindowAdded(BWindow*)
+HeadlessBackend::WindowAdded(DisplayWindow*)
 {
 }
 
 
 void
-HeadlessBackend::WindowRemoved(BWindow*)
+HeadlessBackend::WindowRemoved(DisplayWindow*)
 {
 }
 
 
 void
-HeadlessBackend::WindowChanged(BWindow*)
+HeadlessBackend::WindowChanged(DisplayWindow*)
 {
 }
 
 
 void
-HeadlessBackend::WindowFlushed(BWindow*, const uint32*, int32, int32)
+HeadlessBackend::WindowFlushed(DisplayWindow*, const uint32*, int32, int32)
 {
 }
 

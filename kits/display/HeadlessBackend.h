@@ -9,13 +9,14 @@ namespace BPrivate {
 // this backend keeps nothing and leaves the pointer to the host.
 class HeadlessBackend : public DisplayBackend {
 public:
-	virtual	void			WindowAdded(BWindow* window);
-	virtual	void			WindowRemoved(BWindow* window);
-	virtual	void			WindowChanged(BWindow* window);
-	virtual	void			WindowFlushed(BWindow* window, const uint32* bits,
-								int32 width, int32 height);
-	virtual	void			WindowDamaged(BWindow* window, const uint32* bits,
-								int32 width, int32 height, BRect damage);
+	virtual	void			WindowAdded(DisplayWindow* window);
+	virtual	void			WindowRemoved(DisplayWindow* window);
+	virtual	void			WindowChanged(DisplayWindow* window);
+	virtual	void			WindowFlushed(DisplayWindow* window,
+								const uint32* bits, int32 width, int32 height);
+	virtual	void			WindowDamaged(DisplayWindow* window,
+								const uint32* bits, int32 width, int32 height,
+								BRect damage);
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons);
 };
 

@@ -1,7 +1,7 @@
 #include "KeyStroke.h"
 
 #include <AppDefs.h>
-#include <InterfaceDefs.h>
+#include <KeyDefs.h>
 #include <Message.h>
 #include <OS.h>
 

@@ -2,34 +2,33 @@
 
 #include "DamageList.h"
 
+#include <DisplayWindow.h>
 #include <OS.h>
-#include <Window.h>
 
 #include <algorithm>
 
 namespace BPrivate {
 
 void
-MirrorStore::Add(BWindow* window)
+MirrorStore::Add(DisplayWindow* window)
 {
 	std::shared_ptr<WindowMirror> mirror(new WindowMirror);
 	mirror->window = window;
-	mirror->messenger = BMessenger(NULL, window);
+	mirror->messenger = window->Messenger();
 	mirror->frame = window->Frame();
 	mirror->look = window->Look();
 	mirror->feel = window->Feel();
 	mirror->flags = window->Flags();
-	window->GetSizeLimits(&mirror->limits[0], &mirror->limits[1],
-		&mirror->limits[2], &mirror->limits[3]);
+	window->GetSizeLimits(mirror->limits);
 	mirror->title = window->Title() != NULL ? window->Title() : "";
-	mirror->visible = !window->IsHidden();
+	mirror->visible = window->IsShown() && !window->IsHidden();
 	std::lock_guard<std::mutex> held(fLock);
 	fMirrors[window] = mirror;
 }
 
 
 bool
-MirrorStore::Remove(BWindow* window)
+MirrorStore::Remove(DisplayWindow* window)
 {
 	std::lock_guard<std::mutex> held(fLock);
 	auto found = fMirrors.find(window);
@@ -43,7 +42,7 @@ MirrorStore::Remove(BWindow* window)
 
 
 bool
-MirrorStore::Change(BWindow* window)
+MirrorStore::Change(DisplayWindow* window)
 {
 	std::lock_guard<std::mutex> held(fLock);
 	auto found = fMirrors.find(window);
@@ -51,9 +50,8 @@ MirrorStore::Change(BWindow* window)
 		return false;
 	WindowMirror& mirror = *found->second;
 	mirror.frame = window->Frame();
-	window->GetSizeLimits(&mirror.limits[0], &mirror.limits[1],
-		&mirror.limits[2], &mirror.limits[3]);
-	mirror.visible = !window->IsHidden();
+	window->GetSizeLimits(mirror.limits);
+	mirror.visible = window->IsShown() && !window->IsHidden();
 	mirror.title = window->Title() != NULL ? window->Title() : "";
 	mirror.changed = true;
 	return true;
@@ -61,8 +59,8 @@ MirrorStore::Change(BWindow* window)
 
 
 bool
-MirrorStore::Damage(BWindow* window, const uint32* bits, int32 width,
-	int32 height, BRect damage)
+MirrorStore::Damage(DisplayWindow* window, const uint32* bits,
+	int32 width, int32 height, BRect damage)
 {
 	if (bits == NULL || width <= 0 || height <= 0)
 		return false;
@@ -214,7 +212,7 @@ MirrorStore::Clear()
 
 
 unsigned long
-MirrorStore::ShownXid(BWindow* window) const
+MirrorStore::ShownXid(DisplayWindow* window) const
 {
 	std::lock_guard<std::mutex> held(fLock);
 	auto found = fMirrors.find(window);

@@ -33,10 +33,10 @@ public:
 	// From the window threads, as the display's backend hears of them.
 	// Remove and Change: true when the main thread has work for it;
 	// Damage: true when new pixels wait to be shown.
-			void			Add(BWindow* window);
-			bool			Remove(BWindow* window);
-			bool			Change(BWindow* window);
-			bool			Damage(BWindow* window, const uint32* bits,
+			void			Add(DisplayWindow* window);
+			bool			Remove(DisplayWindow* window);
+			bool			Change(DisplayWindow* window);
+			bool			Damage(DisplayWindow* window, const uint32* bits,
 								int32 width, int32 height, BRect damage);
 
 	// The main thread's wake, called at most once until its next serve.
@@ -59,13 +59,13 @@ public:
 	// frames taken into touched; else false, nothing taken.
 			bool			TakeFreshPixels(Mirrors& touched);
 	// The desktop window shown for window, 0 when none; from any thread.
-			unsigned long	ShownXid(BWindow* window) const;
+			unsigned long	ShownXid(DisplayWindow* window) const;
 	// The backend going: every mirror dropped.
 			void			Clear();
 
 private:
 	mutable	std::mutex		fLock;
-			std::map<BWindow*, std::shared_ptr<WindowMirror>> fMirrors;
+			std::map<DisplayWindow*, std::shared_ptr<WindowMirror>> fMirrors;
 	// Gone windows whose desktop window is still to be closed.
 			Mirrors			fGone;
 			std::function<void()> fWake;

@@ -9,10 +9,11 @@
 #include "XPresenter.h"
 
 #include <AppDefs.h>
-#include <InterfaceDefs.h>
+#include <DisplayWindow.h>
+#include <KeyDefs.h>
+#include <Looper.h>
 #include <Message.h>
 #include <OS.h>
-#include <Window.h>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -282,14 +283,14 @@ SdlBackend::_ServerLost()
 
 
 void
-SdlBackend::WindowAdded(BWindow* window)
+SdlBackend::WindowAdded(DisplayWindow* window)
 {
 	fStore.Add(window);
 }
 
 
 void
-SdlBackend::WindowRemoved(BWindow* window)
+SdlBackend::WindowRemoved(DisplayWindow* window)
 {
 	if (fStore.Remove(window))
 		fStore.Wake();
@@ -297,7 +298,7 @@ SdlBackend::WindowRemoved(BWindow* window)
 
 
 void
-SdlBackend::WindowChanged(BWindow* window)
+SdlBackend::WindowChanged(DisplayWindow* window)
 {
 	if (fStore.Change(window))
 		fStore.Wake();
@@ -305,8 +306,8 @@ SdlBackend::WindowChanged(BWindow* window)
 
 
 void
-SdlBackend::WindowFlushed(BWindow* window, const uint32* bits, int32 width,
-	int32 height)
+SdlBackend::WindowFlushed(DisplayWindow* window, const uint32* bits,
+	int32 width, int32 height)
 {
 	WindowDamaged(window, bits, width, height,
 		BRect(0, 0, width - 1, height - 1));
@@ -314,8 +315,8 @@ SdlBackend::WindowFlushed(BWindow* window, const uint32* bits, int32 width,
 
 
 void
-SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
-	int32 height, BRect damage)
+SdlBackend::WindowDamaged(DisplayWindow* window, const uint32* bits,
+	int32 width, int32 height, BRect damage)
 {
 	if (fStore.Damage(window, bits, width, height, damage))
 		_Show();
@@ -323,7 +324,7 @@ SdlBackend::WindowDamaged(BWindow* window, const uint32* bits, int32 width,
 
 
 std::string
-SdlBackend::WindowHandle(BWindow* window) const
+SdlBackend::WindowHandle(DisplayWindow* window) const
 {
 	unsigned long xid = fStore.ShownXid(window);
 	if (xid == 0)
@@ -596,8 +597,8 @@ SdlBackend::_Restack()
 	fRestack = false;
 	if (!fX)
 		return;
-	std::vector<BWindow*> order = Display::Default().WindowsBackToFront();
-	for (BWindow* window : order) {
+	std::vector<DisplayWindow*> order = Display::Default()._Stacking();
+	for (DisplayWindow* window : order) {
 		for (std::shared_ptr<WindowMirror>& mirror : fLive) {
 			if (mirror->window == window && mirror->shownNow && mirror->xid != 0
 				&& is_floating(mirror->feel))
@@ -859,17 +860,17 @@ SdlBackend::_HandleWindowEvent(const SDL_WindowEvent& event)
 }
 
 
-// What the desktop did to a window, told to it under its own lock.
+// What the desktop did to a window, told to it under its own lock: the
+// mirror's window may be followed only while that lock shows it is there.
 static void
-with_locked_window(BMessenger target, const std::function<void(BWindow*)>& tell)
+with_locked_window(const WindowMirror& mirror,
+	const std::function<void(DisplayWindow*)>& tell)
 {
 	BLooper* looper = NULL;
-	if (!target.LockTarget())
+	if (!mirror.messenger.LockTarget())
 		return;
-	target.Target(&looper);
-	BWindow* window = dynamic_cast<BWindow*>(looper);
-	if (window != NULL)
-		tell(window);
+	mirror.messenger.Target(&looper);
+	tell(mirror.window);
 	looper->Unlock();
 }
 
@@ -884,8 +885,8 @@ SdlBackend::_FollowResize(WindowMirror& mirror, int width, int height)
 		return;
 	mirror.w = width;
 	mirror.h = height;
-	with_locked_window(mirror.messenger, [&mirror](BWindow* window) {
-		window->ResizeTo(mirror.w - 1, mirror.h - 1);
+	with_locked_window(mirror, [&mirror](DisplayWindow* window) {
+		window->ResizedByDesktop(mirror.w - 1, mirror.h - 1);
 	});
 }
 
@@ -900,8 +901,9 @@ SdlBackend::_FollowMove(WindowMirror& mirror, int x, int y)
 		return;
 	mirror.x = x;
 	mirror.y = y;
-	with_locked_window(mirror.messenger,
-		[&mirror](BWindow* window) { window->MoveTo(mirror.x, mirror.y); });
+	with_locked_window(mirror, [&mirror](DisplayWindow* window) {
+		window->MovedByDesktop(mirror.x, mirror.y);
+	});
 }
 
 

@@ -56,16 +56,17 @@ public:
 	// program is to end (see XConnection::WhenServerLost).
 			void			SetLostHandler(std::function<void()> handler);
 
-	virtual	void			WindowAdded(BWindow* window);
-	virtual	void			WindowRemoved(BWindow* window);
-	virtual	void			WindowChanged(BWindow* window);
-	virtual	void			WindowFlushed(BWindow* window, const uint32* bits,
-								int32 width, int32 height);
-	virtual	void			WindowDamaged(BWindow* window, const uint32* bits,
-								int32 width, int32 height, BRect damage);
+	virtual	void			WindowAdded(DisplayWindow* window);
+	virtual	void			WindowRemoved(DisplayWindow* window);
+	virtual	void			WindowChanged(DisplayWindow* window);
+	virtual	void			WindowFlushed(DisplayWindow* window,
+								const uint32* bits, int32 width, int32 height);
+	virtual	void			WindowDamaged(DisplayWindow* window,
+								const uint32* bits, int32 width, int32 height,
+								BRect damage);
 	virtual	void			HoldPresents(bool hold);
 	virtual	bool			QueryPointer(BPoint* where, uint32* buttons);
-	virtual	std::string		WindowHandle(BWindow* window) const;
+	virtual	std::string		WindowHandle(DisplayWindow* window) const;
 
 	virtual	bigtime_t		ServeInterval() const;
 	virtual	void			SetWake(std::function<void()> wake);

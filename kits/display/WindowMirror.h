@@ -3,7 +3,7 @@
 
 #include <Messenger.h>
 #include <Rect.h>
-#include <Window.h>
+#include <WindowDefs.h>
 
 #include <atomic>
 #include <string>
@@ -13,6 +13,8 @@ struct SDL_Window;
 
 namespace BPrivate {
 
+class DisplayWindow;
+
 // One window of the kits as the desktop shows it: what its thread left
 // last (its state and newest pixels) and what the desktop window shows of
 // it now. Each group of fields names the lock that guards it (see
@@ -21,7 +23,8 @@ struct WindowMirror {
 	// Areas of a window kept apart before they merge into one.
 	static constexpr size_t kMostDamage = 8;
 
-	BWindow*			window;		// a key only: never followed
+	// A key only, but for what the window is told under its own lock.
+	DisplayWindow*		window;
 	BMessenger			messenger;
 
 	// Left by the window's thread, under the store's lock.
@@ -29,7 +32,7 @@ struct WindowMirror {
 	window_look			look = B_TITLED_WINDOW_LOOK;
 	window_feel			feel = B_NORMAL_WINDOW_FEEL;
 	uint32				flags = 0;
-	// The window's size limits (BWindow::GetSizeLimits).
+	// The window's size limits (DisplayWindow::GetSizeLimits).
 	float				limits[4] = {0, 0, 0, 0};
 	std::string			title;
 	bool				visible = false;

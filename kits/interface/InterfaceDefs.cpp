@@ -1,5 +1,7 @@
 #include <InterfaceDefs.h>
 
+#include <Display.h>
+
 #include <atomic>
 
 namespace {
@@ -52,7 +54,12 @@ ui_color(color_which which)
 		case B_KEYBOARD_NAVIGATION_COLOR:
 			return make_color(0, 0, 229);
 		case B_DESKTOP_COLOR:
-			return make_color(51, 102, 152);
+		{
+			// The display paints the screen with it where no window is.
+			const uint32 desktop = BPrivate::Display::kDesktopColor;
+			return make_color((desktop >> 16) & 0xff, (desktop >> 8) & 0xff,
+				desktop & 0xff);
+		}
 		case B_CONTROL_BACKGROUND_COLOR:
 			return make_color(245, 245, 245);
 		case B_CONTROL_BORDER_COLOR:

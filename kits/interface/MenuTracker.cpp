@@ -1,5 +1,6 @@
 #include "MenuTracker.h"
 
+#include <Display.h>
 #include <Message.h>
 
 #include "MenuPrivate.h"
@@ -24,6 +25,11 @@ static std::vector<Watcher> sWatchers;
 void
 MenuTracker::Watch(const BHandler* bar)
 {
+	// The display knows no menus: it tells whoever watches presses.
+	static std::once_flag sPressesWatched;
+	std::call_once(sPressesWatched, [] {
+		Display::Default().SetPressWatcher(&MenuTracker::NoticePress);
+	});
 	Unwatch(bar);
 	Watcher watcher = {bar, BMessenger(bar)};
 	std::lock_guard<std::mutex> lock(sWatchersLock);

@@ -15,8 +15,9 @@ class MenuTracker {
 public:
 	static	void			Watch(const BHandler* bar);
 	static	void			Unwatch(const BHandler* bar);
-	// From the display, not under its lock: the window that gets the press
-	// (NULL for none) and where it is, in screen coordinates.
+	// The display's press watcher from the first Watch on, called outside
+	// its lock: the window that gets the press (NULL for none) and where it
+	// is, in screen coordinates.
 	static	void			NoticePress(BWindow* target, BPoint screenWhere);
 };
 

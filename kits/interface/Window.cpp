@@ -110,7 +110,7 @@ BWindow::_Init(BRect frame, const char* title, window_look look,
 	_ResizeBits(pixel_count(frame.Width()), pixel_count(frame.Height()));
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
 	fTopView->_Attach(this);
-	Display::Default()._AddWindow(this);
+	Display::Default()._AddWindow(&fFace);
 }
 
 
@@ -147,7 +147,7 @@ BWindow::_LeaveDisplay()
 	fLeft = true;
 	Clock::Default()._Unregister(this);
 	fPulseRegistered = false;
-	Display::Default()._RemoveWindow(this);
+	Display::Default()._RemoveWindow(&fFace);
 }
 
 
@@ -176,7 +176,7 @@ BWindow::QuitRequested()
 void
 BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
-	if (Display::Default()._MessageHandled(this, message))
+	if (Display::Default()._MessageHandled(&fFace, message))
 		return;
 	switch (message->what) {
 		case B_PULSE:
@@ -282,7 +282,7 @@ BWindow::Show()
 			// The first Show runs the window, even one hidden more often.
 			fShown = true;
 			fHidden = fShowLevel > 0;
-			Display::Default()._WindowChanged(this);
+			Display::Default()._WindowChanged(&fFace);
 			try {
 				Run();
 			} catch (...) {
@@ -290,7 +290,7 @@ BWindow::Show()
 				// display.
 				fShown = false;
 				fShowLevel++;
-				Display::Default()._WindowChanged(this);
+				Display::Default()._WindowChanged(&fFace);
 				throw;
 			}
 			_UpdatePulse();
@@ -298,7 +298,7 @@ BWindow::Show()
 				_PostUpdate(Bounds(), false);
 		} else if (fHidden && fShowLevel <= 0) {
 			fHidden = false;
-			Display::Default()._WindowChanged(this);
+			Display::Default()._WindowChanged(&fFace);
 			_PostUpdate(Bounds(), false);
 		}
 	} catch (...) {
@@ -317,7 +317,7 @@ BWindow::Hide()
 	fShowLevel++;
 	if (fShown && !fHidden && fShowLevel > 0) {
 		fHidden = true;
-		Display::Default()._WindowChanged(this);
+		Display::Default()._WindowChanged(&fFace);
 	}
 	Unlock();
 }
@@ -442,7 +442,7 @@ BWindow::MoveTo(float x, float y)
 		return;
 	if (x != fFrame.left || y != fFrame.top) {
 		fFrame.OffsetTo(x, y);
-		Display::Default()._WindowChanged(this);
+		Display::Default()._WindowChanged(&fFace);
 		if (fShown) {
 			BMessage moved(B_WINDOW_MOVED);
 			moved.AddPoint("where", fFrame.LeftTop());
@@ -486,7 +486,7 @@ BWindow::ResizeTo(float width, float height)
 	if (fTopView != NULL)
 		fTopView->_ParentResized(width - before.Width(),
 			height - before.Height());
-	Display::Default()._WindowChanged(this);
+	Display::Default()._WindowChanged(&fFace);
 
 	if (fShown) {
 		BRect after = Bounds();
@@ -540,7 +540,7 @@ BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight,
 	fMaxWidth = maxWidth;
 	fMinHeight = minHeight;
 	fMaxHeight = maxHeight;
-	Display::Default()._WindowChanged(this);
+	Display::Default()._WindowChanged(&fFace);
 	// A window outside its new limits is brought inside them.
 	ResizeTo(fFrame.Width(), fFrame.Height());
 	Unlock();
@@ -592,7 +592,7 @@ BWindow::SetTitle(const char* title)
 	fTitle = wanted;
 	// The desktop shows it too, as task bars name the window by it.
 	if (fShown)
-		Display::Default()._WindowChanged(this);
+		Display::Default()._WindowChanged(&fFace);
 }
 
 
@@ -694,7 +694,7 @@ BWindow::_Flush()
 	if (_IsDamaged())
 		damage.Set(fDamage.left, fDamage.top, fDamage.right, fDamage.bottom);
 	fDamage = BPrivate::PixelRect::Empty();
-	Display::Default()._WindowFlushed(this, fBits.data(), fBitsWidth,
+	Display::Default()._WindowFlushed(&fFace, fBits.data(), fBitsWidth,
 		fBitsHeight, damage);
 }
 

@@ -6,66 +6,18 @@
 #include <Looper.h>
 #include <Rect.h>
 #include <String.h>
+#include <WindowDefs.h>
+#include "WindowFace.h"
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
 
-enum window_type {
-	B_UNTYPED_WINDOW = 0,
-	B_TITLED_WINDOW = 1,
-	B_MODAL_WINDOW = 3,
-	B_DOCUMENT_WINDOW = 11,
-	B_BORDERED_WINDOW = 20,
-	B_FLOATING_WINDOW = 21
-};
-
-enum window_look {
-	B_BORDERED_WINDOW_LOOK = 20,
-	B_NO_BORDER_WINDOW_LOOK = 19,
-	B_TITLED_WINDOW_LOOK = 1,
-	B_DOCUMENT_WINDOW_LOOK = 11,
-	B_MODAL_WINDOW_LOOK = 3,
-	B_FLOATING_WINDOW_LOOK = 7
-};
-
-enum window_feel {
-	B_NORMAL_WINDOW_FEEL = 0,
-	B_MODAL_SUBSET_WINDOW_FEEL = 2,
-	B_MODAL_APP_WINDOW_FEEL = 1,
-	B_MODAL_ALL_WINDOW_FEEL = 3,
-	B_FLOATING_SUBSET_WINDOW_FEEL = 5,
-	B_FLOATING_APP_WINDOW_FEEL = 4,
-	B_FLOATING_ALL_WINDOW_FEEL = 6
-};
-
-enum {
-	B_NOT_MOVABLE = 0x00000001,
-	B_NOT_CLOSABLE = 0x00000020,
-	B_NOT_ZOOMABLE = 0x00000040,
-	B_NOT_MINIMIZABLE = 0x00004000,
-	B_NOT_RESIZABLE = 0x00000002,
-	B_NOT_H_RESIZABLE = 0x00000004,
-	B_NOT_V_RESIZABLE = 0x00000008,
-	B_AVOID_FRONT = 0x00000080,
-	B_AVOID_FOCUS = 0x00002000,
-	B_WILL_ACCEPT_FIRST_CLICK = 0x00000010,
-	B_OUTLINE_RESIZE = 0x00001000,
-	B_NO_WORKSPACE_ACTIVATION = 0x00000100,
-	B_NOT_ANCHORED_ON_ACTIVATE = 0x00020000,
-	B_ASYNCHRONOUS_CONTROLS = 0x00080000,
-	B_QUIT_ON_WINDOW_CLOSE = 0x00100000
-};
-
-#define B_CURRENT_WORKSPACE	0
-#define B_ALL_WORKSPACES	0xffffffff
-
 class BMenuBar;
 class BView;
 
 namespace BPrivate {
-class Display;
 class MenuWindow;
 }	// namespace BPrivate
 
@@ -152,8 +104,8 @@ public:
 
 private:
 	friend class BView;
-	friend class BPrivate::Display;
 	friend class BPrivate::MenuWindow;
+	friend class BPrivate::WindowFace;
 
 			void			_Init(BRect frame, const char* title,
 								window_look look, window_feel feel,
@@ -236,6 +188,8 @@ private:
 			// Set by the menu window's constructor while the window may
 			// already be listed.
 			std::atomic<bool> fMenuWindow;
+			// What the display knows of the window.
+			BPrivate::WindowFace fFace{*this};
 };
 
 #endif

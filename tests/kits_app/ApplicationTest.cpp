@@ -66,10 +66,11 @@ namespace {
 // A desktop stand-in: counts where and how often the application serves it.
 class ServedBackend : public BPrivate::DisplayBackend {
 public:
-	void WindowAdded(BWindow*) override {}
-	void WindowRemoved(BWindow*) override {}
-	void WindowChanged(BWindow*) override {}
-	void WindowFlushed(BWindow*, const uint32*, int32, int32) override {}
+	void WindowAdded(BPrivate::DisplayWindow*) override {}
+	void WindowRemoved(BPrivate::DisplayWindow*) override {}
+	void WindowChanged(BPrivate::DisplayWindow*) override {}
+	void WindowFlushed(BPrivate::DisplayWindow*, const uint32*, int32,
+		int32) override {}
 	bool QueryPointer(BPoint*, uint32*) override { return false; }
 
 	// Long enough that only a wake explains a prompt call.

@@ -1,30 +1,46 @@
 #include <MirrorStore.h>
 
-#include <Window.h>
+#include <DisplayWindow.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+using BPrivate::DisplayWindow;
 using BPrivate::MirrorStore;
 using BPrivate::WindowMirror;
 
 namespace {
 
+// A window not yet shown, as the store hears of it; nothing asks it more.
+class StandInWindow final : public DisplayWindow {
+public:
+	BWindow* Window() const override { return nullptr; }
+	BMessenger Messenger() const override { return BMessenger(); }
+	BRect Frame() const override { return BRect(0, 0, 3, 1); }
+	const char* Title() const override { return "mirrored"; }
+	window_look Look() const override { return B_NO_BORDER_WINDOW_LOOK; }
+	window_feel Feel() const override { return B_NORMAL_WINDOW_FEEL; }
+	uint32 Flags() const override { return 0; }
+	void GetSizeLimits(float limits[4]) const override
+	{
+		std::fill(limits, limits + 4, 0.0f);
+	}
+	bool IsShown() const override { return false; }
+	bool IsHidden() const override { return false; }
+	bool IsMenuWindow() const override { return false; }
+	void MovedByDesktop(float, float) override {}
+	void ResizedByDesktop(float, float) override {}
+};
+
+
 class MirrorStoreTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		fWindow = new BWindow(BRect(0, 0, 3, 1), "mirrored",
-			B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
 		fStore.SetWake([this] { fWakes++; });
 		fStore.Add(fWindow);
-	}
-
-	void TearDown() override
-	{
-		if (fWindow->Lock())
-			fWindow->Quit();
 	}
 
 	// What a serve leaves behind for a window shown on the desktop and
@@ -59,7 +75,8 @@ protected:
 	}
 
 	MirrorStore fStore;
-	BWindow* fWindow = nullptr;
+	StandInWindow fStandIn;
+	DisplayWindow* fWindow = &fStandIn;
 	int fWakes = 0;
 };
 
