@@ -889,8 +889,8 @@ Display::_WindowChanged(DisplayWindow* window)
 
 
 void
-Display::_WindowFlushed(DisplayWindow* window, const uint32* bits,
-	int32 width, int32 height, BRect damage)
+Display::_WindowFlushed(DisplayWindow* window, const uint32* bits, int32 width,
+	int32 height, BRect damage)
 {
 	std::lock_guard<std::mutex> held(fImpl->lock);
 	Surface* surface = fImpl->Find(window);

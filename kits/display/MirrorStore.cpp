@@ -59,8 +59,8 @@ MirrorStore::Change(DisplayWindow* window)
 
 
 bool
-MirrorStore::Damage(DisplayWindow* window, const uint32* bits,
-	int32 width, int32 height, BRect damage)
+MirrorStore::Damage(DisplayWindow* window, const uint32* bits, int32 width,
+	int32 height, BRect damage)
 {
 	if (bits == NULL || width <= 0 || height <= 0)
 		return false;

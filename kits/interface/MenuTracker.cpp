@@ -27,9 +27,8 @@ MenuTracker::Watch(const BHandler* bar)
 {
 	// The display knows no menus: it tells whoever watches presses.
 	static std::once_flag sPressesWatched;
-	std::call_once(sPressesWatched, [] {
-		Display::Default().SetPressWatcher(&MenuTracker::NoticePress);
-	});
+	std::call_once(sPressesWatched,
+		[] { Display::Default().SetPressWatcher(&MenuTracker::NoticePress); });
 	Unwatch(bar);
 	Watcher watcher = {bar, BMessenger(bar)};
 	std::lock_guard<std::mutex> lock(sWatchersLock);

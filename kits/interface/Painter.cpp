@@ -103,7 +103,8 @@ Painter::StrokeRect(BRect rect, const pattern& p)
 	if (fDrawingMode == B_OP_COPY && (p == B_SOLID_HIGH || p == B_SOLID_LOW)) {
 		// The frame of every box: four spans, each clipped once, with no
 		// rounding or pattern on the way.
-		const uint32 value = pixel_of(p == B_SOLID_LOW ? fLowColor : fHighColor);
+		const uint32 value = pixel_of(
+			p == B_SOLID_LOW ? fLowColor : fHighColor);
 		const PixelRect& clip = fCanvas.Clip();
 		const PixelRect edges[4] = {
 			{left, top, right, top},
@@ -284,7 +285,8 @@ Painter::StrokeLines(const LineItem* items, size_t count, BPoint origin)
 			|| !quick_round(item.end.x + origin.x, &x1)
 			|| !quick_round(item.end.y + origin.y, &y1)
 			|| (x0 != x1 && y0 != y1)) {
-			_DrawLine(item.start + origin, item.end + origin, NULL, item.Pixel());
+			_DrawLine(item.start + origin, item.end + origin, NULL,
+				item.Pixel());
 			continue;
 		}
 		// A row or a column: the clipped span is the same set of pixels as

@@ -37,7 +37,6 @@ fill_row(uint32* row, int32 count, uint32 value)
 }
 
 
-
 // color over the pixel old, with coverage alpha out of 255.
 static inline uint32
 blend(uint32 old, rgb_color color, uint32 alpha)

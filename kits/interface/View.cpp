@@ -917,7 +917,8 @@ void
 BView::BeginLineArray(int32 count)
 {
 	// New lines go after those still waiting to be painted.
-	size_t wanted = fPendingCount + (size_t)std::clamp(count, (int32)1, (int32)4096);
+	size_t wanted = fPendingCount
+		+ (size_t)std::clamp(count, (int32)1, (int32)4096);
 	if (wanted > fLineArray.size())
 		fLineArray.resize(wanted);
 	fLineCursor = fLineArray.data() + fPendingCount;
@@ -957,7 +958,8 @@ BView::EndLineArray()
 	// the window, so that a box of bars drawn array by array is painted in
 	// one run; each batch keeps the clip and origin it was ended with.
 	BView* waiting = fWindow->fPendingLines;
-	if (waiting != NULL && (waiting != this || clip != fPendingClip
+	if (waiting != NULL
+		&& (waiting != this || clip != fPendingClip
 			|| origin != fPendingOrigin)) {
 		waiting->_PaintPendingLines();
 	}
