@@ -38,6 +38,7 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	fLineLimit(NULL),
 	fInLineArray(false),
 	fPendingCount(0),
+	fPendingStamp(0),
 	fInUpdate(false),
 	fResizeUpdate(false),
 	fAreaStamp(0),
@@ -947,6 +948,16 @@ BView::EndLineArray()
 		return;
 	fInLineArray = false;
 	const size_t count = _LineCount();
+	// The next bar of the same box: nothing moved since the batch began
+	// waiting, so it joins it as it is.
+	if (fWindow != NULL && fWindow->fPendingLines == this && !fInUpdate
+		&& fPendingStamp == sGeometry.load(std::memory_order_relaxed)) {
+		fLineLimit = fLineCursor;
+		fPendingCount = count;
+		if (fPendingCount >= kMaxPendingLines)
+			_PaintPendingLines();
+		return;
+	}
 	PixelClip clip;
 	BPoint origin;
 	if (count == fPendingCount || !_DrawingArea(&clip, &origin)) {
@@ -965,6 +976,7 @@ BView::EndLineArray()
 	}
 	fPendingClip = clip;
 	fPendingOrigin = origin;
+	fPendingStamp = fInUpdate ? 0 : sGeometry.load(std::memory_order_relaxed);
 	fPendingCount = _LineCount();
 	fWindow->fPendingLines = this;
 	if (fPendingCount >= kMaxPendingLines)

@@ -258,6 +258,8 @@ private:
 			size_t			fPendingCount;
 			PixelClip		fPendingClip;
 			BPoint			fPendingOrigin;
+			// The geometry the waiting batch was drawn in (0: an update's).
+			uint32			fPendingStamp;
 			// During Draw: the update area in window coordinates.
 			BRect			fUpdateClip;
 			bool			fInUpdate;
