@@ -1,7 +1,7 @@
 # Sourced by ./run and ./test: makes sure the Debian packages the build needs are there.
 ORPHIX_PACKAGES="build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libfftw3-dev \
-libpng-dev libgif-dev libx11-dev \
+libpng-dev libgif-dev libx11-dev libx11-xcb-dev \
 libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libpulse-dev libglib2.0-dev"
 
 orphix_missing_packages() {

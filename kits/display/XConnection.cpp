@@ -2,14 +2,18 @@
 
 #include <AppDefs.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <unistd.h>
 
 // Last: Xlib's macros would clash with the kits' names.
 #include <X11/Xlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <xcb/xproto.h>
 
 namespace BPrivate {
 
@@ -58,9 +62,24 @@ server_lost(::Display* display)
 
 }	// namespace
 
+// The pointer question rides along with the flush of a buffer's pictures
+// while someone keeps asking: the server answers both in one wake-up, and
+// the next question, a buffer later, finds the answer waiting instead of
+// sleeping on a round trip. An answer older than kFreshAnswer is not used.
+static const std::chrono::milliseconds kFreshAnswer(40);
+static const std::chrono::milliseconds kStillAsking(300);
+// A question this old is asked again with the next flush.
+static const std::chrono::milliseconds kRenewQuestion(5);
+
 struct XConnection::Connection {
 	::Display*	display = nullptr;
 	::Window	root = 0;
+	xcb_connection_t* xcb = nullptr;
+	using Time = std::chrono::steady_clock::time_point;
+	bool		questionSent = false;
+	xcb_query_pointer_cookie_t question = {};
+	Time		questionSentAt;
+	Time		lastAsked;
 	// Per window that takes pixels: its visual, depth and drawing context.
 	struct Target {
 		Visual*	visual = nullptr;
@@ -105,6 +124,7 @@ XConnection::Open()
 	std::unique_ptr<XConnection> pointer(new XConnection);
 	pointer->fConnection->display = display;
 	pointer->fConnection->root = DefaultRootWindow(display);
+	pointer->fConnection->xcb = XGetXCBConnection(display);
 	return pointer;
 }
 
@@ -113,16 +133,21 @@ bool
 XConnection::Read(BPoint* where, uint32* buttons)
 {
 	std::lock_guard<std::mutex> held(fLock);
-	::Window rootReturn;
-	::Window child;
+	Connection& connection = *fConnection;
+	const Connection::Time now = std::chrono::steady_clock::now();
+	connection.lastAsked = now;
 	int rootX;
 	int rootY;
-	int windowX;
-	int windowY;
 	unsigned int mask;
-	if (!XQueryPointer(fConnection->display, fConnection->root, &rootReturn,
-			&child, &rootX, &rootY, &windowX, &windowY, &mask))
-		return false;
+	if (!_TakeAnswer(now, &rootX, &rootY, &mask)) {
+		::Window rootReturn;
+		::Window child;
+		int windowX;
+		int windowY;
+		if (!XQueryPointer(connection.display, connection.root, &rootReturn,
+				&child, &rootX, &rootY, &windowX, &windowY, &mask))
+			return false;
+	}
 	if (where != NULL)
 		*where = BPoint(rootX, rootY);
 	if (buttons != NULL) {
@@ -136,6 +161,49 @@ XConnection::Read(BPoint* where, uint32* buttons)
 		*buttons = result;
 	}
 	return true;
+}
+
+
+bool
+XConnection::_TakeAnswer(std::chrono::steady_clock::time_point now,
+	int* rootX, int* rootY, unsigned int* mask)
+{
+	Connection& connection = *fConnection;
+	if (!connection.questionSent)
+		return false;
+	connection.questionSent = false;
+	if (now - connection.questionSentAt > kFreshAnswer) {
+		xcb_discard_reply(connection.xcb, connection.question.sequence);
+		return false;
+	}
+	xcb_generic_error_t* error = nullptr;
+	xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection.xcb,
+		connection.question, &error);
+	free(error);
+	if (reply == nullptr)
+		return false;
+	*rootX = reply->root_x;
+	*rootY = reply->root_y;
+	*mask = reply->mask;
+	free(reply);
+	return true;
+}
+
+
+void
+XConnection::_AskAlong(std::chrono::steady_clock::time_point now)
+{
+	Connection& connection = *fConnection;
+	if (connection.xcb == nullptr || now - connection.lastAsked > kStillAsking)
+		return;
+	if (connection.questionSent) {
+		if (now - connection.questionSentAt < kRenewQuestion)
+			return;
+		xcb_discard_reply(connection.xcb, connection.question.sequence);
+	}
+	connection.question = xcb_query_pointer(connection.xcb, connection.root);
+	connection.questionSent = true;
+	connection.questionSentAt = now;
 }
 
 
@@ -248,6 +316,7 @@ void
 XConnection::Flush()
 {
 	std::lock_guard<std::mutex> held(fLock);
+	_AskAlong(std::chrono::steady_clock::now());
 	XFlush(fConnection->display);
 }
 

@@ -4,6 +4,7 @@
 #include <Point.h>
 #include <SupportDefs.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,9 @@ public:
 	static	std::unique_ptr<XConnection> Open();
 							~XConnection();
 
+	// Where the pointer is: the answer to the question Flush sent along
+	// with the latest pictures when it is fresh (a buffer old at most),
+	// else asked now.
 			bool			Read(BPoint* where, uint32* buttons);
 	// Puts the window above the others and leaves the focus where it is.
 			void			Raise(unsigned long window);
@@ -33,7 +37,8 @@ public:
 			bool			CanPut(unsigned long window);
 	// Rectangle (x, y, width, height) of bits, a picture of bitsWidth by
 	// bitsHeight words, to the same place in the window. Queued only:
-	// Flush sends what is queued; Sync also waits until the server has
+	// Flush sends what is queued (and, while the pointer is asked after,
+	// the question of where it is); Sync also waits until the server has
 	// done it.
 			void			Put(unsigned long window, const uint32* bits,
 								int32 bitsWidth, int32 bitsHeight, int32 x,
@@ -61,6 +66,11 @@ public:
 private:
 							XConnection();
 	struct Connection;
+
+			bool			_TakeAnswer(std::chrono::steady_clock::time_point now,
+								int* rootX, int* rootY, unsigned int* mask);
+			void			_AskAlong(std::chrono::steady_clock::time_point now);
+
 			std::mutex		fLock;
 			std::unique_ptr<Connection> fConnection;
 };
