@@ -165,8 +165,8 @@ XConnection::Read(BPoint* where, uint32* buttons)
 
 
 bool
-XConnection::_TakeAnswer(std::chrono::steady_clock::time_point now,
-	int* rootX, int* rootY, unsigned int* mask)
+XConnection::_TakeAnswer(std::chrono::steady_clock::time_point now, int* rootX,
+	int* rootY, unsigned int* mask)
 {
 	Connection& connection = *fConnection;
 	if (!connection.questionSent)
