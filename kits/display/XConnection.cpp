@@ -62,10 +62,11 @@ server_lost(::Display* display)
 
 }	// namespace
 
-// The pointer question rides along with the flush of a buffer's pictures
-// while someone keeps asking: the server answers both in one wake-up, and
-// the next question, a buffer later, finds the answer waiting instead of
-// sleeping on a round trip. An answer older than kFreshAnswer is not used.
+// The pointer question rides along with the flushes of a buffer's pictures
+// that come shortly before the next question is due, while someone keeps
+// asking at a steady rate: the server answers with the pictures in one
+// wake-up, and the question finds the answer waiting instead of sleeping on
+// a round trip. An answer older than kFreshAnswer is not used.
 static const std::chrono::milliseconds kFreshAnswer(40);
 static const std::chrono::milliseconds kStillAsking(300);
 // A question this old is asked again with the next flush.
@@ -80,6 +81,8 @@ struct XConnection::Connection {
 	xcb_query_pointer_cookie_t question = {};
 	Time		questionSentAt;
 	Time		lastAsked;
+	// Between the last two questions: when the next one is likely.
+	std::chrono::steady_clock::duration askedEvery{};
 	// Per window that takes pixels: its visual, depth and drawing context.
 	struct Target {
 		Visual*	visual = nullptr;
@@ -135,6 +138,7 @@ XConnection::Read(BPoint* where, uint32* buttons)
 	std::lock_guard<std::mutex> held(fLock);
 	Connection& connection = *fConnection;
 	const Connection::Time now = std::chrono::steady_clock::now();
+	connection.askedEvery = now - connection.lastAsked;
 	connection.lastAsked = now;
 	int rootX;
 	int rootY;
@@ -195,6 +199,10 @@ XConnection::_AskAlong(std::chrono::steady_clock::time_point now)
 {
 	Connection& connection = *fConnection;
 	if (connection.xcb == nullptr || now - connection.lastAsked > kStillAsking)
+		return;
+	// Only the flushes just before the next question is likely ask along:
+	// an answer sent earlier would be stale by then.
+	if (now + kFreshAnswer < connection.lastAsked + connection.askedEvery)
 		return;
 	if (connection.questionSent) {
 		if (now - connection.questionSentAt < kRenewQuestion)

@@ -1,5 +1,6 @@
 // The pointer question on the connection that puts the pictures: asked
-// along with a flush and answered from there while the answer is fresh.
+// along with a flush shortly before it is due and answered from there while
+// the answer is fresh.
 
 #include "XConnection.h"
 #include "XScreen.h"
@@ -57,41 +58,76 @@ protected:
 };
 
 
-TEST_F(XConnectionTest, AnswersComeFromTheLastFlushWhileFreshElseAtOnce)
+// Each case sets the rhythm of questions it needs and reads the clock
+// around what must happen within the answer's freshness; a case the machine
+// was too slow for is tried again.
+TEST_F(XConnectionTest, AnswersComeAlongWithAFlushJustBeforeTheNextQuestion)
 {
-	// Nobody asked yet: a flush sends no question, the first one is asked.
+	using namespace std::chrono;
+	auto sleep = [](int ms) { std::this_thread::sleep_for(milliseconds(ms)); };
+	auto within = [](steady_clock::time_point since, int ms) {
+		return steady_clock::now() - since < milliseconds(ms);
+	};
+
+	// Nobody asks yet: a flush sends no question, the first one is asked.
 	MovePointer(10, 20);
 	fConnection->Flush();
+	fConnection->Sync();
 	MovePointer(11, 21);
 	EXPECT_EQ(BPoint(11, 21), Pointer());
 
-	// Asked after: the next flush takes the question along, and its answer
-	// is where the pointer was then.
-	MovePointer(30, 40);
-	fConnection->Flush();
-	fConnection->Sync();
-	MovePointer(50, 60);
-	EXPECT_EQ(BPoint(30, 40), Pointer());
-	// That answer is used once.
-	EXPECT_EQ(BPoint(50, 60), Pointer());
+	// Asked every 60 ms: a flush 40 ms after a question takes the next one
+	// along, and its answer is where the pointer was then, used once.
+	bool timely = false;
+	for (int attempt = 0; attempt < 5 && !timely; attempt++) {
+		Pointer();
+		sleep(60);
+		Pointer();
+		sleep(40);
+		const steady_clock::time_point flushed = steady_clock::now();
+		MovePointer(30, 40);
+		fConnection->Flush();
+		fConnection->Sync();
+		MovePointer(50, 60);
+		BPoint answer = Pointer();
+		if (!within(flushed, 30))
+			continue;
+		timely = true;
+		EXPECT_EQ(BPoint(30, 40), answer);
+		EXPECT_EQ(BPoint(50, 60), Pointer());
+	}
+	EXPECT_TRUE(timely) << "the machine never kept up";
 
 	// An answer older than a buffer or two is not used.
+	Pointer();
+	sleep(30);
+	Pointer();
+	sleep(10);
 	fConnection->Flush();
 	fConnection->Sync();
-	std::this_thread::sleep_for(std::chrono::milliseconds(60));
+	sleep(60);
 	MovePointer(70, 80);
 	EXPECT_EQ(BPoint(70, 80), Pointer());
 
-	// Flushes without questions in between: each asks again, the answer is
-	// the latest flush's.
-	MovePointer(90, 100);
-	fConnection->Flush();
-	std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	MovePointer(91, 101);
-	fConnection->Flush();
-	fConnection->Sync();
-	MovePointer(92, 102);
-	EXPECT_EQ(BPoint(91, 101), Pointer());
+	// Asked every 100 ms: a flush right after a question sends none, as its
+	// answer would be stale by the next.
+	timely = false;
+	for (int attempt = 0; attempt < 5 && !timely; attempt++) {
+		Pointer();
+		sleep(100);
+		const steady_clock::time_point asked = steady_clock::now();
+		Pointer();
+		MovePointer(90, 100);
+		fConnection->Flush();
+		fConnection->Sync();
+		MovePointer(91, 101);
+		BPoint answer = Pointer();
+		if (!within(asked, 30))
+			continue;
+		timely = true;
+		EXPECT_EQ(BPoint(91, 101), answer);
+	}
+	EXPECT_TRUE(timely) << "the machine never kept up";
 }
 
 }	// namespace
