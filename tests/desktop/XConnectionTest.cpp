@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include <X11/Xlib.h>
@@ -16,7 +17,7 @@
 namespace {
 
 class XConnectionTest : public ::testing::Test {
-protected:
+public:
 	void SetUp() override
 	{
 		if (!XScreen::HaveXvfb())
@@ -58,17 +59,35 @@ protected:
 };
 
 
-// Each case sets the rhythm of questions it needs and reads the clock
-// around what must happen within the answer's freshness; a case the machine
-// was too slow for is tried again.
-TEST_F(XConnectionTest, AnswersComeAlongWithAFlushJustBeforeTheNextQuestion)
+// Asks every intervalMs, then, waitMs after the last question, moves the
+// pointer to first, flushes, moves it to then and asks: the answer, or
+// nothing when the machine took longer than the answer stays fresh (the
+// case is tried again then, five times at most).
+std::optional<BPoint>
+AskAfterFlush(XConnectionTest* test, int intervalMs, int waitMs, BPoint first,
+	BPoint then)
 {
 	using namespace std::chrono;
-	auto sleep = [](int ms) { std::this_thread::sleep_for(milliseconds(ms)); };
-	auto within = [](steady_clock::time_point since, int ms) {
-		return steady_clock::now() - since < milliseconds(ms);
-	};
+	for (int attempt = 0; attempt < 5; attempt++) {
+		test->Pointer();
+		std::this_thread::sleep_for(milliseconds(intervalMs));
+		test->Pointer();
+		std::this_thread::sleep_for(milliseconds(waitMs));
+		const steady_clock::time_point flushed = steady_clock::now();
+		test->MovePointer((int)first.x, (int)first.y);
+		test->fConnection->Flush();
+		test->fConnection->Sync();
+		test->MovePointer((int)then.x, (int)then.y);
+		BPoint answer = test->Pointer();
+		if (steady_clock::now() - flushed < milliseconds(30))
+			return answer;
+	}
+	return std::nullopt;
+}
 
+
+TEST_F(XConnectionTest, AnswersComeAlongWithAFlushJustBeforeTheNextQuestion)
+{
 	// Nobody asks yet: a flush sends no question, the first one is asked.
 	MovePointer(10, 20);
 	fConnection->Flush();
@@ -78,56 +97,28 @@ TEST_F(XConnectionTest, AnswersComeAlongWithAFlushJustBeforeTheNextQuestion)
 
 	// Asked every 60 ms: a flush 40 ms after a question takes the next one
 	// along, and its answer is where the pointer was then, used once.
-	bool timely = false;
-	for (int attempt = 0; attempt < 5 && !timely; attempt++) {
-		Pointer();
-		sleep(60);
-		Pointer();
-		sleep(40);
-		const steady_clock::time_point flushed = steady_clock::now();
-		MovePointer(30, 40);
-		fConnection->Flush();
-		fConnection->Sync();
-		MovePointer(50, 60);
-		BPoint answer = Pointer();
-		if (!within(flushed, 30))
-			continue;
-		timely = true;
-		EXPECT_EQ(BPoint(30, 40), answer);
-		EXPECT_EQ(BPoint(50, 60), Pointer());
-	}
-	EXPECT_TRUE(timely) << "the machine never kept up";
-
-	// An answer older than a buffer or two is not used.
-	Pointer();
-	sleep(30);
-	Pointer();
-	sleep(10);
-	fConnection->Flush();
-	fConnection->Sync();
-	sleep(60);
-	MovePointer(70, 80);
-	EXPECT_EQ(BPoint(70, 80), Pointer());
+	std::optional<BPoint> answer = AskAfterFlush(this, 60, 40, BPoint(30, 40),
+		BPoint(50, 60));
+	ASSERT_TRUE(answer.has_value()) << "the machine never kept up";
+	EXPECT_EQ(BPoint(30, 40), *answer);
+	EXPECT_EQ(BPoint(50, 60), Pointer());
 
 	// Asked every 100 ms: a flush right after a question sends none, as its
 	// answer would be stale by the next.
-	timely = false;
-	for (int attempt = 0; attempt < 5 && !timely; attempt++) {
-		Pointer();
-		sleep(100);
-		const steady_clock::time_point asked = steady_clock::now();
-		Pointer();
-		MovePointer(90, 100);
-		fConnection->Flush();
-		fConnection->Sync();
-		MovePointer(91, 101);
-		BPoint answer = Pointer();
-		if (!within(asked, 30))
-			continue;
-		timely = true;
-		EXPECT_EQ(BPoint(91, 101), answer);
-	}
-	EXPECT_TRUE(timely) << "the machine never kept up";
+	answer = AskAfterFlush(this, 100, 0, BPoint(90, 100), BPoint(91, 101));
+	ASSERT_TRUE(answer.has_value()) << "the machine never kept up";
+	EXPECT_EQ(BPoint(91, 101), *answer);
+
+	// An answer older than a buffer or two is not used.
+	Pointer();
+	std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	Pointer();
+	std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	fConnection->Flush();
+	fConnection->Sync();
+	std::this_thread::sleep_for(std::chrono::milliseconds(60));
+	MovePointer(70, 80);
+	EXPECT_EQ(BPoint(70, 80), Pointer());
 }
 
 }	// namespace
