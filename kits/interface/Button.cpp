@@ -1,15 +1,10 @@
 #include <Button.h>
 
+#include "ColorShade.h"
+
 #include <math.h>
 
-
-static rgb_color
-shade(rgb_color color, int32 numerator, int32 denominator)
-{
-	return make_color(color.red * numerator / denominator,
-		color.green * numerator / denominator,
-		color.blue * numerator / denominator);
-}
+using BPrivate::shade;
 
 
 BButton::BButton(BRect frame, const char* name, const char* label,

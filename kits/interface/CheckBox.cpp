@@ -1,20 +1,15 @@
 #include <CheckBox.h>
 
+#include "ColorShade.h"
+
 #include <math.h>
+
+using BPrivate::shade;
 
 
 // The box is a square of this many pixels, left of the label.
 static const float kBoxSize = 12;
 static const float kLabelSpacing = 6;
-
-
-static rgb_color
-shade(rgb_color color, int32 numerator, int32 denominator)
-{
-	return make_color(color.red * numerator / denominator,
-		color.green * numerator / denominator,
-		color.blue * numerator / denominator);
-}
 
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label,

@@ -1,5 +1,6 @@
 #include <ScrollBar.h>
 
+#include "ColorShade.h"
 #include "ScrollTarget.h"
 
 #include <AppDefs.h>
@@ -8,17 +9,11 @@
 #include <algorithm>
 #include <math.h>
 
+using BPrivate::shade;
+
+
 // The knob never gets shorter than this, however long the target.
 static const float kMinKnob = 14;
-
-
-static rgb_color
-shade(rgb_color color, int32 numerator, int32 denominator)
-{
-	return make_color(color.red * numerator / denominator,
-		color.green * numerator / denominator,
-		color.blue * numerator / denominator);
-}
 
 
 BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min,

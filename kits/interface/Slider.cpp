@@ -1,5 +1,7 @@
 #include <Slider.h>
 
+#include "ColorShade.h"
+
 #include <AppDefs.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -11,19 +13,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+using BPrivate::shade;
+
 // The block thumb across the bar and along it.
 static const float kThumbLength = 11;
 static const float kThumbOverhang = 4;
 static const float kHashLength = 4;
-
-
-static rgb_color
-shade(rgb_color color, int32 numerator, int32 denominator)
-{
-	return make_color(std::min(255, color.red * numerator / denominator),
-		std::min(255, color.green * numerator / denominator),
-		std::min(255, color.blue * numerator / denominator));
-}
 
 
 static char*
