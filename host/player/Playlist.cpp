@@ -3,6 +3,8 @@
 #include "shared/InputFile.h"
 #include "shared/MusicFileNames.h"
 
+#include <NaturalOrder.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -28,17 +30,6 @@ Lower(std::string text)
 	for (char& c : text)
 		c = (char)tolower((unsigned char)c);
 	return text;
-}
-
-
-std::string
-ExtensionOf(const std::string& path)
-{
-	std::string leaf = fs::path(path).filename().string();
-	size_t dot = leaf.find_last_of('.');
-	if (dot == std::string::npos || dot == 0)
-		return "";
-	return Lower(leaf.substr(dot + 1));
 }
 
 
@@ -118,46 +109,7 @@ EntryPath(std::string_view entry, const fs::path& folder, std::string* path,
 bool
 Playlist::NaturalLess(const std::string& a, const std::string& b)
 {
-	size_t i = 0;
-	size_t j = 0;
-	while (i < a.size() && j < b.size()) {
-		if (isdigit((unsigned char)a[i]) && isdigit((unsigned char)b[j])) {
-			// Compare the numbers by value: skip leading zeros, then the
-			// longer run of digits is the larger number.
-			size_t iEnd = i;
-			size_t jEnd = j;
-			while (iEnd < a.size() && isdigit((unsigned char)a[iEnd]))
-				iEnd++;
-			while (jEnd < b.size() && isdigit((unsigned char)b[jEnd]))
-				jEnd++;
-			size_t iStart = i;
-			size_t jStart = j;
-			while (iStart + 1 < iEnd && a[iStart] == '0')
-				iStart++;
-			while (jStart + 1 < jEnd && b[jStart] == '0')
-				jStart++;
-			size_t iLength = iEnd - iStart;
-			size_t jLength = jEnd - jStart;
-			if (iLength != jLength)
-				return iLength < jLength;
-			int order = a.compare(iStart, iLength, b, jStart, jLength);
-			if (order != 0)
-				return order < 0;
-			i = iEnd;
-			j = jEnd;
-			continue;
-		}
-		int ca = tolower((unsigned char)a[i]);
-		int cb = tolower((unsigned char)b[j]);
-		if (ca != cb)
-			return ca < cb;
-		i++;
-		j++;
-	}
-	if (a.size() - i != b.size() - j)
-		return a.size() - i < b.size() - j;
-	// Equal but for case or zeros: still one fixed order.
-	return a < b;
+	return BPrivate::natural_less(a, b);
 }
 
 
@@ -463,7 +415,7 @@ Playlist::_AddPlaylist(const std::string& path, int32 depth)
 		_Report(path, error);
 		return 0;
 	}
-	bool pls = ExtensionOf(path) == "pls";
+	bool pls = MusicFileNames::ExtensionOf(path) == "pls";
 	std::string folder = fs::absolute(fs::path(path)).parent_path().string();
 	// A playlist named many times tells its problems the first time only.
 	bool told = !fReported.insert(std::string("\0", 1) + path).second;
