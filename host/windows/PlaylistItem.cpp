@@ -1,5 +1,6 @@
 #include "windows/PlaylistItem.h"
 
+#include "shared/SongName.h"
 #include "shared/TimeText.h"
 
 #include <InterfaceDefs.h>
@@ -80,11 +81,6 @@ PlaylistItem::DrawItem(BView* owner, BRect frame, bool complete)
 std::string
 PlaylistItem::NameForPath(const std::string& path)
 {
-	size_t slash = path.rfind('/');
-	std::string name = slash == std::string::npos ? path
-												  : path.substr(slash + 1);
-	size_t dot = name.rfind('.');
-	if (dot != std::string::npos && dot > 0)
-		name.erase(dot);
+	std::string name = SongName(path.c_str(), NULL, NULL);
 	return name.empty() ? path : name;
 }
