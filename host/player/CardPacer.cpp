@@ -21,7 +21,6 @@ CardPacer::CardPacer(bool silent, PlayClock* clock, HeardHandler heard,
 	fHeardHandler(heard),
 	fStopping(stopping),
 	fVolume(volume),
-	fFailed(false),
 	fPausedRate(0)
 {
 }
@@ -90,10 +89,7 @@ CardPacer::Resume()
 	unheard.swap(fUnheard);
 	std::string error;
 	if (!fAudio->Open(rate, &error)) {
-		fprintf(stderr, "orphix: warning: %s; playing silently\n",
-			error.c_str());
-		fProblem = error + "; playing silently";
-		fFailed = true;
+		_PlaySilently(error);
 		for (HeardQueue::Buffer& buffer : unheard) {
 			fHeardHandler(buffer.samples.data(), buffer.frames, rate,
 				buffer.song, buffer.songFrame);
@@ -235,7 +231,7 @@ CardPacer::DeliverHeard(bool untilEmpty)
 bool
 CardPacer::_Hear(const int16* buffer, int32 frames, int32 rate)
 {
-	if (fSilent || fFailed)
+	if (fSilent || !fProblem.empty())
 		return false;
 	if (!fAudio) {
 		fAudio.reset(new AudioOutput);
@@ -254,28 +250,29 @@ CardPacer::_Hear(const int16* buffer, int32 frames, int32 rate)
 		std::string error;
 		if (!fAudio->Open(rate, &error)) {
 			// Not an error: the pictures go on, paced by the wall clock.
-			fprintf(stderr, "orphix: warning: %s; playing silently\n",
-				error.c_str());
-			fProblem = error + "; playing silently";
-			fFailed = true;
+			_PlaySilently(error);
 			fClock->Repace();
 			return false;
 		}
 	}
 	_WaitForRoom(frames, rate);
 	if (!fAudio->Play(_Scaled(buffer, frames), frames)) {
-		fprintf(stderr,
-			"orphix: warning: the sound device stopped; playing "
-			"silently\n");
+		_PlaySilently("the sound device stopped");
 		// What it took will not be heard; its pictures go now.
 		HeardQueue::Buffer queued;
 		while (fHeard.Pop(&queued))
 			_Deliver(queued);
 		fAudio->Close();
-		fProblem = "the sound device stopped; playing silently";
-		fFailed = true;
 		fClock->Repace();
 		return false;
 	}
 	return true;
+}
+
+
+void
+CardPacer::_PlaySilently(const std::string& why)
+{
+	fprintf(stderr, "orphix: warning: %s; playing silently\n", why.c_str());
+	fProblem = why + "; playing silently";
 }

@@ -70,6 +70,8 @@ private:
 			const int16*	_Scaled(const int16* buffer, int32 frames);
 			void			_Deliver(HeardQueue::Buffer& buffer);
 			int64			_HeardFrame(bigtime_t emptySince) const;
+	// Said once on standard error and kept for Problem(); no sound after.
+			void			_PlaySilently(const std::string& why);
 
 			bool			fSilent;
 			PlayClock*		fClock;
@@ -80,7 +82,7 @@ private:
 			HeardQueue		fHeard;
 			std::vector<int16> fScaled;
 			HeardDelayLog	fDelays;
-			bool			fFailed;
+			// Set once the sound failed: the run goes on silently.
 			std::string		fProblem;
 			// Paused, the card is closed: its rate, and what it had not
 			// begun to play.
